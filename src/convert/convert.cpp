@@ -1,0 +1,1 @@
+// Value conversion: number pictures, text to number, dates and times.

@@ -1,0 +1,1 @@
+#include "dictionary/data_run.h"

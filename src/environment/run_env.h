@@ -1,0 +1,107 @@
+// The run-wide values of the run environment, gathered with the platform
+// bundle, the screen grid and the numbered channels.
+//
+// Every layer above extends this struct with its own tables (screen/
+// screen_run.h, dictionary/data_run.h, export/run.h); an operation takes the
+// narrowest of them that holds what it needs. Nothing here is global: main
+// builds one Run, a test builds whichever layer it exercises.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/channels.h"
+#include "platform/platform.h"
+#include "platform/screen_grid.h"
+
+namespace hv {
+
+// Channel numbers. Slot channels are the file slots themselves (1 and up).
+namespace channel {
+inline constexpr int kPassthru = 90;   // the passthru reader
+inline constexpr int kDriver = 91;     // printer driver and COLORS.DAT
+inline constexpr int kOutput = 92;     // OutputChannel, the output device
+inline constexpr int kExportText = 93; // the text file being exported
+inline constexpr int kErrorReport = 94;
+inline constexpr int kScratch = 95;    // short-lived files (device tests)
+}  // namespace channel
+
+// The seven values received from the calling program and handed back.
+struct HandOver {
+  std::string homeDir;
+  std::string returnDir;
+  std::string returnProgram;
+  std::string programTitle;
+  std::string programPath;
+  std::string driverName;
+  std::string deviceName;
+};
+
+// The numbered passthru parameters, F - 20 to L.
+struct PassParams {
+  int16_t first = 0;  // F
+  int16_t last = 0;   // L
+  std::vector<std::string> values;  // values[n - (first - 20)]
+  int16_t optionLevel = 0;
+
+  bool Has(int n) const { return n >= first - 20 && n <= last && !values.empty(); }
+  // The parameter's text; a number outside the list raises error 9.
+  const std::string& Get(int n) const;
+  std::string& At(int n);
+};
+
+// Printer driver codes, settings and the driver's name.
+struct DriverConfig {
+  std::string driverName;
+  std::array<std::string, 54> codes;  // DriverCodes 0..53, byte sequences
+  std::array<int16_t, 21> settings{}; // DriverSettings 0..20
+};
+
+// The output device and its selection state.
+struct DeviceState {
+  std::string deviceName;
+  std::string spoolFile;
+  int16_t spoolNumber = 0;
+  std::string printerName;
+  int lineWidth = 0;               // 255 for printer ports, 0 = unlimited
+  bool selectionOpen = false;      // re-entry guard of the device selection
+  std::string selectedName;        // 50-character copy of the chosen device
+};
+
+// Run-wide values set at start-up.
+struct RunValues {
+  std::string versionText = "Version 6.2.00";
+  std::string programTitle;
+  std::string siteName;
+  int16_t lockBias = 0;
+  char fieldFillChar = ' ';
+  std::string bellText = "\x07";
+  int16_t errorLogParam = 6;
+  std::string errorLogName = "VOKERROR.DAT";
+  std::string messageFilter = std::string(30, ' ');
+  std::string errorContext;
+  std::string quitAnswer;           // "Y" once the user asked to quit
+  char exportSeparator = '\t';
+  int16_t sharedColourSet = 0;      // the suite's shared colour set number
+  std::string sharedColourFlag;     // and colour flag (never set here)
+  bool sharedBlankZero = false;     // the shared blank-zero switch
+};
+
+struct RunEnv {
+  explicit RunEnv(Platform& platform) : os(platform) {}
+  RunEnv(const RunEnv&) = delete;
+  RunEnv& operator=(const RunEnv&) = delete;
+
+  Platform& os;
+  ScreenGrid grid;
+  Channels channels;
+  HandOver handOver;
+  PassParams pass;
+  DriverConfig driver;
+  DeviceState device;
+  RunValues values;
+};
+
+}  // namespace hv

@@ -1,0 +1,56 @@
+// Numbered I/O channels, as the program's procedures use them.
+//
+// A channel holds one open file: a text file read line by line (lines end in
+// CR LF or LF), a file written or appended to (buffered), or a file of
+// fixed-length records read at random. Opening a channel that holds a file
+// closes that file first. Every failing operation returns the fixed error
+// number of the failure (platform/errors.h); 0 is success.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace hv {
+
+enum class ChannelMode { kInput, kOutput, kAppend, kRandom };
+
+class Channels {
+ public:
+  Channels() = default;
+  Channels(const Channels&) = delete;
+  Channels& operator=(const Channels&) = delete;
+  ~Channels() { CloseAll(); }
+
+  int Open(int channel, const std::string& path, ChannelMode mode, int recordLength = 0);
+  // Closes the channel's file (flushing what was written); 0 or the error of
+  // the final write. A closed channel closes quietly.
+  int Close(int channel);
+  void CloseAll();
+  bool IsOpen(int channel) const;
+
+  // Text input. ReadLine gives false at the end of the file.
+  bool ReadLine(int channel, std::string& line);
+  bool AtEnd(int channel);
+
+  // Output: bytes as they are.
+  int Write(int channel, std::string_view bytes);
+  int Flush(int channel);
+
+  // Random access: record number from 1, recordLength bytes each; a record
+  // past the end reads as blanks and gives false.
+  bool ReadRecord(int channel, int64_t recordNumber, std::string& record);
+
+ private:
+  struct Open_ {
+    std::FILE* file = nullptr;
+    ChannelMode mode = ChannelMode::kInput;
+    int recordLength = 0;
+    bool nullDevice = false;
+  };
+  std::map<int, Open_> open_;
+};
+
+}  // namespace hv

@@ -1,0 +1,25 @@
+// Keys in the PC form: one character for an ordinary key, or the character 0
+// followed by the scan code for an extended key ("\0;" is F1).
+#pragma once
+
+#include <string>
+
+namespace hv {
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Waits at most timeoutMs milliseconds (0: only looks) and returns the key,
+  // or an empty text when none came.
+  virtual std::string ReadKey(int timeoutMs) = 0;
+  // Drops every key already waiting.
+  virtual void Flush() {}
+};
+
+// No keyboard: a look finds nothing; a wait that must have a key gets Esc.
+class HeadlessKeySource : public KeySource {
+ public:
+  std::string ReadKey(int timeoutMs) override { return timeoutMs > 0 ? "\x1b" : ""; }
+};
+
+}  // namespace hv

@@ -1,0 +1,112 @@
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+
+namespace hv {
+namespace {
+
+bool EqualNoCase(char a, char b) {
+  return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+}
+
+// Wildcard match; letters after the last "." of the pattern compare without
+// regard to case.
+bool Matches(const char* pat, const char* name, bool inExtension) {
+  for (;;) {
+    if (*pat == '\0') return *name == '\0';
+    if (*pat == '*') {
+      const bool ext = inExtension || std::strchr(pat, '.') == nullptr;
+      for (const char* n = name;; ++n) {
+        if (Matches(pat + 1, n, ext)) return true;
+        if (*n == '\0') return false;
+      }
+    }
+    if (*name == '\0') return false;
+    bool ext = inExtension;
+    if (*pat == '.' && std::strchr(pat + 1, '.') == nullptr) ext = true;
+    const bool same = *pat == '?' || (ext ? EqualNoCase(*pat, *name) : *pat == *name);
+    if (!same) return false;
+    inExtension = ext;
+    ++pat;
+    ++name;
+  }
+}
+
+void SplitPattern(const std::string& pattern, std::string& dir, std::string& name) {
+  const auto slash = pattern.find_last_of('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    name = pattern;
+  } else {
+    dir = pattern.substr(0, slash + 1);
+    name = pattern.substr(slash + 1);
+  }
+}
+
+}  // namespace
+
+bool IsNullDevice(const std::string& path) {
+  static const char* kNul = "\\DEV\\NUL";
+  if (path.size() != std::strlen(kNul)) return false;
+  for (size_t i = 0; i < path.size(); ++i)
+    if (!EqualNoCase(path[i], kNul[i])) return false;
+  return true;
+}
+
+std::string HostPath(const std::string& path) { return IsNullDevice(path) ? "/dev/null" : path; }
+
+std::vector<std::string> PosixFileSystem::ListMatching(const std::string& pattern) {
+  std::string dir, name;
+  SplitPattern(pattern, dir, name);
+  std::vector<std::string> found;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return found;
+  while (dirent* e = readdir(d)) {
+    if (!Matches(name.c_str(), e->d_name, false)) continue;
+    struct stat st {};
+    const std::string full = (dir == "." ? std::string() : dir) + e->d_name;
+    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    found.emplace_back(e->d_name);
+  }
+  closedir(d);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool PosixFileSystem::FindFirst(const std::string& pattern, FileInfo& info) {
+  std::string dir, name;
+  SplitPattern(pattern, dir, name);
+  const auto names = ListMatching(pattern);
+  if (names.empty()) return false;
+  const std::string full = (dir == "." ? std::string() : dir) + names.front();
+  struct stat st {};
+  if (stat(full.c_str(), &st) != 0) return false;
+  std::tm local{};
+  localtime_r(&st.st_mtime, &local);
+  info.name = names.front();
+  info.size = static_cast<uint64_t>(st.st_size);
+  info.modified = DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                           local.tm_hour,        local.tm_min,     local.tm_sec};
+  return true;
+}
+
+bool PosixFileSystem::Exists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(HostPath(path).c_str(), &st) == 0;
+}
+
+int PosixFileSystem::ChangeDirectory(const std::string& dir) {
+  if (dir.empty()) return err::kPathNotFound;
+  return chdir(dir.c_str()) == 0 ? 0 : ErrorNumberFromErrno(errno);
+}
+
+}  // namespace hv

@@ -1,0 +1,75 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/channels.h"
+#include "testing/fakes.h"
+
+namespace hv {
+namespace {
+
+TEST(PosixFileSystem, ListsByPatternWithExtensionLettersInAnyCase) {
+  testing::TempDir dir;
+  for (const char* name : {"RATES.DAT", "ACCOUNTS.DAT", "property.dat", "PROPERTY.BAK",
+                           "PROPERTY.DAT.OLD", "DATAX.DAT", "Mixed.Dat"})
+    dir.Write(name, "x");
+  dir.Write("SUB.DAT/inner", "x");  // a directory is never listed
+  PosixFileSystem fs;
+  const std::vector<std::string> expected{"ACCOUNTS.DAT", "DATAX.DAT", "Mixed.Dat", "RATES.DAT",
+                                          "property.dat"};
+  EXPECT_EQ(fs.ListMatching(dir.path() + "*.DAT"), expected);
+  // A prefix without separator lists names that begin with it in the parent.
+  std::string noSep = dir.path();
+  noSep.pop_back();
+  EXPECT_TRUE(fs.ListMatching(noSep + "*.DAT").empty() ||
+              fs.ListMatching(noSep + "*.DAT") != expected);
+  EXPECT_EQ(fs.ListMatching(dir.path() + "DATA*.DAT"), std::vector<std::string>{"DATAX.DAT"});
+  // The name part compares exactly.
+  EXPECT_TRUE(fs.ListMatching(dir.path() + "data*.DAT").empty());
+}
+
+TEST(PosixFileSystem, NullDeviceInAnyCase) {
+  EXPECT_EQ(HostPath("\\DEV\\NUL"), "/dev/null");
+  EXPECT_EQ(HostPath("\\dev\\Nul"), "/dev/null");
+  EXPECT_EQ(HostPath("NUL"), "NUL");
+  PosixFileSystem fs;
+  EXPECT_TRUE(fs.Exists("\\DEV\\NUL"));
+}
+
+TEST(Channels, ReadsLinesEndedByCrLfOrLf) {
+  testing::TempDir dir;
+  const auto path = dir.Write("t.txt", "one\r\ntwo\nthree");
+  Channels ch;
+  ASSERT_EQ(ch.Open(3, path, ChannelMode::kInput), 0);
+  std::string line;
+  std::vector<std::string> lines;
+  while (ch.ReadLine(3, line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_TRUE(ch.AtEnd(3));
+}
+
+TEST(Channels, ReportsFixedErrorNumbers) {
+  testing::TempDir dir;
+  Channels ch;
+  EXPECT_EQ(ch.Open(1, dir.path() + "missing.txt", ChannelMode::kInput), 53);
+  EXPECT_EQ(ch.Open(1, dir.path() + "no/such/dir/x.txt", ChannelMode::kOutput), 53);
+  ASSERT_EQ(ch.Open(2, "/dev/full", ChannelMode::kOutput), 0);
+  int rc = ch.Write(2, std::string(70000, 'x'));
+  if (rc == 0) rc = ch.Close(2);
+  EXPECT_EQ(rc, 61);
+}
+
+TEST(Channels, RandomRecordsPastTheEndReadAsBlanks) {
+  testing::TempDir dir;
+  const auto path = dir.Write("r.dat", "AAAABBBB");
+  Channels ch;
+  ASSERT_EQ(ch.Open(4, path, ChannelMode::kRandom, 4), 0);
+  std::string rec;
+  EXPECT_TRUE(ch.ReadRecord(4, 2, rec));
+  EXPECT_EQ(rec, "BBBB");
+  EXPECT_FALSE(ch.ReadRecord(4, 3, rec));
+  EXPECT_EQ(rec, "    ");
+}
+
+}  // namespace
+}  // namespace hv

@@ -1,0 +1,46 @@
+#include <cstdlib>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/shell.h"
+
+extern char** environ;
+
+namespace hv {
+
+int PosixShell::RunCommand(const std::string& commandLine) {
+  const int rc = std::system(commandLine.c_str());
+  return (rc != -1 && WIFEXITED(rc)) ? WEXITSTATUS(rc) : -1;
+}
+
+int PosixShell::RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void PosixShell::ReplaceProcess(const std::string& path) {
+  if (path.empty()) return;
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  execv(path.c_str(), argv);
+}
+
+std::string PosixShell::GetEnv(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+void PosixShell::SetEnv(const std::string& name, const std::string& value) {
+  setenv(name.c_str(), value.c_str(), 1);
+}
+
+}  // namespace hv

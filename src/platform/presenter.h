@@ -1,0 +1,26 @@
+// Shows the screen grid somewhere.
+//
+// The terminal presenter draws it with ncursesw; the headless presenter
+// draws nothing. Present is cheap to call often: a presenter may skip a call
+// that comes too soon after the last one unless `force` is set (before every
+// key wait and at exit).
+#pragma once
+
+#include "platform/screen_grid.h"
+
+namespace hv {
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  virtual void Present(const ScreenGrid& grid, bool force) = 0;
+  // Gives the terminal back (normal mode, cursor shown). Safe to call twice.
+  virtual void Restore() {}
+};
+
+class HeadlessPresenter : public Presenter {
+ public:
+  void Present(const ScreenGrid&, bool) override {}
+};
+
+}  // namespace hv

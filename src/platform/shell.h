@@ -1,0 +1,35 @@
+// Running other programs, the process environment, passing control on.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace hv {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Runs a command line through the system shell and waits; its exit status.
+  virtual int RunCommand(const std::string& commandLine) = 0;
+  // Runs a program found on the search path, without a shell, and waits;
+  // -1 when it could not be started.
+  virtual int RunProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+  // Replaces this process with the program at path; returns only on failure.
+  virtual void ReplaceProcess(const std::string& path) = 0;
+
+  // Environment variables; an unset one reads as empty.
+  virtual std::string GetEnv(const std::string& name) = 0;
+  virtual void SetEnv(const std::string& name, const std::string& value) = 0;
+};
+
+class PosixShell : public Shell {
+ public:
+  int RunCommand(const std::string& commandLine) override;
+  int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
+  void ReplaceProcess(const std::string& path) override;
+  std::string GetEnv(const std::string& name) override;
+  void SetEnv(const std::string& name, const std::string& value) override;
+};
+
+}  // namespace hv

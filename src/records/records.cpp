@@ -1,0 +1,1 @@
+// Record access: the record walk and field decoding.

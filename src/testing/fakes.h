@@ -1,0 +1,129 @@
+// Fakes for tests only: scripted keys that fail the test when they run out
+// (so no test can hang), a fake clock that moves only when told, a beep
+// counter, a shell that records what it was asked, and a TestPlatform that
+// wires them with the real file system and a record manager of the test's
+// choosing.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace hv::testing {
+
+class FakeClock : public Clock {
+ public:
+  double SecondsOfDay() override { return seconds; }
+  DateTime Now() override { return now; }
+  void SleepMs(int ms) override { seconds += ms / 1000.0; }
+  double seconds = 12 * 3600.0;
+  DateTime now{2026, 12, 22, 12, 0, 0};
+};
+
+// Keys given in order. An entry "" is a poll that finds nothing; Pause(s)
+// makes a poll find nothing and moves the clock on by s seconds. A wait
+// with a time-out moves the clock by that time-out when the next entry is a
+// pause or nothing. Running out of keys fails the test and gives Esc.
+class ScriptedKeys : public KeySource {
+ public:
+  explicit ScriptedKeys(FakeClock& clock) : clock_(clock) {}
+  void Add(const std::string& key) { script_.push_back({key, 0}); }
+  void Add(std::initializer_list<std::string> keys) {
+    for (const auto& k : keys) Add(k);
+  }
+  void Pause(double seconds) { script_.push_back({"", seconds}); }
+  std::string ReadKey(int timeoutMs) override;
+  void Flush() override {}
+  bool Empty() const { return script_.empty(); }
+  // Polls without waiting find nothing instead of failing when the script
+  // is empty (for export loops that poll per record).
+  bool pollsMayRunDry = false;
+
+ private:
+  struct Entry {
+    std::string key;
+    double pause;
+  };
+  FakeClock& clock_;
+  std::deque<Entry> script_;
+};
+
+class CountingSpeaker : public Speaker {
+ public:
+  void Beep() override { ++beeps; }
+  int beeps = 0;
+};
+
+class RecordingShell : public Shell {
+ public:
+  int RunCommand(const std::string& commandLine) override {
+    commands.push_back(commandLine);
+    return 0;
+  }
+  int RunProgram(const std::string& program, const std::vector<std::string>& args) override {
+    programs.push_back(program);
+    (void)args;
+    return programAvailable ? 0 : -1;
+  }
+  void ReplaceProcess(const std::string& path) override { replacedWith.push_back(path); }
+  std::string GetEnv(const std::string& name) override {
+    auto it = env.find(name);
+    return it == env.end() ? std::string() : it->second;
+  }
+  void SetEnv(const std::string& name, const std::string& value) override { env[name] = value; }
+
+  std::vector<std::string> commands;
+  std::vector<std::string> programs;
+  std::vector<std::string> replacedWith;
+  std::map<std::string, std::string> env;
+  bool programAvailable = false;
+};
+
+// A record manager that answers every call with status 20 (not loaded),
+// for tests that never reach data files.
+class NoRecordManager : public RecordManager {
+ public:
+  int16_t Call(int16_t, std::string&, char*, uint16_t&, std::string&, int16_t) override {
+    return 20;
+  }
+};
+
+// Everything a test Run needs. Records defaults to NoRecordManager; pass
+// another one to the constructor.
+struct TestPlatform {
+  explicit TestPlatform(RecordManager* records = nullptr)
+      : keys(clock), platform{presenter, keys, clock, speaker, files, shell,
+                              records != nullptr ? *records : noRecords,
+                              /*headless=*/false, /*monochrome=*/false} {}
+  HeadlessPresenter presenter;
+  FakeClock clock;
+  ScriptedKeys keys;
+  CountingSpeaker speaker;
+  PosixFileSystem files;
+  RecordingShell shell;
+  NoRecordManager noRecords;
+  Platform platform;
+};
+
+// A fresh temporary directory, removed with everything in it at the end of
+// the scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // The directory with a trailing "/", ready to be used as a prefix.
+  const std::string& path() const { return path_; }
+  // Writes a file (bytes as given) below the directory; returns its path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace hv::testing
