@@ -89,6 +89,16 @@ struct RunValues {
   bool sharedBlankZero = false;     // the shared blank-zero switch
 };
 
+// The six colour roles, loaded from a colour set (DriverCodes 2, 4, 5).
+struct ColourRoles {
+  int16_t normalFg = 7;
+  int16_t normalBg = 0;
+  int16_t highlightFg = 0;
+  int16_t highlightBg = 7;
+  int16_t accentColour = 0;
+  int16_t boldFg = 15;
+};
+
 struct RunEnv {
   explicit RunEnv(Platform& platform) : os(platform) {}
   RunEnv(const RunEnv&) = delete;
@@ -102,6 +112,9 @@ struct RunEnv {
   DriverConfig driver;
   DeviceState device;
   RunValues values;
+  ColourRoles colours;
+  int16_t currentSet = 0;   // colour set numbers: current and the one before
+  int16_t previousSet = 0;
 };
 
 }  // namespace hv
