@@ -1,0 +1,92 @@
+#include "dictionary/data_types.h"
+
+#include "screen/message_dialog.h"
+
+namespace hv {
+namespace {
+
+void ShowUnlistedType(DataRun& run, char dataType, const char* operation) {
+  run.msg.args[0] = std::string(1, dataType);
+  run.msg.args[1] = operation;
+  ShowMessage(run, 108);
+}
+
+}  // namespace
+
+int TypeWidth(char dataType) {
+  switch (dataType) {
+    case 'I':
+      return 2;
+    case 'L':
+    case 'S':
+      return 4;
+    case '$':
+    case 'N':
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+bool IsDataType(char dataType) { return dataType == 'C' || TypeWidth(dataType) != 0; }
+
+int16_t FieldIndex(DataRun& run, const std::string& name, int16_t slot) {
+  std::string padded = name.substr(0, 15);
+  padded.resize(15, ' ');
+  const FileDef& file = run.model.fileDefs.at(slot);
+  for (int16_t k = 0; k <= file.lastField; ++k) {
+    if (run.model.fieldDefs.at(slot, k).name == padded) return k;
+  }
+  run.msg.args[0] = file.name;
+  run.msg.args[1] = padded;
+  ShowMessage(run, 107);
+  RaiseError(err::kDefinitionError);
+}
+
+void MaxDataTypes(DataRun& run, char dataType, int16_t valueSlot) {
+  Model& m = run.model;
+  int16_t* maximum = nullptr;
+  switch (dataType) {
+    case 'C':
+      maximum = &m.maxCharSlot;
+      break;
+    case 'I':
+      maximum = &m.maxIntSlot;
+      break;
+    case 'L':
+      maximum = &m.maxLongSlot;
+      break;
+    case '$':
+      maximum = &m.maxCurrencySlot;
+      break;
+    case 'S':
+      maximum = &m.maxSingleSlot;
+      break;
+    case 'N':
+      maximum = &m.maxDoubleSlot;
+      break;
+    default:
+      ShowUnlistedType(run, dataType, "MaxDataTypes");
+      return;
+  }
+  if (valueSlot > *maximum) *maximum = valueSlot;
+}
+
+int16_t KeyType(DataRun& run, char dataType) {
+  switch (dataType) {
+    case 'C':
+      return 0;
+    case 'I':
+    case 'L':
+    case '$':
+      return 1;
+    case 'N':
+    case 'S':
+      return 2;
+    default:
+      ShowUnlistedType(run, dataType, "KeyType%");
+      return -1;
+  }
+}
+
+}  // namespace hv

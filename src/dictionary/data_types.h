@@ -1,0 +1,37 @@
+// The data types of fields and the three operations on them that the
+// dictionary reader uses: finding a field by name, raising a type's value
+// table maximum, and the record manager's extended key type of a type.
+//
+// Letters: "C" characters of the field's length, "I" signed 16-bit, "L"
+// signed 32-bit, "$" currency (signed 64-bit ten-thousandths), "S" IEEE
+// single, "N" IEEE double; all little-endian in the record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dictionary/data_run.h"
+
+namespace hv {
+
+// Bytes a numeric type occupies (2, 4, 8, 4, 8 for I, L, $, S, N); 0 for
+// "C" and for letters outside the table.
+int TypeWidth(char dataType);
+
+// True for the six letters of the table.
+bool IsDataType(char dataType);
+
+// The field number of the field named `name` (blank-padded or cut to 15,
+// compared exactly) among fields 0..lastField of the slot. None: message 107
+// (the file's name, the padded field name), then error 201.
+int16_t FieldIndex(DataRun& run, const std::string& name, int16_t slot);
+
+// Raises the type's value-slot maximum to valueSlot. An unlisted letter
+// changes nothing and shows message 108 (the letter, "MaxDataTypes").
+void MaxDataTypes(DataRun& run, char dataType, int16_t valueSlot);
+
+// 0 for "C", 1 for "I", "L", "$", 2 for "N", "S"; otherwise message 108 (the
+// letter, "KeyType%") and -1.
+int16_t KeyType(DataRun& run, char dataType);
+
+}  // namespace hv

@@ -1,0 +1,96 @@
+#include "dictionary/model.h"
+
+#include <gtest/gtest.h>
+
+#include "dictionary/data_types.h"
+#include "dictionary/test_run.h"
+
+namespace hv {
+namespace {
+
+TEST(Model, CreatedForTheSlotsWithTheStartUpBounds) {
+  Model m;
+  CreateModel(m, 1);
+  EXPECT_EQ(m.fileDefs.maxSlot(), 1);
+  EXPECT_EQ(m.fieldDefs.bound(), 0);
+  EXPECT_EQ(m.keyDefs.bound(), 24);
+  EXPECT_EQ(m.keySegSpecs.bound(), 24);
+  EXPECT_EQ(m.positionBlocks.at(1), std::string(128, ' '));
+  EXPECT_EQ(m.fileDefs.at(1).lastSegment, -1);
+  EXPECT_FALSE(m.charValues.created());
+  EXPECT_THROW(m.fileDefs.at(2), FatalError);
+  EXPECT_THROW(m.fieldDefs.at(1, 1), FatalError);
+}
+
+TEST(Model, GrowingKeepsEntriesAndNeverShrinks) {
+  Model m;
+  CreateModel(m, 1);
+  m.fieldDefs.at(1, 0).length = 7;
+  m.fieldDefs.Grow(5, FieldDef{});
+  m.fieldDefs.Grow(3, FieldDef{});
+  EXPECT_EQ(m.fieldDefs.bound(), 5);
+  EXPECT_EQ(m.fieldDefs.at(1, 0).length, 7);
+  EXPECT_EQ(m.fieldDefs.at(0, 5).length, 0);
+}
+
+TEST(Model, ValueTablesFollowTheirMaximaKeepingValues) {
+  Model m;
+  CreateModel(m, 1);
+  m.maxIntSlot = 2;
+  SizeValueTables(m);
+  m.intValues.at(1, 2) = 42;
+  m.maxIntSlot = 4;
+  m.maxCharSlot = 1;
+  SizeValueTables(m);
+  EXPECT_EQ(m.intValues.at(1, 2), 42);
+  EXPECT_EQ(m.intValues.bound(), 4);
+  EXPECT_EQ(m.charValues.bound(), 1);
+  EXPECT_EQ(m.currencyValues.bound(), 0);
+}
+
+TEST(DataTypes, MaxDataTypesRaisesOnlyAndRejectsUnlistedLetters) {
+  testing::TestDataRun t;
+  MaxDataTypes(t.run, 'L', 3);
+  MaxDataTypes(t.run, 'L', 1);
+  MaxDataTypes(t.run, 'X', 9);
+  EXPECT_EQ(t.run.model.maxLongSlot, 3);
+  EXPECT_EQ(t.run.model.maxCharSlot, 0);
+  ASSERT_EQ(t.log.shown.size(), 1u);
+  EXPECT_EQ(t.log.shown[0].number, 108);
+  EXPECT_EQ(t.log.shown[0].args[0], "X");
+  EXPECT_EQ(t.log.shown[0].args[1], "MaxDataTypes");
+}
+
+TEST(DataTypes, KeyTypeByLetter) {
+  testing::TestDataRun t;
+  const std::pair<char, int> cases[] = {{'C', 0}, {'I', 1}, {'L', 1}, {'$', 1},
+                                        {'N', 2}, {'S', 2}, {'c', -1}};
+  for (auto [letter, type] : cases) EXPECT_EQ(KeyType(t.run, letter), type) << letter;
+  ASSERT_EQ(t.Shown(), std::vector<int>{108});
+  EXPECT_EQ(t.log.shown[0].args[1], "KeyType%");
+}
+
+TEST(DataTypes, FieldIndexFindsTheFirstEqualPaddedNameOrFailsWith107) {
+  testing::TestDataRun t;
+  Model& m = t.run.model;
+  m.fieldDefs.Grow(2, FieldDef{});
+  m.fileDefs.at(1).lastField = 2;
+  m.fileDefs.at(1).name = "METERS       ";
+  m.fieldDefs.at(1, 0).name = "Meter No       ";
+  m.fieldDefs.at(1, 1).name = "Size           ";
+  m.fieldDefs.at(1, 2).name = "Size           ";
+  EXPECT_EQ(FieldIndex(t.run, "Size", 1), 1);
+  EXPECT_EQ(FieldIndex(t.run, "Meter No", 1), 0);
+  try {
+    FieldIndex(t.run, "meter no", 1);
+    FAIL() << "a name differing in case was found";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.number(), 201);
+  }
+  ASSERT_EQ(t.Shown(), std::vector<int>{107});
+  EXPECT_EQ(t.log.shown[0].args[0], "METERS       ");
+  EXPECT_EQ(t.log.shown[0].args[1], "meter no       ");
+}
+
+}  // namespace
+}  // namespace hv
