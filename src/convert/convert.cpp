@@ -1,1 +1,0 @@
-// Value conversion: number pictures, text to number, dates and times.

@@ -1,0 +1,44 @@
+// File stamps as the program-information message shows them: a file's name,
+// size, month-day-year date and twelve-hour time, taken from the directory
+// search in the packed 16-bit date and time words of the FAT directory entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "screen/screen_run.h"
+
+namespace hv {
+
+// The packed words of a date and time. The words hold the years 1980 to
+// 2107 only: an earlier stamp packs as 1 January 1980 0:00:00, a later one
+// as 31 December 2107 23:59:58. Out-of-range months, days and times are
+// brought into their ranges the same way.
+uint16_t PackStampDate(const DateTime& when);
+uint16_t PackStampTime(const DateTime& when);
+
+// "12-31-2043": month, day (two digits each), full year.
+std::string StampDateText(uint16_t dateWord);
+// "11:59pm": hours 0 to 12 as they are with "am", 13 to 23 less 12 with
+// "pm"; minutes in two digits; seconds not shown.
+std::string StampTimeText(uint16_t timeWord);
+
+// Finds the first normal file matching the pattern (a name with a path and
+// wildcards if wanted). name is the file's name filled with blanks to 13
+// characters (a longer name is kept whole); size is in bytes (files of 4 GiB
+// or more give 4294967295). When nothing matches, name, date and time are
+// empty and size is 0.
+void FileStamp(FileSystem& files, const std::string& pattern, std::string& name, uint32_t& size,
+               std::string& date, std::string& time);
+
+// Shows message 130, program information: title, version, passthru
+// parameter 1, site name, and the stamp of the running program's file. The
+// file is the program path followed by ".EXE", or the program path itself
+// when that names a file (programs have no extension here). The colour set
+// and flag go to ShowMessage unchanged.
+void ShowProgramInfo(ScreenRun& run, const std::string& programPath, int16_t colourSet,
+                     const std::string& flag);
+
+}  // namespace hv

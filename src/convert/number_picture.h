@@ -1,0 +1,106 @@
+// The picture formatter: turns a value of one of the five numeric data types
+// into text by a format picture ("#,##0.00", "0000", "0.00;(0.00)", "dd-mm-yyyy").
+//
+// A picture has up to three sections separated by ";": positive, negative,
+// zero (one section serves every value). In a section "0" and "#" are digit
+// placeholders, "." the decimal point, "," groups thousands (between
+// placeholders) or divides by 1000 (after the last integer placeholder), "%"
+// multiplies by 100, "E+"/"E-" starts the exponent, "\" shows the next
+// character, double quotes enclose shown text, date and time codes (yy, yyyy,
+// d..dddd, m..mmmm, h, hh, s, ss, AM/PM, A/P) read the value as a day count
+// from 30 December 1899. Every other character, blanks included, is copied.
+// An unusable picture raises run-time error 5.
+//
+// The value first becomes decimal digits with its type's significant digits
+// (integer 5, long 15, single 7, double 15, currency 19); the picture's
+// rounding then works on those digits, half away from zero. Currency is
+// handled as an exact 64-bit count of ten-thousandths.
+//
+// Formatting is a hot path: compile a picture once (or let a PictureCache do
+// it) and format into a caller's string, which then never allocates once its
+// capacity has grown to the longest text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hv {
+
+enum class NumberType : uint8_t { kInteger, kLong, kSingle, kDouble, kCurrency };
+
+// A value of one of the five numeric types.
+struct NumberValue {
+  NumberType type = NumberType::kDouble;
+  int64_t whole = 0;  // kInteger, kLong, kCurrency (ten-thousandths)
+  double real = 0;    // kDouble; kSingle holds the single's value exactly
+
+  static NumberValue Integer(int16_t v) { return {NumberType::kInteger, v, 0}; }
+  static NumberValue Long(int32_t v) { return {NumberType::kLong, v, 0}; }
+  static NumberValue Single(float v) { return {NumberType::kSingle, 0, v}; }
+  static NumberValue Double(double v) { return {NumberType::kDouble, 0, v}; }
+  static NumberValue Currency(int64_t tenThousandths) {
+    return {NumberType::kCurrency, tenThousandths, 0};
+  }
+};
+
+// A picture taken apart once, ready to format any number of values.
+// Build it with CompilePicture; its members are the formatter's own.
+struct CompiledPicture {
+  struct Item {
+    uint8_t kind = 0;
+    uint8_t part = 0;  // integer digits, fraction digits or exponent digits
+    uint16_t length = 0;
+    uint32_t offset = 0;  // into literals
+  };
+  struct Section {
+    uint8_t kind = 0;               // empty, literal only, number, date
+    uint16_t first = 0, count = 0;  // items
+    int16_t intPlaces = 0, fracPlaces = 0, expPlaces = 0;
+    int16_t scale = 0;  // decimal digits to shift: +2 per "%", -3 per scaling ","
+    bool grouping = false;
+    bool exponent = false;
+    bool twelveHour = false;  // AM/PM or A/P present
+  };
+  std::string literals;
+  std::vector<Item> items;
+  Section sections[3];
+  int16_t sectionCount = 0;  // 0 for the empty picture (general form)
+};
+
+// Takes a picture apart; an unusable picture raises error 5.
+CompiledPicture CompilePicture(std::string_view picture);
+
+// Appends the formatted value to out. Allocates nothing once out's capacity
+// suffices. A date outside 1 January 1753 to 31 December 2078 raises error 5.
+// A double or single that is not a finite number gives "NaN", "Inf" or
+// "-Inf" whatever the picture.
+void FormatNumberAppend(const NumberValue& value, const CompiledPicture& picture, std::string& out);
+
+// A small cache of compiled pictures keyed by the picture's text, owned by
+// the caller (an export keeps one for the whole run). Looking up a picture
+// that is already cached allocates nothing.
+class PictureCache {
+ public:
+  const CompiledPicture& Get(std::string_view picture);
+
+ private:
+  struct Entry {
+    uint64_t hash = 0;
+    std::string text;
+    CompiledPicture compiled;
+  };
+  static constexpr size_t kCapacity = 64;
+  std::vector<Entry> entries_;
+  size_t last_ = 0;  // the entry found last: fields repeat record after record
+  size_t next_ = 0;  // the entry replaced next once the cache is full
+};
+
+void FormatNumberAppend(const NumberValue& value, std::string_view picture, PictureCache& cache,
+                        std::string& out);
+
+// The convenient form: compiles the picture and returns the text.
+std::string FormatNumber(const NumberValue& value, std::string_view picture);
+
+}  // namespace hv
