@@ -12,7 +12,7 @@ uint8_t ScreenGrid::CurrentAttr() const {
   return static_cast<uint8_t>(blink | ((bg & 0x07) << 4) | (f & 0x0F));
 }
 
-void ScreenGrid::Write(const std::string& text) {
+void ScreenGrid::Write(std::string_view text) {
   const uint8_t attr = CurrentAttr();
   for (char c : text) {
     if (cursorRow > kRows) break;
@@ -24,10 +24,11 @@ void ScreenGrid::Write(const std::string& text) {
         break;
       }
     }
-    if (cursorRow < 1 || cursorCol < 1) break;
-    Cell& cell = At(cursorRow, cursorCol);
-    cell.ch = static_cast<uint8_t>(c);
-    cell.attr = attr;
+    if (Inside(cursorRow, cursorCol)) {
+      Cell& cell = At(cursorRow, cursorCol);
+      cell.ch = static_cast<uint8_t>(c);
+      cell.attr = attr;
+    }
     ++cursorCol;
   }
   ++version;

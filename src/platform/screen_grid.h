@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace hv {
 
@@ -35,7 +36,9 @@ class ScreenGrid {
   // Writes text at the cursor in the current colours and moves the cursor
   // past it; characters beyond column 80 wrap to the next row as on a PC
   // screen, and nothing is written past row 25 (the cursor stays there).
-  void Write(const std::string& text);
+  // Characters that fall left of column 1 or above row 1 are clipped: the
+  // cursor moves on, nothing is written.
+  void Write(std::string_view text);
   // Fills every cell with a blank in the current colours; cursor to (1, 1).
   void Clear();
   // The attribute byte the current colours give.
@@ -54,8 +57,8 @@ class ScreenGrid {
   bool cursorVisible = false;
   int cursorStart = 6;  // scan lines of the cursor shape
   int cursorEnd = 7;
-  int fg = 7;           // current foreground, 16 and above blinks
-  int bg = 0;           // current background
+  int fg = 7;  // current foreground, 16 and above blinks
+  int bg = 0;  // current background
   int border = 0;
   // Counts every change, so a presenter can tell whether to redraw.
   uint64_t version = 0;

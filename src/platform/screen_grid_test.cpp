@@ -35,5 +35,18 @@ TEST(ScreenGrid, NothingIsWrittenPastTheLastRow) {
   EXPECT_EQ(g.cursorRow, 25);
 }
 
+TEST(ScreenGrid, TextStartingLeftOfTheScreenIsClipped) {
+  ScreenGrid g;
+  g.cursorRow = 2;
+  g.cursorCol = -1;
+  g.Write("ABCD");
+  EXPECT_EQ(g.RowText(2).substr(0, 3), "CD ");
+  EXPECT_EQ(g.cursorCol, 3);
+  g.cursorRow = 0;
+  g.cursorCol = 1;
+  g.Write("XY");
+  EXPECT_EQ(g.RowText(1).substr(0, 2), "  ");
+}
+
 }  // namespace
 }  // namespace hv
