@@ -1,0 +1,273 @@
+#include "dictionary/dictionary_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "dictionary/test_run.h"
+
+namespace hv {
+namespace {
+
+// A reader run with a dictionary written into a temporary directory.
+struct ReaderTest : ::testing::Test {
+  testing::TestDataRun t;
+  testing::TempDir dir;
+  std::string dict;
+  int16_t flag = 99;
+
+  void Write(const std::string& text) { dict = dir.Write("HV6CRET.FYL", text); }
+  void Read(const std::string& name, std::string options = "00301") {
+    ReadDictionary(t.run, flag, 1, dict, name, options);
+  }
+  FileDef& File() { return t.run.model.fileDefs.at(1); }
+  FieldDef& Field(int k) { return t.run.model.fieldDefs.at(1, k); }
+  KeyDef& Key(int k) { return t.run.model.keyDefs.at(1, k); }
+  const MessageArgs& Args(size_t i) { return t.log.shown.at(i).args; }
+};
+
+const char* const kTwoKeys =
+    "DEFINE FILE NAME: METERS\r\n"
+    "DEFINE SCREEN PROMPT: Meters\r\n"
+    "DEFINE FILE PATH: 6\r\n"
+    "DEFINE PAGE SIZE: 1024.5\r\n"
+    "DEFINE FILE FLAGS: 101\r\n"
+    "DEFINE ALLOCATION SIZE: 2.5\r\n"
+    "DEFINE NUMBER OF FIELDS: 3\r\n"
+    "DEFINE FIELD(0): Meter No; 10; METER(0); C; C; ; 1\r\n"
+    "DEFINE FIELD(1): Size; 2; SIZE(2); I; N; 000000; 2\r\n"
+    "DEFINE FIELD(2): Reading; 8; READ(1); $; N; #,##0.00; 3\r\n"
+    "DEFINE FIELD(3): Account; 6; ACCT(1); C; C; ; 4\r\n"
+    "DEFINE KEY(0) Meter No\r\n"
+    "DEFINE KEY SEGMENT(Meter No): 10000; 0;\r\n"
+    "DEFINE KEY SEGMENT(Size): 100000011; 32; 14\r\n"
+    "DEFINE KEY(1) Account and reading\r\n"
+    "DEFINE KEY SEGMENT(Reading+Account): 1; 0;\r\n"
+    "DEFINE FILE NAME: OTHER\r\n"
+    "DEFINE NUMBER OF FIELDS: 0\r\n";
+
+TEST_F(ReaderTest, ATwoKeyFileGivesItsLayoutKeysAndCreateStructure) {
+  Write(kTwoKeys);
+  File().keyNumber = 1;
+  Read("METERS");
+  ASSERT_EQ(flag, 0);
+  EXPECT_TRUE(t.log.shown.empty());
+  EXPECT_EQ(File().name, "METERS       ");
+  EXPECT_EQ(File().prompt, "Meters" + std::string(24, ' '));
+  EXPECT_EQ(File().pageSize, 1024);  // 1024.5 to the even neighbour
+  EXPECT_EQ(File().allocPages, 2);
+  EXPECT_EQ(File().fileFlags, 5);
+  EXPECT_EQ(File().pathParam, 6);
+  EXPECT_EQ(File().lastField, 3);
+  EXPECT_EQ(File().definedRecLen, 26);
+  EXPECT_EQ(File().keyCount, 2);
+  EXPECT_EQ(File().lastSegment, 2);
+  EXPECT_EQ(File().keyLength, 14);
+  EXPECT_EQ(Field(2).position, 13);
+  EXPECT_EQ(Field(3).position, 21);
+  EXPECT_EQ(Field(1).picture, "000000" + std::string(19, ' '));
+  EXPECT_EQ(Key(0).length, 12);
+  EXPECT_EQ(Key(0).typeList, "/C10/I6" + std::string(13, ' '));
+  EXPECT_EQ(Key(0).highPattern.substr(0, 12), std::string(9, '\xFF') + "\x7F\xFF\x7F");
+  EXPECT_EQ(Key(0).highPattern.substr(12), std::string(208, ' '));
+  EXPECT_EQ(Key(1).typeList, "/$8" + std::string(17, ' '));
+
+  std::string structure = t.run.model.fileSpecs.at(1);
+  for (int s = 0; s <= 2; ++s) structure += t.run.model.keySegSpecs.at(1, s);
+  const std::string expected(
+      "\x1a\x00\x00\x04\x02\x00\x00\x00\x00\x00\x05\x00\x00\x00\x02\x00"   // file
+      "\x01\x00\x0a\x00\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"   // Meter No
+      "\x0b\x00\x02\x00\x03\x01\x00\x00\x00\x00\x0e\x20\x00\x00\x00\x00"   // Size
+      "\x0d\x00\x0e\x00\x01\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00",  // Reading+Account
+      64);
+  EXPECT_EQ(structure, expected);
+
+  // The value tables are sized and the character values have their widths.
+  EXPECT_EQ(t.run.model.charValues.at(1, 0), std::string(10, ' '));
+  EXPECT_EQ(t.run.model.charValues.at(1, 1), std::string(6, ' '));
+  EXPECT_EQ(t.run.model.intValues.bound(), 2);
+  EXPECT_EQ(t.run.model.currencyValues.bound(), 1);
+  EXPECT_FALSE(t.run.channels.IsOpen(1));
+}
+
+TEST_F(ReaderTest, TheFirstDefinitionWhoseNameOccursInTheSoughtNameWins) {
+  Write(
+      "DEFINE FILE NAME: RATE\r\nDEFINE NUMBER OF FIELDS: 0\r\n"
+      "DEFINE FIELD(0): First; 3; A(0); C; C; ; 1\r\n"
+      "DEFINE FILE NAME: RATES\r\nDEFINE NUMBER OF FIELDS: 0\r\n"
+      "DEFINE FIELD(0): Second; 4; A(0); C; C; ; 1\r\n");
+  Read("invrates");
+  ASSERT_EQ(flag, 0);
+  EXPECT_EQ(File().name, "RATE         ");
+  EXPECT_EQ(Field(0).length, 3);
+}
+
+TEST_F(ReaderTest, AnEmptyDefinitionNameMatchesAnyName) {
+  Write(
+      "DEFINE FILE NAME:\r\nDEFINE NUMBER OF FIELDS: 0\r\n"
+      "DEFINE FIELD(0): Only; 5; A(0); C; C; ; 1\r\n");
+  Read("ANYTHING");
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(File().name, std::string(13, ' '));
+  EXPECT_EQ(File().definedRecLen, 5);
+}
+
+TEST_F(ReaderTest, ADefinitionWithNoLinesKeepsTheSlotButForTheResets) {
+  Write(std::string(kTwoKeys) + "DEFINE FILE NAME: EMPTY");
+  Read("METERS");
+  ASSERT_EQ(flag, 0);
+  Read("EMPTY");
+  ASSERT_EQ(flag, 0);
+  EXPECT_EQ(File().name, "EMPTY        ");
+  EXPECT_EQ(File().definedRecLen, 0);
+  EXPECT_EQ(File().keyCount, 0);
+  EXPECT_EQ(File().keyLength, 0);
+  EXPECT_EQ(File().lastSegment, -1);
+  EXPECT_EQ(File().lastField, 3);
+  EXPECT_EQ(File().pageSize, 1024);
+  EXPECT_EQ(Field(3).name, "Account        ");
+}
+
+TEST_F(ReaderTest, ASecondReadWithFewerKeysLeavesTheLaterKeysBehind) {
+  Write(std::string(kTwoKeys) +
+        "DEFINE FILE NAME: SMALL\r\nDEFINE NUMBER OF FIELDS: 0\r\n"
+        "DEFINE FIELD(0): Code; 4; A(0); C; C; ; 1\r\n"
+        "DEFINE KEY(0)\r\nDEFINE KEY SEGMENT(Code): 0; 0;\r\n");
+  Read("METERS");
+  Read("SMALL");
+  ASSERT_EQ(flag, 0);
+  EXPECT_EQ(File().keyCount, 1);
+  EXPECT_EQ(Key(0).typeList, "/C4" + std::string(17, ' '));
+  EXPECT_EQ(Key(1).typeList, "/$8" + std::string(17, ' '));
+  EXPECT_EQ(t.run.model.fileSpecs.at(1).substr(0, 6),
+            std::string("\x04\x00\x00\x04\x01\x00", 6));  // page size kept
+}
+
+TEST_F(ReaderTest, AFieldOutOfOrderShows112ThenTheHandlers126) {
+  Write(
+      "x\r\nDEFINE FILE NAME: BAD\r\nDEFINE NUMBER OF FIELDS: 1\r\n"
+      "DEFINE FIELD(1): One; 4; A(0); C; C; ; 1\r\n");
+  Read("BAD");
+  EXPECT_EQ(flag, -1);
+  ASSERT_EQ(t.Shown(), (std::vector<int>{112, 126}));
+  EXPECT_EQ(Args(0)[0], " 4");
+  EXPECT_EQ(Args(1)[0], "");
+  EXPECT_EQ(Args(1)[1], "Line Count:  4");
+  EXPECT_EQ(Args(1)[2], "DEFINE FIELD(1): One; 4; A(0); C; C; ; 1");
+  EXPECT_EQ(Args(1)[4], "Error#: 201");
+}
+
+TEST_F(ReaderTest, QuietOptionSuppressesOnly126) {
+  Write(
+      "DEFINE FILE NAME: BAD\r\nDEFINE NUMBER OF FIELDS: 0\r\n"
+      "DEFINE FIELD(0): One; 4; A(0); C; C; ; 1\r\n"
+      "DEFINE FIELD(1): Two; 4; A(0); C; C; ; 1\r\n");
+  Read("BAD", "002");
+  EXPECT_EQ(flag, -1);
+  EXPECT_EQ(t.Shown(), std::vector<int>{113});
+  t.log.shown.clear();
+  Read("NOWHERE", "  00201  ");
+  EXPECT_EQ(flag, -1);
+  EXPECT_EQ(t.Shown(), std::vector<int>{111});
+}
+
+TEST_F(ReaderTest, ANameNotInTheDictionaryShows111Unless_NO_111) {
+  Write(kTwoKeys);
+  Read("CUSTOMER");
+  EXPECT_EQ(flag, -1);
+  ASSERT_EQ(t.Shown(), (std::vector<int>{111, 126}));
+  EXPECT_EQ(Args(0)[0], "CUSTOMER");
+  EXPECT_EQ(Args(1)[1], "Line Count:  18");
+  EXPECT_EQ(Args(1)[4], "Error#: 201");
+  t.log.shown.clear();
+  t.run.values.messageFilter = "NO-111";
+  Read("CUSTOMER");
+  EXPECT_EQ(t.Shown(), std::vector<int>{126});
+}
+
+TEST_F(ReaderTest, AMissingDictionaryIsError53) {
+  dict = dir.path() + "NONE.FYL";
+  Read("METERS");
+  EXPECT_EQ(flag, -1);
+  ASSERT_EQ(t.Shown(), std::vector<int>{126});
+  EXPECT_EQ(Args(0)[4], "Error#: 53");
+}
+
+TEST_F(ReaderTest, APassthruLengthComesFromTheParameterOrTheBrackets) {
+  t.run.pass.first = 20;
+  t.run.pass.last = 9;
+  t.run.pass.values.assign(10, "");
+  Write(
+      "DEFINE FILE NAME: P\r\nDEFINE NUMBER OF FIELDS: 0\r\n"
+      "DEFINE FIELD(0): Name; pt$(3)[10]; A(0); C; C; ; 1\r\n");
+  const std::pair<std::string, int> cases[] = {{"", 10},    {"   ", 10}, {"0", 10},
+                                               {"abc", 10}, {"24", 24},  {" 7.5 ", 8}};
+  for (const auto& [param, length] : cases) {
+    t.run.pass.values[3] = param;
+    Read("P");
+    ASSERT_EQ(flag, 0) << param;
+    EXPECT_EQ(Field(0).length, length) << param;
+  }
+}
+
+TEST_F(ReaderTest, RefusalsEndInTheHandler) {
+  // Each definition line breaks the definition in its own way; the error
+  // number that message 126 reports says how.
+  const std::pair<std::string, std::string> cases[] = {
+      {"DEFINE KEY(0)\r\nDEFINE KEY SEGMENT(B+A): 0; 0;", "Error#: 5"},  // first after last
+      {"DEFINE KEY SEGMENT(A): 0; 0;", "Error#: 9"},                     // segment before any key
+      {"DEFINE KEY(0)\r\nDEFINE KEY SEGMENT(A: 0; 0;", "Error#: 5"},     // no ")"
+      {"DEFINE FIELD(2): C; 1; X(0); I; N; ; 1", "Error#: 201"},         // too short for "I"
+      {"DEFINE FIELD(2): C; 4; X(-1); L; N; ; 1", "Error#: 9"},          // negative value slot
+      {"DEFINE FIELD(2): C; 99999; X(0); C; C; ; 1", "Error#: 6"},       // too large
+      {"DEFINE FIELD(2): C; 1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20", "Error#: 9"},
+  };
+  for (const auto& [line, error] : cases) {
+    Write(
+        "DEFINE FILE NAME: F\r\nDEFINE NUMBER OF FIELDS: 2\r\n"
+        "DEFINE FIELD(0): A; 4; A(0); C; C; ; 1\r\n"
+        "DEFINE FIELD(1): B; 4; B(1); C; C; ; 1\r\n" +
+        line + "\r\n");
+    t.log.shown.clear();
+    Read("F");
+    EXPECT_EQ(flag, -1) << line;
+    ASSERT_FALSE(t.log.shown.empty()) << line;
+    EXPECT_EQ(t.log.shown.back().number, 126) << line;
+    EXPECT_EQ(t.log.shown.back().args[4], error) << line;
+    // Only the refusal of a field too short for its type has no message of
+    // its own, so the closing message says why.
+    EXPECT_EQ(t.log.shown.size(), 1u) << line;
+    EXPECT_EQ(t.log.shown.back().args[0].empty(), error != "Error#: 201") << line;
+  }
+  EXPECT_EQ(t.log.shown.back().args[2].substr(0, 15), "DEFINE FIELD(2)");
+}
+
+TEST_F(ReaderTest, AnUnlistedTypeLetterIsKeptAndItsKeyTypeIs255) {
+  Write(
+      "DEFINE FILE NAME: T\r\nDEFINE NUMBER OF FIELDS: 1\r\n"
+      "DEFINE FIELD(0): Odd; 3; A(7); X; C; ; 1\r\n"
+      "DEFINE FIELD(1): Code; 2; B(0); C; C; ; 1\r\n"
+      "DEFINE KEY(0)\r\nDEFINE KEY SEGMENT(Odd): 0; 0;\r\n");
+  Read("T");
+  ASSERT_EQ(flag, 0);
+  ASSERT_EQ(t.Shown(), (std::vector<int>{108, 108}));
+  EXPECT_EQ(Args(0)[0], "X");
+  EXPECT_EQ(Args(0)[1], "MaxDataTypes");
+  EXPECT_EQ(Args(1)[1], "KeyType%");
+  EXPECT_EQ(Field(0).dataType, 'X');
+  EXPECT_EQ(t.run.model.maxCharSlot, 0);
+  EXPECT_EQ(static_cast<unsigned char>(t.run.model.keySegSpecs.at(1, 0)[10]), 255);
+}
+
+TEST_F(ReaderTest, AnUnknownSegmentFieldShows107) {
+  Write(
+      "DEFINE FILE NAME: K\r\nDEFINE NUMBER OF FIELDS: 0\r\n"
+      "DEFINE FIELD(0): Code; 2; B(0); C; C; ; 1\r\n"
+      "DEFINE KEY(0)\r\nDEFINE KEY SEGMENT(Code + Nothing ): 0; 0;\r\n");
+  Read("K");
+  EXPECT_EQ(flag, -1);
+  ASSERT_EQ(t.Shown(), (std::vector<int>{107, 126}));
+  EXPECT_EQ(Args(0)[0], "K            ");
+  EXPECT_EQ(Args(0)[1], "Nothing        ");
+}
+
+}  // namespace
+}  // namespace hv
