@@ -88,6 +88,14 @@ TEST_F(ReaderTest, ATwoKeyFileGivesItsLayoutKeysAndCreateStructure) {
   EXPECT_FALSE(t.run.channels.IsOpen(1));
 }
 
+TEST_F(ReaderTest, ProgressGoesToLine24WhenDigit2Is1) {
+  Write(kTwoKeys);
+  Read("METERS", "00301");
+  EXPECT_EQ(t.run.grid.RowText(24).find("Reading"), std::string::npos);
+  Read("METERS", "01");
+  EXPECT_EQ(t.run.grid.RowText(24).substr(0, 31), "Reading file dictionary: METERS");
+}
+
 TEST_F(ReaderTest, TheFirstDefinitionWhoseNameOccursInTheSoughtNameWins) {
   Write(
       "DEFINE FILE NAME: RATE\r\nDEFINE NUMBER OF FIELDS: 0\r\n"
