@@ -1,0 +1,69 @@
+#include "dictionary/record_call.h"
+
+#include <cstring>
+
+#include "dictionary/dictionary_items.h"
+#include "environment/text_ops.h"
+#include "screen/message_dialog.h"
+
+namespace hv {
+
+void RecordCall(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t& dataLength,
+                std::string& keyBuffer, int16_t keyNumber) {
+  status = 0;
+  std::string& buffer = run.model.recordBuffers.at(slot);
+  std::string& positionBlock = run.model.positionBlocks.at(slot);
+  const size_t offered = dataLength < 0 ? 0 : static_cast<size_t>(dataLength);
+  uint16_t length = static_cast<uint16_t>(offered < buffer.size() ? offered : buffer.size());
+  status = run.os.records.Call(op, positionBlock, buffer.data(), length, keyBuffer, keyNumber);
+  dataLength = static_cast<int16_t>(length);
+}
+
+namespace {
+
+int32_t ReadLE(const std::string& bytes, size_t at, size_t width) {
+  if (at + width > bytes.size()) return 0;
+  uint32_t value = 0;
+  for (size_t i = 0; i < width; ++i)
+    value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+  if (width == 2) return static_cast<int16_t>(static_cast<uint16_t>(value));
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16_t& status) {
+  status = 0;
+  const FileDef& file = run.model.fileDefs.at(slot);
+  int n = 16 * file.lastSegment + 32;
+  if (n < 64) n = 64;
+  if (file.definedRecLen > n) n = file.definedRecLen;
+  std::string key(static_cast<size_t>(n == 256 ? n + 1 : n), ' ');
+  std::string& buffer = run.model.recordBuffers.at(slot);
+  const std::string kept = buffer;
+  buffer.assign(static_cast<size_t>(n), ' ');
+  int16_t length = static_cast<int16_t>(n);
+  RecordCall(run, 15, status, slot, length, key, file.keyNumber);
+  if (status != 0) {
+    run.msg.args[0] = queryWord;
+    run.msg.args[1] = file.name;
+    run.msg.args[2] = " 15";
+    run.msg.args[3] = NumberText(status);
+    run.msg.lastStatus = status;
+    ShowMessage(run, 121);
+    return 0;
+  }
+  const std::string word = UpperText(queryWord);
+  int32_t value = 0;
+  if (word == "RECORDS") {
+    value = ReadLE(buffer, 6, 4);
+  } else if (word == "RECLENGTH") {
+    value = ReadLE(buffer, 0, 2);
+  } else if (word == "LENGTH" && file.keyNumber >= 0) {
+    value = ReadLE(buffer, 16 * static_cast<size_t>(file.keyNumber) + 18, 2);
+  }
+  buffer = kept;
+  return value;
+}
+
+}  // namespace hv

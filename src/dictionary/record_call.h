@@ -1,0 +1,31 @@
+// The one door to the record manager for a file slot, and the file
+// statistics query built on it.
+//
+// Every call passes the slot's position block (written back in place), the
+// slot's record buffer and a data length. The position block is changed by
+// nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dictionary/data_run.h"
+
+namespace hv {
+
+// Calls the record manager with op (a lock bias already added), the slot's
+// position block and record buffer. dataLength goes in as the bytes offered
+// (never more than the buffer holds) and comes back as the bytes returned.
+// status receives the record manager's status. Allocates nothing.
+void RecordCall(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t& dataLength,
+                std::string& keyBuffer, int16_t keyNumber);
+
+// Asks the record manager for the slot's file statistics and answers by the
+// query word (any case): "RECORDS" the number of records, "RECLENGTH" the
+// record length, "LENGTH" the length field of specification entry keyNumber;
+// any other word 0. The record buffer is kept. A failure shows message 121
+// (the query word, the file's name, " 15", the status), sets LastStatus,
+// returns 0 and leaves the record buffer blank.
+int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16_t& status);
+
+}  // namespace hv
