@@ -95,9 +95,16 @@ class NoRecordManager : public RecordManager {
 // another one to the constructor.
 struct TestPlatform {
   explicit TestPlatform(RecordManager* records = nullptr)
-      : keys(clock), platform{presenter, keys, clock, speaker, files, shell,
-                              records != nullptr ? *records : noRecords,
-                              /*headless=*/false, /*monochrome=*/false} {}
+      : keys(clock),
+        platform{presenter,
+                 keys,
+                 clock,
+                 speaker,
+                 files,
+                 shell,
+                 records != nullptr ? *records : noRecords,
+                 /*headless=*/false,
+                 /*monochrome=*/false} {}
   HeadlessPresenter presenter;
   FakeClock clock;
   ScriptedKeys keys;
@@ -124,6 +131,18 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// Makes a directory the current one for the scope, and goes back after.
+class InDir {
+ public:
+  explicit InDir(const std::string& dir);
+  ~InDir();
+  InDir(const InDir&) = delete;
+  InDir& operator=(const InDir&) = delete;
+
+ private:
+  std::string previous_;
 };
 
 }  // namespace hv::testing

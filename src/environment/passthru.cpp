@@ -1,0 +1,69 @@
+#include "environment/passthru.h"
+
+#include <cctype>
+
+#include "environment/immediate_end.h"
+#include "environment/text_ops.h"
+#include "platform/errors.h"
+
+namespace hv {
+namespace {
+
+std::string QuotedValue(const std::string& line) { return TextBetween(line, "\"", "\""); }
+
+void ReadList(RunEnv& run, const std::string& fileName, int16_t& lastNumber) {
+  Channels& ch = run.channels;
+  const int rc = ch.Open(channel::kPassthru, fileName, ChannelMode::kInput);
+  if (rc != 0) RaiseError(rc);
+  std::string line;
+  if (!ch.ReadLine(channel::kPassthru, line)) RaiseError(err::kInputPastEnd);
+  const std::string range = QuotedValue(line);
+  const auto comma = range.find(',');
+  const int16_t last = PassthruRangeNumber(range.substr(0, comma));
+  const int16_t first =
+      comma == std::string::npos ? 0 : PassthruRangeNumber(range.substr(comma + 1));
+
+  PassParams& pass = run.pass;
+  pass.first = first;
+  pass.last = last;
+  pass.values.clear();
+  const int size = last - (first - 20) + 1;
+  if (size > 0) pass.values.assign(static_cast<size_t>(size), std::string());
+
+  int i = first - 1;
+  while (i != last && ch.ReadLine(channel::kPassthru, line)) {
+    ++i;
+    pass.At(i) = QuotedValue(line);
+  }
+  ch.Close(channel::kPassthru);
+  lastNumber = last;
+
+  const std::string& options = pass.Get(2);
+  const unsigned char c = options.empty() ? ' ' : static_cast<unsigned char>(options[0]);
+  pass.optionLevel = static_cast<int16_t>(std::isdigit(c) ? c - '0' : 0);
+}
+
+}  // namespace
+
+int16_t PassthruRangeNumber(const std::string& text) {
+  std::string packed;
+  for (char c : text)
+    if (c != ' ' && c != '\t') packed.push_back(c);
+  const double value = LeadingNumber(packed);
+  if (!(value > -32768.5 && value < 32767.5)) RaiseError(err::kOverflow);
+  return static_cast<int16_t>(RoundHalfEven(value));
+}
+
+void ReadPassthru(RunEnv& run, int16_t& /*status*/, const std::string& fileName,
+                  int16_t& lastNumber) {
+  try {
+    ReadList(run, fileName, lastNumber);
+  } catch (const FatalError& e) {
+    run.channels.Close(channel::kPassthru);
+    EndImmediately(run,
+                   {"Passthru file unusable: " + fileName, "  Error#:" + NumberText(e.number())},
+                   exit_status::kUnusableFile);
+  }
+}
+
+}  // namespace hv
