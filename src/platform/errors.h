@@ -15,18 +15,18 @@ namespace hv {
 
 // The fixed error numbers of run-time failures.
 namespace err {
-inline constexpr int kInvalidArgument = 5;  // invalid argument, position or length
-inline constexpr int kOutOfMemory = 7;      // a table could not grow
-inline constexpr int kSubscriptRange = 9;   // an index outside a table
-inline constexpr int kTypeMismatch = 13;    // text where a number was expected
-inline constexpr int kOverflow = 6;         // a number does not fit its type
-inline constexpr int kBadFileMode = 54;     // a channel used against its mode
-inline constexpr int kDeviceFault = 25;     // device not responding (retry prompt)
-inline constexpr int kOutOfPaper = 27;      // device out of paper (retry prompt)
+inline constexpr int kInvalidArgument = 5;    // invalid argument, position or length
+inline constexpr int kOutOfMemory = 7;        // a table could not grow
+inline constexpr int kSubscriptRange = 9;     // an index outside a table
+inline constexpr int kTypeMismatch = 13;      // text where a number was expected
+inline constexpr int kOverflow = 6;           // a number does not fit its type
+inline constexpr int kBadFileMode = 54;       // a channel used against its mode
+inline constexpr int kDeviceFault = 25;       // device not responding (retry prompt)
+inline constexpr int kOutOfPaper = 27;        // device out of paper (retry prompt)
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kFileAlreadyOpen = 55;
-inline constexpr int kDeviceIo = 57;      // device or file I/O error
-inline constexpr int kInputPastEnd = 62;  // read past the end of a file
+inline constexpr int kDeviceIo = 57;          // device or file I/O error
+inline constexpr int kInputPastEnd = 62;      // read past the end of a file
 inline constexpr int kDiskFull = 61;
 inline constexpr int kBadFileName = 64;
 inline constexpr int kPermissionDenied = 70;
