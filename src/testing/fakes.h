@@ -95,16 +95,9 @@ class NoRecordManager : public RecordManager {
 // another one to the constructor.
 struct TestPlatform {
   explicit TestPlatform(RecordManager* records = nullptr)
-      : keys(clock),
-        platform{presenter,
-                 keys,
-                 clock,
-                 speaker,
-                 files,
-                 shell,
-                 records != nullptr ? *records : noRecords,
-                 /*headless=*/false,
-                 /*monochrome=*/false} {}
+      : keys(clock), platform{presenter, keys, clock, speaker, files, shell,
+                              records != nullptr ? *records : noRecords,
+                              /*headless=*/false, /*monochrome=*/false} {}
   HeadlessPresenter presenter;
   FakeClock clock;
   ScriptedKeys keys;
