@@ -74,6 +74,7 @@ struct DeviceState {
 struct RunValues {
   std::string versionText = "Version 6.2.00";
   std::string programTitle;
+  std::string programPath;          // the running program, for the program information
   std::string siteName;
   int16_t lockBias = 0;
   char fieldFillChar = ' ';

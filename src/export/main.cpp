@@ -1,6 +1,49 @@
 // hvexport: the suite's export program. Started by the menu with no
 // arguments; everything it needs comes from the hand-over values, the
 // passthru file and the files of the suite.
-#include "export/run.h"
+#include <cstdio>
+#include <memory>
 
-int main() { return 0; }
+#include <unistd.h>
+
+#include "environment/immediate_end.h"
+#include "export/startup.h"
+#include "platform/terminal_caps.h"
+
+namespace {
+
+// Answers every call with status 20 (the record manager is not loaded).
+class NoRecordEngine : public hv::RecordManager {
+ public:
+  int16_t Call(int16_t, std::string&, char*, uint16_t&, std::string&, int16_t) override {
+    return 20;
+  }
+};
+
+}  // namespace
+
+int main() {
+  hv::PosixFileSystem files;
+  hv::PosixShell shell;
+  hv::SystemClock clock;
+  hv::TerminalSpeaker speaker;
+  hv::HeadlessPresenter presenter;
+  hv::HeadlessKeySource keys;
+  NoRecordEngine records;
+
+  const bool headless =
+      shell.GetEnv("HV_SCREEN") == "headless" || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+  const bool monochrome =
+      !shell.GetEnv("NO_COLOR").empty() || (!headless && !hv::TerminalShowsColours(STDOUT_FILENO));
+  hv::Platform platform{presenter, keys,    clock,    speaker,   files,
+                        shell,     records, headless, monochrome};
+
+  auto run = std::make_unique<hv::Run>(platform);
+  try {
+    return hv::RunExport(*run);
+  } catch (const hv::ImmediateEnd& end) {
+    presenter.Restore();
+    for (const auto& line : end.lines()) std::fprintf(stderr, "%s\n", line.c_str());
+    return end.exitStatus();
+  }
+}

@@ -1,12 +1,28 @@
-// The export program's whole run state.
+// The export program's whole run state: the data layers' state plus what
+// only the export keeps.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "dictionary/data_run.h"
 
 namespace hv {
 
+// The export uses slot 1 for every data file; slot 0 is never filled.
+inline constexpr int16_t kMaxFileSlot = 1;
+
 struct Run : DataRun {
   using DataRun::DataRun;
+
+  // Per slot, the low and high key texts of the record walk (and a third).
+  std::vector<std::array<std::string, 3>> keyTexts;
+  // The shared status of the dictionary, open and record operations.
+  int16_t status = 0;
+  // A fatal error was reported; the program's own end then gives status 1.
+  bool fatalReported = false;
 };
 
 }  // namespace hv

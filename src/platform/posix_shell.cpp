@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -30,6 +31,7 @@ int PosixShell::RunProgram(const std::string& program, const std::vector<std::st
 
 void PosixShell::ReplaceProcess(const std::string& path) {
   if (path.empty()) return;
+  std::fflush(nullptr);
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   execv(path.c_str(), argv);
 }

@@ -1,0 +1,31 @@
+// The scan of the data directory: every "*.DAT" file listed there whose
+// name is one of the known data files is handed to the export of one file.
+//
+// The data directory is passthru parameter 6, a plain prefix (it ends with
+// the path separator or is empty). The files are taken in the order the
+// directory lists them (sorted by name, so that runs repeat); other files
+// are passed over without a word.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "export/run.h"
+
+namespace hv {
+
+inline constexpr std::array<const char*, 15> kKnownDataFiles{
+    "PROPERTY.DAT", "CUSTOMER.DAT", "ACCOUNTS.DAT", "ACNTRATE.DAT", "METERS.DAT",
+    "INVOICE.DAT",  "HVDETAIL.DAT", "HVSUBDTL.DAT", "HV2GL.DAT",    "RATES.DAT",
+    "RATEDTL.DAT",  "INVCHIST.DAT", "INVCRATE.DAT", "RATELBL.DAT",  "RATECLS.DAT"};
+
+// Whether a listed name, trailing blanks removed and upper-cased, is known.
+bool IsKnownDataFile(const std::string& name);
+
+// Handles one known file, given its name as listed (blanks removed).
+using DataFileExport = std::function<void(Run&, const std::string& listedName)>;
+
+void ScanDataDirectory(Run& run, const DataFileExport& exportFile);
+
+}  // namespace hv

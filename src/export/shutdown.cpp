@@ -1,0 +1,50 @@
+#include "export/shutdown.h"
+
+#include "export/fatal.h"
+#include "export/hand_over.h"
+
+namespace hv {
+namespace {
+
+void HandBackDeviceAndDriver(Run& run) {
+  run.handOver.deviceName = run.device.deviceName;
+  run.handOver.driverName = run.driver.driverName;
+}
+
+void CloseSlots(Run& run) {
+  for (int slot = 1; slot <= kMaxFileSlot; ++slot) run.channels.Close(slot);
+}
+
+}  // namespace
+
+int Shutdown(Run& run) {
+  // A failure while the slots close is reported once; the shutdown goes on.
+  try {
+    CloseSlots(run);
+  } catch (const FatalError& e) {
+    HandleFatalError(run, e);
+  }
+  HandBackDeviceAndDriver(run);
+
+  // From here on a failing step is skipped.
+  run.channels.CloseAll();
+  HandBackDeviceAndDriver(run);
+  run.os.files.ChangeDirectory(run.handOver.homeDir);
+  HandOver& h = run.handOver;
+  h.programPath = h.returnDir + h.returnProgram;
+  PassHandOver(run.os.shell, h);
+  run.os.presenter.Present(run.grid, true);
+  run.os.presenter.Restore();
+  run.os.shell.ReplaceProcess(h.programPath);
+
+  // Control was not passed on.
+  run.grid.fg = 7;
+  run.grid.bg = 0;
+  run.grid.border = 0;
+  run.grid.Clear();
+  run.os.presenter.Present(run.grid, true);
+  run.os.presenter.Restore();
+  return run.fatalReported ? 1 : 0;
+}
+
+}  // namespace hv

@@ -1,0 +1,16 @@
+// The shutdown every way of ending the run goes through: files closed, the
+// hand-over values handed back, the home directory made current, and
+// control passed to the next program.
+#pragma once
+
+#include "export/run.h"
+
+namespace hv {
+
+// Passes control to HandOver returnDir + returnProgram (replacing this
+// process) and so never returns, unless that fails: then the screen is reset
+// to white on black and cleared, and the exit status is returned: 0, or 1
+// when a fatal error was reported.
+int Shutdown(Run& run);
+
+}  // namespace hv

@@ -1,0 +1,59 @@
+#include "export/startup.h"
+
+#include <new>
+
+#include "environment/init_library.h"
+#include "environment/passthru.h"
+#include "environment/printer_driver.h"
+#include "export/export_file.h"
+#include "export/fatal.h"
+#include "export/hand_over.h"
+#include "export/shutdown.h"
+#include "export/start_screen.h"
+
+namespace hv {
+
+void StartUp(Run& run) {
+  run.driver.driverName = run.handOver.driverName;
+  LoadStartupDriver(run);
+
+  run.values.programTitle = run.handOver.programTitle;
+  run.values.versionText = "Version 6.2.00";
+
+  run.keyTexts.assign(kMaxFileSlot + 1, {});
+
+  int16_t last = 0;
+  ReadPassthru(run, run.status, kPassthruFileName, last);
+
+  run.msg.args = {};
+
+  run.device.deviceName = run.handOver.deviceName;
+  run.values.programPath = run.handOver.programPath;
+
+  InitLibrary(run);
+
+  run.msg.helpFileName = "HVHELP.DAT";
+  run.values.exportSeparator = '\t';
+
+  ShowStartScreen(run);
+}
+
+int RunExport(Run& run, const DataFileExport& exportFile) {
+  ReceiveHandOver(run.os.shell, run.handOver);
+  // Every failure from here to the shutdown goes to the fatal error handler.
+  try {
+    try {
+      StartUp(run);
+      ScanDataDirectory(run, exportFile);
+    } catch (const std::bad_alloc&) {
+      RaiseError(err::kOutOfMemory);
+    }
+  } catch (const FatalError& e) {
+    HandleFatalError(run, e);
+  }
+  return Shutdown(run);
+}
+
+int RunExport(Run& run) { return RunExport(run, ExportDataFile); }
+
+}  // namespace hv

@@ -1,0 +1,163 @@
+#include "export/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "environment/immediate_end.h"
+#include "platform/errors.h"
+#include "testing/fakes.h"
+
+namespace hv {
+namespace {
+
+std::string Driver() {
+  std::string t = "\"Plain text printer\"\r\n";
+  for (int k = 0; k < 28; ++k) t += k == 2 ? "6,7,1,15,4,14,11\r\n" : "0\r\n";
+  for (int k = 0; k < 21; ++k) t += k == 19 ? "176 " : "0 ";
+  return t + "\r\n";
+}
+
+std::string Passthru() {
+  std::string t = "\"12,0\"\r\n";
+  for (const char* p : {"Utility Billing", "Fiscal 2026", "0000000000020", "", "Town of Millbrook",
+                        "", "DATA/", "Export", "", "", "", "", ""})
+    t += std::string("\"") + p + "\"\r\n";
+  return t;
+}
+
+// A suite directory and a Run started in it, the hand-over values in the
+// recording shell's environment.
+struct Suite {
+  Suite() : run(tp.platform), here(dir.path()) {
+    dir.Write("home/.keep", "");
+    tp.shell.env = {{"HV_HOME_DIR", dir.path() + "home"},
+                    {"HV_RETURN_DIR", dir.path()},
+                    {"HV_RETURN_PROGRAM", "MENU"},
+                    {"HV_PROGRAM_TITLE", "Export Data Files"},
+                    {"HV_PROGRAM_PATH", dir.path() + "HVEXPORT"}};
+  }
+  // RunExport with a hook that records the files; true when it ended at once.
+  bool Go(const DataFileExport& hook = {}) {
+    try {
+      exitStatus = RunExport(run, [&](Run& r, const std::string& name) {
+        exported.push_back(name);
+        if (hook) hook(r, name);
+      });
+    } catch (const ImmediateEnd& e) {
+      lines = e.lines();
+      exitStatus = e.exitStatus();
+      return true;
+    }
+    return false;
+  }
+  testing::TempDir dir;
+  testing::TestPlatform tp;
+  Run run;
+  testing::InDir here;
+  int exitStatus = -1;
+  std::vector<std::string> lines, exported;
+};
+
+TEST(RunExport, MissingDriverEndsBeforeThePassthruFileIsRead) {
+  Suite s;
+  s.dir.Write("HVPASS", "\"4");  // unusable too, but never read
+  ASSERT_TRUE(s.Go());
+  EXPECT_EQ(s.exitStatus, 2);
+  EXPECT_EQ(s.lines, std::vector<std::string>{"PCODE file missing."});
+  EXPECT_TRUE(s.tp.shell.replacedWith.empty()) << "no shutdown";
+  EXPECT_EQ(s.tp.shell.env.count("HV_DEVICE_NAME"), 0u) << "nothing handed back";
+}
+
+TEST(RunExport, UnusablePassthruEndsWithoutShutdown) {
+  Suite s;
+  s.dir.Write("PCODE", Driver());
+  ASSERT_TRUE(s.Go());
+  EXPECT_EQ(s.exitStatus, 2);
+  EXPECT_EQ(s.lines, (std::vector<std::string>{"Passthru file unusable: HVPASS", "  Error#: 53"}));
+  EXPECT_TRUE(s.tp.shell.replacedWith.empty());
+}
+
+TEST(RunExport, NormalRunHandsTheValuesToTheNextProgram) {
+  Suite s;
+  s.dir.Write("PCODE", Driver());
+  s.dir.Write("HVPASS", Passthru());
+  s.dir.Write("DATA/RATES.DAT", "");
+  s.dir.Write("DATA/ACCOUNTS.DAT", "");
+  s.dir.Write("DATA/ARCHIVE.DAT", "");
+  ASSERT_FALSE(s.Go());
+  EXPECT_EQ(s.exported, (std::vector<std::string>{"ACCOUNTS.DAT", "RATES.DAT"}));
+  EXPECT_EQ(s.tp.shell.replacedWith, std::vector<std::string>{s.dir.path() + "MENU"});
+  auto& env = s.tp.shell.env;
+  EXPECT_EQ(env["HV_PROGRAM_PATH"], s.dir.path() + "MENU");
+  EXPECT_EQ(env["HV_DEVICE_NAME"], "LPT1:");
+  EXPECT_EQ(env["HV_DRIVER_NAME"], "PCODE");
+  EXPECT_EQ(env["HV_PROGRAM_TITLE"], "Export Data Files");
+  EXPECT_EQ(env["HV_HOME_DIR"], s.dir.path() + "home");
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(s.dir.path() + "home"));
+  EXPECT_EQ(s.exitStatus, 0) << "what the program ends with when control is not passed on";
+  EXPECT_EQ(s.run.values.programPath, s.dir.path() + "HVEXPORT");
+  EXPECT_EQ(s.run.values.versionText, "Version 6.2.00") << "option 12 is 2";
+  EXPECT_EQ(s.run.values.lockBias, 300);
+  EXPECT_EQ(s.run.msg.helpFileName, "HVHELP.DAT");
+  EXPECT_EQ(s.run.values.exportSeparator, '\t');
+}
+
+TEST(RunExport, DeviceAndDriverChosenDuringTheRunAreHandedBack) {
+  Suite s;
+  s.dir.Write("PCODE", Driver());
+  s.dir.Write("HVPASS", Passthru());
+  s.dir.Write("DATA/RATES.DAT", "");
+  ASSERT_FALSE(s.Go([](hv::Run& r, const std::string&) {
+    r.device.deviceName = "WinSpool.300";
+    r.driver.driverName = "LASER1";
+  }));
+  EXPECT_EQ(s.tp.shell.env["HV_DEVICE_NAME"], "WinSpool.300");
+  EXPECT_EQ(s.tp.shell.env["HV_DRIVER_NAME"], "LASER1");
+}
+
+TEST(RunExport, FatalErrorIsReportedAndTheShutdownStillRuns) {
+  Suite s;
+  s.dir.Write("PCODE", Driver());
+  s.dir.Write("HVPASS", Passthru());
+  s.dir.Write("DATA/RATES.DAT", "");
+  s.dir.Write("DATA/PROPERTY.DAT", "");
+  ASSERT_FALSE(s.Go([](hv::Run&, const std::string&) { RaiseError(err::kDataFileOpen); }));
+  EXPECT_EQ(s.exported, std::vector<std::string>{"PROPERTY.DAT"}) << "the scan stops";
+  EXPECT_TRUE(s.run.fatalReported);
+  EXPECT_EQ(s.exitStatus, 1);
+  EXPECT_EQ(s.tp.shell.replacedWith, std::vector<std::string>{s.dir.path() + "MENU"});
+}
+
+TEST(RunExport, StartedWithoutHandOverValues) {
+  Suite s;
+  s.tp.shell.env.clear();
+  s.dir.Write("PCODE", Driver());
+  s.dir.Write("HVPASS", Passthru());
+  const auto before = std::filesystem::current_path();
+  ASSERT_FALSE(s.Go());
+  EXPECT_EQ(s.exitStatus, 0);
+  EXPECT_EQ(std::filesystem::current_path(), before) << "an empty home directory changes nothing";
+  EXPECT_EQ(s.tp.shell.env["HV_PROGRAM_PATH"], "");
+  EXPECT_EQ(s.run.grid.ToString(), ScreenGrid().ToString()) << "screen reset and cleared";
+}
+
+TEST(StartUp, ShowsTheHeadingAndTheWaitLine) {
+  Suite s;
+  s.dir.Write("PCODE", Driver());
+  s.dir.Write("HVPASS", Passthru());
+  s.run.handOver.programTitle = "Export Data Files";
+  StartUp(s.run);
+  const auto row = [&](int r) { return s.run.grid.RowText(r); };
+  EXPECT_NE(row(1).find("Town of Millbrook"), std::string::npos);
+  EXPECT_NE(row(2).find("Export"), std::string::npos);
+  EXPECT_NE(row(2).find("Utility Billing"), std::string::npos);
+  EXPECT_NE(row(2).find("Fiscal 2026"), std::string::npos);
+  EXPECT_EQ(row(3).substr(2, 14), "Version 6.2.00");
+  EXPECT_NE(row(3).find("Export Data Files"), std::string::npos);
+  EXPECT_EQ(row(6).substr(0, 38), "Writing ASCII files, do not disturb...");
+  EXPECT_EQ(s.run.grid.bg, 1) << "colour set 1 of the driver";
+}
+
+}  // namespace
+}  // namespace hv
