@@ -1,21 +1,112 @@
-// Placeholder until the stamps land.
 #include "convert/file_stamp.h"
 
+#include <limits>
+
+#include "screen/message_dialog.h"
+
 namespace hv {
+namespace {
 
-uint16_t PackStampDate(const DateTime&) { return 0; }
-uint16_t PackStampTime(const DateTime&) { return 0; }
-std::string StampDateText(uint16_t) { return {}; }
-std::string StampTimeText(uint16_t) { return {}; }
+int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
-void FileStamp(FileSystem&, const std::string&, std::string& name, uint32_t& size,
-               std::string& date, std::string& time) {
-  name.clear();
-  size = 0;
-  date.clear();
-  time.clear();
+bool BeforeRange(const DateTime& t) { return t.year < 1980; }
+bool AfterRange(const DateTime& t) { return t.year > 2107; }
+
+void TwoDigits(std::string& out, unsigned v) {
+  out.push_back(static_cast<char>('0' + v / 10 % 10));
+  out.push_back(static_cast<char>('0' + v % 10));
 }
 
-void ShowProgramInfo(ScreenRun&, const std::string&, int16_t, const std::string&) {}
+// The text after the first blank with its leading blanks removed; the whole
+// text when it has no blank.
+std::string AfterFirstBlank(const std::string& text) {
+  const size_t blank = text.find(' ');
+  if (blank == std::string::npos) return text;
+  const size_t start = text.find_first_not_of(' ', blank);
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+}  // namespace
+
+uint16_t PackStampDate(const DateTime& when) {
+  if (BeforeRange(when)) return (0 << 9) | (1 << 5) | 1;
+  if (AfterRange(when)) return (127 << 9) | (12 << 5) | 31;
+  const int month = Clamp(when.month, 1, 12);
+  const int day = Clamp(when.day, 1, 31);
+  return static_cast<uint16_t>(((when.year - 1980) << 9) | (month << 5) | day);
+}
+
+uint16_t PackStampTime(const DateTime& when) {
+  if (BeforeRange(when)) return 0;
+  if (AfterRange(when)) return (23 << 11) | (59 << 5) | 29;
+  const int hour = Clamp(when.hour, 0, 23);
+  const int minute = Clamp(when.minute, 0, 59);
+  const int second = Clamp(when.second, 0, 59);
+  return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+}
+
+std::string StampDateText(uint16_t dateWord) {
+  std::string text;
+  TwoDigits(text, (dateWord >> 5) & 0x0F);
+  text.push_back('-');
+  TwoDigits(text, dateWord & 0x1F);
+  text.push_back('-');
+  text += std::to_string((dateWord >> 9) + 1980);
+  return text;
+}
+
+std::string StampTimeText(uint16_t timeWord) {
+  unsigned hour = timeWord >> 11;
+  const unsigned minute = (timeWord >> 5) & 0x3F;
+  const bool pm = hour > 12;
+  if (pm) hour -= 12;
+  std::string text = std::to_string(hour);
+  text.push_back(':');
+  TwoDigits(text, minute);
+  text += pm ? "pm" : "am";
+  return text;
+}
+
+void FileStamp(FileSystem& files, const std::string& pattern, std::string& name, uint32_t& size,
+               std::string& date, std::string& time) {
+  FileInfo info;
+  if (!files.FindFirst(pattern, info)) {
+    name.clear();
+    size = 0;
+    date.clear();
+    time.clear();
+    return;
+  }
+  name = info.name;
+  if (name.size() < 13) name.resize(13, ' ');
+  constexpr uint64_t kMaxSize = std::numeric_limits<uint32_t>::max();
+  size = static_cast<uint32_t>(info.size < kMaxSize ? info.size : kMaxSize);
+  date = StampDateText(PackStampDate(info.modified));
+  time = StampTimeText(PackStampTime(info.modified));
+}
+
+void ShowProgramInfo(ScreenRun& run, const std::string& programPath, int16_t colourSet,
+                     const std::string& flag) {
+  auto& args = run.msg.args;
+  args[0] = run.values.programTitle;
+  args[1] = AfterFirstBlank(run.values.versionText);
+  args[2] = AfterFirstBlank(run.pass.Has(1) ? run.pass.Get(1) : std::string());
+  args[3] = run.values.siteName;
+
+  std::string name, sizeText, date, time;
+  if (programPath.find_first_not_of(' ') != std::string::npos) {
+    std::string file = programPath + ".EXE";
+    if (!run.os.files.Exists(file)) file = programPath;  // no extension on this system
+    if (run.os.files.Exists(file)) {
+      uint32_t size = 0;
+      FileStamp(run.os.files, file, name, size, date, time);
+      sizeText = std::to_string(size);
+    }
+  }
+  args[4] = name + "   " + sizeText + "  " + date + "  " + time;
+  std::string reply;
+  int16_t number = 130;
+  ShowMessage(run, number, reply, colourSet, flag);
+}
 
 }  // namespace hv

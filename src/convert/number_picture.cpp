@@ -1,32 +1,299 @@
-// Placeholder formatter: general form only, until the picture language lands.
+// Taking a picture apart into sections and items, and the cache of
+// compiled pictures.
 #include "convert/number_picture.h"
 
-#include <cstdio>
+#include <cstring>
+
+#include "convert/picture_items.h"
+#include "platform/errors.h"
 
 namespace hv {
+namespace {
 
-CompiledPicture CompilePicture(std::string_view) { return {}; }
+using namespace picture;
 
-void FormatNumberAppend(const NumberValue& value, const CompiledPicture&, std::string& out) {
-  char buf[64];
-  switch (value.type) {
-    case NumberType::kDouble:
-    case NumberType::kSingle:
-      std::snprintf(buf, sizeof buf, "%.15g", value.real);
-      break;
-    case NumberType::kCurrency:
-      std::snprintf(buf, sizeof buf, "%.4f", static_cast<double>(value.whole) / 10000.0);
-      break;
-    default:
-      std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value.whole));
-      break;
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool MatchesAt(std::string_view text, size_t at, std::string_view lowerWord) {
+  if (text.size() - at < lowerWord.size()) return false;
+  for (size_t k = 0; k < lowerWord.size(); ++k) {
+    if (Lower(text[at + k]) != lowerWord[k]) return false;
   }
-  out += buf;
+  return true;
+}
+
+class Compiler {
+ public:
+  explicit Compiler(CompiledPicture& out) : p_(out) {}
+
+  void Run(std::string_view pic) {
+    if (pic.empty()) return;
+    Begin();
+    size_t i = 0;
+    while (i < pic.size()) i = Step(pic, i);
+    Finish();
+  }
+
+ private:
+  using Section = CompiledPicture::Section;
+  using Item = CompiledPicture::Item;
+
+  Section& Sec() { return p_.sections[p_.sectionCount - 1]; }
+
+  void Begin() {
+    if (p_.sectionCount == 3) RaiseError(err::kInvalidArgument);  // a fourth section
+    ++p_.sectionCount;
+    Sec().first = static_cast<uint32_t>(p_.items.size());
+    point_ = exponent_ = date_ = false;
+  }
+
+  void Add(uint8_t kind, uint8_t part = 0, size_t offset = 0, size_t length = 0) {
+    p_.items.push_back({kind, part, static_cast<uint32_t>(length), static_cast<uint32_t>(offset)});
+  }
+
+  void Literal(std::string_view text) {
+    if (text.empty()) return;
+    const size_t start = p_.literals.size();
+    p_.literals.append(text);
+    if (!p_.items.empty() && p_.items.size() > Sec().first && p_.items.back().kind == kLiteral &&
+        p_.items.back().offset + p_.items.back().length == start) {
+      p_.items.back().length = static_cast<uint32_t>(p_.items.back().length + text.size());
+    } else {
+      Add(kLiteral, 0, start, text.size());
+    }
+  }
+
+  // Adds the text as written and returns where it starts (for the codes
+  // that show letters in the picture's own case).
+  size_t Keep(std::string_view text) {
+    const size_t start = p_.literals.size();
+    p_.literals.append(text);
+    return start;
+  }
+
+  size_t Step(std::string_view pic, size_t i) {
+    const char c = pic[i];
+    Section& s = Sec();
+    switch (Lower(c)) {
+      case ';':
+        Finish();
+        Begin();
+        return i + 1;
+      case '"': {
+        const size_t close = pic.find('"', i + 1);
+        if (close == std::string_view::npos) RaiseError(err::kInvalidArgument);
+        Literal(pic.substr(i + 1, close - i - 1));
+        return close + 1;
+      }
+      case '\\':
+        Literal(i + 1 < pic.size() ? pic.substr(i + 1, 1) : pic.substr(i, 1));
+        return i + 2;
+      case '0':
+      case '#': {
+        const uint8_t part = exponent_ ? kExponentDigits
+                             : point_  ? kFractionDigits
+                                       : kIntegerDigits;
+        int32_t& places = part == kExponentDigits   ? s.expPlaces
+                          : part == kFractionDigits ? s.fracPlaces
+                                                    : s.intPlaces;
+        ++places;
+        Add(c == '0' ? kZero : kHash, part);
+        return i + 1;
+      }
+      case '.':
+        if (point_ || exponent_) {
+          Literal(".");
+        } else {
+          point_ = true;
+          Add(kPoint);
+        }
+        return i + 1;
+      case ',':
+        // Grouping, scaling or shown, decided when the section is complete.
+        if (!exponent_ && s.intPlaces + s.fracPlaces > 0) {
+          Add(kSkip, point_ ? kFractionDigits : kIntegerDigits, Keep(","), 1);
+        } else {
+          Literal(",");
+        }
+        return i + 1;
+      case '%':
+        s.scale += 2;
+        Literal("%");
+        return i + 1;
+      case 'e': {
+        const char sign = i + 1 < pic.size() ? pic[i + 1] : '\0';
+        if ((sign != '+' && sign != '-') || s.intPlaces + s.fracPlaces == 0) {
+          RaiseError(err::kInvalidArgument);
+        }
+        if (exponent_) {
+          Literal(pic.substr(i, 2));
+        } else {
+          exponent_ = s.exponent = true;
+          Add(sign == '+' ? kExpPlus : kExpMinus, 0, Keep(pic.substr(i, 1)), 1);
+        }
+        return i + 2;
+      }
+      case 'y':
+        return Run(pic, i, 'y');
+      case 'd':
+        return Run(pic, i, 'd');
+      case 'm':
+        return Run(pic, i, 'm');
+      case 'h':
+        return Run(pic, i, 'h');
+      case 's':
+        return Run(pic, i, 's');
+      case 'a':
+        if (MatchesAt(pic, i, "am/pm")) {
+          DateCode(kAmPm, Keep(pic.substr(i, 5)));
+          s.twelveHour = true;
+          return i + 5;
+        }
+        if (MatchesAt(pic, i, "a/p")) {
+          DateCode(kAP, Keep(pic.substr(i, 3)));
+          s.twelveHour = true;
+          return i + 3;
+        }
+        Literal(pic.substr(i, 1));
+        return i + 1;
+      default:
+        Literal(pic.substr(i, 1));
+        return i + 1;
+    }
+  }
+
+  void DateCode(uint8_t kind, size_t offset = 0) {
+    date_ = true;
+    Add(kind, 0, offset);
+  }
+
+  // A run of one date letter, taken in the longest codes it holds:
+  // "yyyy"/"yy", "d" to "dddd", "m" to "mmmm", "h"/"hh", "s"/"ss".
+  size_t Run(std::string_view pic, size_t i, char letter) {
+    size_t n = 0;
+    while (i + n < pic.size() && Lower(pic[i + n]) == letter) ++n;
+    size_t left = n;
+    while (left > 0) {
+      size_t take = 0;
+      switch (letter) {
+        case 'y':
+          if (left < 2) RaiseError(err::kInvalidArgument);  // a single "y"
+          take = left >= 4 ? 4 : 2;
+          DateCode(take == 4 ? kYear4 : kYear2);
+          break;
+        case 'd':
+        case 'm': {
+          take = left >= 4 ? 4 : left;
+          static constexpr uint8_t kDays[] = {kDay, kDay2, kDayName3, kDayName};
+          static constexpr uint8_t kMonths[] = {kMonth, kMonth2, kMonthName3, kMonthName};
+          DateCode(letter == 'd' ? kDays[take - 1] : kMonths[take - 1]);
+          break;
+        }
+        default:
+          take = left >= 2 ? 2 : 1;
+          if (letter == 'h') {
+            DateCode(take == 2 ? kHour2 : kHour);
+          } else {
+            DateCode(take == 2 ? kSecond2 : kSecond);
+          }
+          break;
+      }
+      left -= take;
+    }
+    return i + n;
+  }
+
+  void Finish() {
+    Section& s = Sec();
+    s.count = static_cast<uint32_t>(p_.items.size() - s.first);
+    Item* begin = p_.items.data() + s.first;
+    Item* end = begin + s.count;
+    // A "," before more integer placeholders groups thousands; one after
+    // the last placeholder of its part divides by 1000; one between
+    // fraction placeholders is shown.
+    bool intAfter = false, fracAfter = false;
+    for (Item* it = end; it != begin;) {
+      --it;
+      if (it->kind == kZero || it->kind == kHash) {
+        if (it->part == kIntegerDigits) intAfter = true;
+        if (it->part == kFractionDigits) fracAfter = true;
+      } else if (it->kind == kSkip) {
+        const bool before = it->part == kIntegerDigits ? intAfter : fracAfter;
+        if (!before) {
+          s.scale -= 3;
+        } else if (it->part == kIntegerDigits) {
+          s.grouping = true;
+        } else {
+          it->kind = kLiteral;
+        }
+      }
+    }
+    // "m" and "mm" mean minutes after an hour code or before a seconds code.
+    const Item* previous = nullptr;
+    for (Item* it = begin; it != end; ++it) {
+      if (!IsDateCode(it->kind)) continue;
+      if (it->kind == kMonth || it->kind == kMonth2) {
+        const Item* next = it + 1;
+        while (next != end && !IsDateCode(next->kind)) ++next;
+        const bool afterHour =
+            previous != nullptr && (previous->kind == kHour || previous->kind == kHour2);
+        const bool beforeSecond = next != end && (next->kind == kSecond || next->kind == kSecond2);
+        if (afterHour || beforeSecond) it->kind = it->kind == kMonth ? kMinute : kMinute2;
+      }
+      previous = it;
+    }
+    const bool digits = s.intPlaces + s.fracPlaces + s.expPlaces > 0;
+    if (date_) {
+      if (digits || point_ || exponent_) RaiseError(err::kInvalidArgument);
+      s.kind = kDateSection;
+    } else if (digits) {
+      s.kind = kNumberSection;
+    } else {
+      s.kind = s.count == 0 ? kEmptySection : kLiteralSection;
+    }
+  }
+
+  CompiledPicture& p_;
+  bool point_ = false, exponent_ = false, date_ = false;
+};
+
+uint64_t HashOf(std::string_view text) {
+  uint64_t h = 14695981039346656037ull;
+  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+CompiledPicture CompilePicture(std::string_view picture) {
+  CompiledPicture compiled;
+  Compiler(compiled).Run(picture);
+  return compiled;
 }
 
 const CompiledPicture& PictureCache::Get(std::string_view picture) {
-  if (entries_.empty()) entries_.push_back({0, std::string(picture), CompilePicture(picture)});
-  return entries_[0].compiled;
+  if (last_ < entries_.size() && entries_[last_].text == picture) return entries_[last_].compiled;
+  const uint64_t hash = HashOf(picture);
+  for (size_t k = 0; k < entries_.size(); ++k) {
+    if (entries_[k].hash == hash && entries_[k].text == picture) {
+      last_ = k;
+      return entries_[k].compiled;
+    }
+  }
+  CompiledPicture compiled = CompilePicture(picture);  // raises before the cache changes
+  if (entries_.size() < kCapacity) {
+    if (entries_.empty()) entries_.reserve(kCapacity);
+    entries_.emplace_back();
+    last_ = entries_.size() - 1;
+  } else {
+    last_ = next_;
+    next_ = (next_ + 1) % kCapacity;
+  }
+  Entry& e = entries_[last_];
+  e.hash = hash;
+  e.text.assign(picture);
+  e.compiled = std::move(compiled);
+  return e.compiled;
 }
 
 void FormatNumberAppend(const NumberValue& value, std::string_view picture, PictureCache& cache,

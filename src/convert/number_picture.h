@@ -51,14 +51,14 @@ struct CompiledPicture {
   struct Item {
     uint8_t kind = 0;
     uint8_t part = 0;  // integer digits, fraction digits or exponent digits
-    uint16_t length = 0;
+    uint32_t length = 0;
     uint32_t offset = 0;  // into literals
   };
   struct Section {
     uint8_t kind = 0;               // empty, literal only, number, date
-    uint16_t first = 0, count = 0;  // items
-    int16_t intPlaces = 0, fracPlaces = 0, expPlaces = 0;
-    int16_t scale = 0;  // decimal digits to shift: +2 per "%", -3 per scaling ","
+    uint32_t first = 0, count = 0;  // items
+    int32_t intPlaces = 0, fracPlaces = 0, expPlaces = 0;
+    int32_t scale = 0;  // decimal digits to shift: +2 per "%", -3 per scaling ","
     bool grouping = false;
     bool exponent = false;
     bool twelveHour = false;  // AM/PM or A/P present

@@ -1,7 +1,65 @@
-// Placeholder until the conversions land.
 #include "convert/number_text.h"
 
+#include "convert/type_report.h"
+#include "screen/message_dialog.h"
+
 namespace hv {
+namespace {
+
+NumberValue ValueOf(NumberType type, double d, float s, int16_t i, int32_t l, int64_t c) {
+  switch (type) {
+    case NumberType::kDouble:
+      return NumberValue::Double(d);
+    case NumberType::kSingle:
+      return NumberValue::Single(s);
+    case NumberType::kInteger:
+      return NumberValue::Integer(i);
+    case NumberType::kLong:
+      return NumberValue::Long(l);
+    default:
+      return NumberValue::Currency(c);
+  }
+}
+
+// Whether the number at the start of the text is 0: leading blanks, an
+// optional sign, digits with at most one decimal point (an exponent cannot
+// make a zero anything else). A text that starts with no number spells 0.
+bool SpellsZero(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '1' && c <= '9') {
+      return false;
+    } else if (c != '0') {
+      break;
+    }
+  }
+  return true;
+}
+
+void ReportTooShort(ScreenRun& run, std::string_view picture, std::string_view typeLetter,
+                    const std::string& text) {
+  auto& args = run.msg.args;
+  args[0].clear();
+  args[1] = "      *** Format Too Short ***";
+  args[2].assign("  Format: ").append(picture);
+  args[3].assign("    Type: ").append(typeLetter);
+  args[4].assign("  Number: ").append(text);
+  ShowMessage(run, 126);
+}
+
+}  // namespace
+
+void ReportUnknownType(ScreenRun& run, std::string_view typeLetter, const char* routine) {
+  run.msg.args[0].assign(typeLetter);
+  run.msg.args[1] = routine;
+  ShowMessage(run, 108);
+}
 
 bool NumberTypeOf(std::string_view typeLetter, NumberType& type) {
   if (typeLetter.size() != 1) return false;
@@ -26,31 +84,51 @@ bool NumberTypeOf(std::string_view typeLetter, NumberType& type) {
   }
 }
 
-void AppendNumToStr(ScreenRun&, NumberFormatter& formatter, int16_t, int16_t,
-                    std::string_view typeLetter, std::string_view picture, double d, float s,
-                    int16_t i, int32_t l, int64_t c, std::string& out) {
-  NumberType type;
-  if (!NumberTypeOf(typeLetter, type)) return;
-  NumberValue v = type == NumberType::kDouble    ? NumberValue::Double(d)
-                  : type == NumberType::kSingle  ? NumberValue::Single(s)
-                  : type == NumberType::kInteger ? NumberValue::Integer(i)
-                  : type == NumberType::kLong    ? NumberValue::Long(l)
-                                                 : NumberValue::Currency(c);
-  FormatNumberAppend(v, picture, formatter.pictures, out);
+void AppendNumToStr(ScreenRun& run, NumberFormatter& formatter, int16_t justify, int16_t blankZero,
+                    std::string_view typeLetter, std::string_view picture, double doubleValue,
+                    float singleValue, int16_t integerValue, int32_t longValue,
+                    int64_t currencyValue, std::string& out) {
+  std::string& text = formatter.scratch;
+  text.clear();
+  NumberType type{};
+  if (NumberTypeOf(typeLetter, type)) {
+    FormatNumberAppend(
+        ValueOf(type, doubleValue, singleValue, integerValue, longValue, currencyValue), picture,
+        formatter.pictures, text);
+  } else {
+    ReportUnknownType(run, typeLetter, "Convert#toStr");
+  }
+  if (picture.size() < text.size()) {
+    ReportTooShort(run, picture, typeLetter, text);
+    out.append(text);
+    return;
+  }
+  if (blankZero != 0 && SpellsZero(text)) text.assign(picture.size(), ' ');
+  if (justify != 1) {
+    out.append(text);
+    return;
+  }
+  // Right-justified in the visible width: trimmed, then cut or filled with
+  // blanks on the left.
+  size_t width = picture.size();
+  while (width > 0 && picture[width - 1] == ' ') --width;
+  size_t begin = 0, end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  const size_t length = end - begin;
+  if (length < width) out.append(width - length, ' ');
+  out.append(text, begin, length < width ? length : width);
 }
 
 std::string ConvertNumToStr(ScreenRun& run, int16_t justify, int16_t blankZero,
-                            const std::string& typeLetter, const std::string& picture, double d,
-                            float s, int16_t i, int32_t l, int64_t c) {
+                            const std::string& typeLetter, const std::string& picture,
+                            double doubleValue, float singleValue, int16_t integerValue,
+                            int32_t longValue, int64_t currencyValue) {
   NumberFormatter formatter;
   std::string out;
-  AppendNumToStr(run, formatter, justify, blankZero, typeLetter, picture, d, s, i, l, c, out);
+  AppendNumToStr(run, formatter, justify, blankZero, typeLetter, picture, doubleValue, singleValue,
+                 integerValue, longValue, currencyValue, out);
   return out;
-}
-
-bool ConvertStrToNum(ScreenRun&, std::string_view, std::string_view, double&, float&, int16_t&,
-                     int32_t&, int64_t&) {
-  return false;
 }
 
 }  // namespace hv

@@ -1,0 +1,145 @@
+#include "convert/decimal_digits.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace hv {
+namespace {
+
+void StripTrailingZeros(DecimalDigits& d) {
+  while (d.count > 0 && d.digits[d.count - 1] == 0) --d.count;
+  if (d.count == 0) d.point = 0;
+}
+
+DecimalDigits FromMagnitude(uint64_t magnitude, int decimals) {
+  DecimalDigits d;
+  char buf[24];
+  const auto end = std::to_chars(buf, buf + sizeof buf, magnitude).ptr;
+  if (magnitude == 0) return d;
+  d.count = static_cast<int>(end - buf);
+  for (int i = 0; i < d.count; ++i) d.digits[i] = static_cast<uint8_t>(buf[i] - '0');
+  d.point = d.count - decimals;
+  StripTrailingZeros(d);
+  return d;
+}
+
+// The shortest decimal that reads back as the same binary value: the
+// decimal number the double or single stands for.
+template <typename Float>
+DecimalDigits FromFloat(Float magnitude) {
+  DecimalDigits d;
+  if (magnitude == 0) return d;
+  char buf[48];
+  const auto end =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
+  const char* p = buf;
+  for (; p < end && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9' && d.count < 24)
+      d.digits[d.count++] = static_cast<uint8_t>(*p - '0');
+  }
+  int exponent = 0;
+  if (p < end) std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+  d.point = exponent + 1;
+  StripTrailingZeros(d);
+  return d;
+}
+
+uint64_t Magnitude(int64_t v) {
+  return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
+
+}  // namespace
+
+int SignificantDigits(NumberType type) {
+  switch (type) {
+    case NumberType::kInteger:
+      return 5;
+    case NumberType::kSingle:
+      return 7;
+    case NumberType::kCurrency:
+      return 19;
+    default:
+      return 15;
+  }
+}
+
+DecimalDigits DigitsOf(const NumberValue& value) {
+  DecimalDigits d;
+  switch (value.type) {
+    case NumberType::kInteger:
+    case NumberType::kLong:
+      d = FromMagnitude(Magnitude(value.whole), 0);
+      break;
+    case NumberType::kCurrency:
+      d = FromMagnitude(Magnitude(value.whole), 4);
+      break;
+    case NumberType::kSingle:
+      d = FromFloat(std::fabs(static_cast<float>(value.real)));
+      break;
+    case NumberType::kDouble:
+      d = FromFloat(std::fabs(value.real));
+      break;
+  }
+  RoundToPlaces(d, SignificantDigits(value.type) - d.point);
+  return d;
+}
+
+void RoundToPlaces(DecimalDigits& d, int places) {
+  const int keep = d.point + places;
+  if (keep >= d.count) return;
+  if (keep < 0) {
+    d.count = 0;
+    d.point = 0;
+    return;
+  }
+  const bool up = d.digits[keep] >= 5;
+  d.count = keep;
+  if (up) {
+    int i = keep - 1;
+    while (i >= 0 && d.digits[i] == 9) --i;
+    if (i < 0) {
+      d.digits[0] = 1;
+      d.count = 1;
+      ++d.point;
+    } else {
+      ++d.digits[i];
+      d.count = i + 1;
+    }
+  }
+  StripTrailingZeros(d);
+}
+
+void AppendGeneralForm(const DecimalDigits& d, bool negative, int significant, std::string& out) {
+  if (d.count == 0) {
+    out.push_back('0');
+    return;
+  }
+  if (negative) out.push_back('-');
+  if (d.point > significant || d.point < -3) {
+    out.push_back(static_cast<char>('0' + d.digits[0]));
+    if (d.count > 1) out.push_back('.');
+    for (int i = 1; i < d.count; ++i) out.push_back(static_cast<char>('0' + d.digits[i]));
+    const int exponent = d.point - 1;
+    out.push_back('E');
+    out.push_back(exponent < 0 ? '-' : '+');
+    char buf[8];
+    const int magnitude = std::abs(exponent);
+    if (magnitude < 10) out.push_back('0');
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, magnitude).ptr);
+    return;
+  }
+  if (d.point <= 0) {
+    out.append("0.");
+    out.append(static_cast<size_t>(-d.point), '0');
+    for (int i = 0; i < d.count; ++i) out.push_back(static_cast<char>('0' + d.digits[i]));
+    return;
+  }
+  for (int i = 0; i < d.point; ++i) out.push_back(static_cast<char>('0' + d.Digit(i)));
+  if (d.count > d.point) {
+    out.push_back('.');
+    for (int i = d.point; i < d.count; ++i) out.push_back(static_cast<char>('0' + d.digits[i]));
+  }
+}
+
+}  // namespace hv

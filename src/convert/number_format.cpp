@@ -1,0 +1,204 @@
+// Formatting a value by a compiled picture: choosing the section and laying
+// the value's digits into the placeholders of a number section.
+#include <charconv>
+#include <cmath>
+
+#include "convert/decimal_digits.h"
+#include "convert/number_picture.h"
+#include "convert/picture_dates.h"
+#include "convert/picture_items.h"
+
+namespace hv {
+namespace {
+
+using namespace picture;
+using Item = CompiledPicture::Item;
+using Section = CompiledPicture::Section;
+
+char DigitChar(int d) { return static_cast<char>('0' + d); }
+
+// Lays out the digits of a number section. The integer digits fill the
+// integer placeholders from the right, extra ones all going in front of the
+// first; "0" shows a 0 where the value has no digit, "#" nothing.
+class NumberLayout {
+ public:
+  NumberLayout(const CompiledPicture& pic, const Section& s, std::string& out)
+      : pic_(pic), s_(s), out_(out) {}
+
+  void Append(DecimalDigits d, bool minus) {
+    if (d.count > 0) d.point += s_.scale;
+    int exponent = 0;
+    if (s_.exponent) {
+      if (d.count > 0) {
+        exponent = d.point - s_.intPlaces;
+        d.point = s_.intPlaces;
+      }
+      RoundToPlaces(d, s_.fracPlaces);
+      if (d.count > 0 && d.point > s_.intPlaces) {  // 9.99 rounded up to 10.0
+        exponent += d.point - s_.intPlaces;
+        d.point = s_.intPlaces;
+      }
+    } else {
+      RoundToPlaces(d, s_.fracPlaces);
+    }
+    d_ = d;
+    // A sign only for digits that are not all zeros.
+    if (minus && d.count > 0) out_.push_back('-');
+    intDigits_ = d.point > 0 ? d.point : 0;
+    lastFraction_ = -1;
+    int j = 0;
+    ForEachItem([&](const Item& it) {
+      if ((it.kind == kZero || it.kind == kHash) && it.part == kFractionDigits) {
+        if (it.kind == kZero || d_.Digit(d_.point + j) != 0) lastFraction_ = j;
+        ++j;
+      }
+    });
+    char expBuf[8];
+    const int expMagnitude = exponent < 0 ? -exponent : exponent;
+    const int expLength =
+        static_cast<int>(std::to_chars(expBuf, expBuf + 8, expMagnitude).ptr - expBuf);
+
+    int intIndex = 0, fracIndex = 0, expIndex = 0;
+    ForEachItem([&](const Item& it) {
+      switch (it.kind) {
+        case kLiteral:
+          out_.append(pic_.literals, it.offset, it.length);
+          break;
+        case kZero:
+        case kHash:
+          if (it.part == kIntegerDigits) {
+            if (intIndex == 0) LeadingIntegerDigits(intDigits_ - s_.intPlaces);
+            IntegerPlace(it.kind, s_.intPlaces - 1 - intIndex);
+            ++intIndex;
+          } else if (it.part == kFractionDigits) {
+            if (fracIndex <= lastFraction_)
+              out_.push_back(DigitChar(d_.Digit(d_.point + fracIndex)));
+            ++fracIndex;
+          } else {
+            const int right = s_.expPlaces - 1 - expIndex;  // exponent places to the right
+            if (expIndex == 0) {
+              for (int k = 0; k < expLength - s_.expPlaces; ++k) out_.push_back(expBuf[k]);
+            }
+            if (right < expLength) {
+              out_.push_back(expBuf[expLength - 1 - right]);
+            } else if (it.kind == kZero) {
+              out_.push_back('0');
+            }
+            ++expIndex;
+          }
+          break;
+        case kPoint:
+          if (s_.intPlaces == 0) LeadingIntegerDigits(intDigits_);
+          out_.push_back('.');
+          break;
+        case kExpPlus:
+        case kExpMinus:
+          out_.push_back(pic_.literals[it.offset]);
+          if (exponent < 0) {
+            out_.push_back('-');
+          } else if (it.kind == kExpPlus) {
+            out_.push_back('+');
+          }
+          if (s_.expPlaces == 0) out_.append(expBuf, static_cast<size_t>(expLength));
+          break;
+        default:
+          break;
+      }
+    });
+  }
+
+ private:
+  template <typename F>
+  void ForEachItem(F&& f) {
+    const Item* it = pic_.items.data() + s_.first;
+    for (const Item* end = it + s_.count; it != end; ++it) f(*it);
+  }
+
+  // The integer digit with `right` integer digits after it, and the
+  // thousands separator that follows it when grouping.
+  void IntegerDigit(char c, int right) {
+    out_.push_back(c);
+    if (s_.grouping && right > 0 && right % 3 == 0) out_.push_back(',');
+  }
+
+  // The integer digits beyond the placeholders: never cut.
+  void LeadingIntegerDigits(int extra) {
+    for (int k = 0; k < extra; ++k) IntegerDigit(DigitChar(d_.Digit(k)), intDigits_ - 1 - k);
+  }
+
+  void IntegerPlace(uint8_t kind, int right) {
+    if (right < intDigits_) {
+      IntegerDigit(DigitChar(d_.Digit(intDigits_ - 1 - right)), right);
+    } else if (kind == kZero) {
+      IntegerDigit('0', right);
+    }
+  }
+
+  const CompiledPicture& pic_;
+  const Section& s_;
+  std::string& out_;
+  DecimalDigits d_;
+  int intDigits_ = 0;
+  int lastFraction_ = -1;
+};
+
+double AsDouble(const NumberValue& v) {
+  switch (v.type) {
+    case NumberType::kDouble:
+    case NumberType::kSingle:
+      return v.real;
+    case NumberType::kCurrency:
+      return static_cast<double>(v.whole) / 10000.0;
+    default:
+      return static_cast<double>(v.whole);
+  }
+}
+
+bool IsFloat(const NumberValue& v) {
+  return v.type == NumberType::kDouble || v.type == NumberType::kSingle;
+}
+
+}  // namespace
+
+void FormatNumberAppend(const NumberValue& value, const CompiledPicture& picture,
+                        std::string& out) {
+  if (IsFloat(value) && !std::isfinite(value.real)) {
+    out.append(std::isnan(value.real) ? "NaN" : value.real < 0 ? "-Inf" : "Inf");
+    return;
+  }
+  const bool negative = IsFloat(value) ? value.real < 0 : value.whole < 0;
+  const bool zero = IsFloat(value) ? value.real == 0 : value.whole == 0;
+  const int n = picture.sectionCount;
+  // Negative values take the second section and zero the third, when they
+  // are there and not empty; otherwise the first section serves, with a
+  // minus sign in front of a negative value.
+  int index = 0;
+  if (negative && n >= 2 && picture.sections[1].kind != kEmptySection) {
+    index = 1;
+  } else if (zero && n >= 3 && picture.sections[2].kind != kEmptySection) {
+    index = 2;
+  }
+  const bool minus = negative && index == 0;
+  if (n == 0 || picture.sections[index].kind == kEmptySection) {
+    AppendGeneralForm(DigitsOf(value), minus, SignificantDigits(value.type), out);
+    return;
+  }
+  const Section& s = picture.sections[index];
+  switch (s.kind) {
+    case kDateSection:
+      AppendDateSection(AsDouble(value), picture, s, out);
+      break;
+    case kNumberSection:
+      NumberLayout(picture, s, out).Append(DigitsOf(value), minus);
+      break;
+    default:  // literals only: the value does not show
+      for (uint32_t k = s.first; k < s.first + s.count; ++k) {
+        const Item& it = picture.items[k];
+        if (it.kind == kLiteral) out.append(picture.literals, it.offset, it.length);
+        if (it.kind == kPoint) out.push_back('.');
+      }
+      break;
+  }
+}
+
+}  // namespace hv
