@@ -1,0 +1,99 @@
+#include "records/record_reads.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dictionary/record_call.h"
+#include "environment/text_ops.h"
+#include "records/field_decoding.h"
+#include "screen/message_dialog.h"
+
+namespace hv {
+namespace {
+
+int16_t Biased(const DataRun& run, int16_t operation) {
+  return static_cast<int16_t>(operation + run.values.lockBias);
+}
+
+// Copies key into the key buffer left-aligned, blank-padded or cut; the key
+// buffer keeps its length.
+void FillKeyBuffer(std::string& keyBuffer, const std::string& key) {
+  const size_t n = std::min(key.size(), keyBuffer.size());
+  std::memcpy(keyBuffer.data(), key.data(), n);
+  std::memset(keyBuffer.data() + n, ' ', keyBuffer.size() - n);
+}
+
+}  // namespace
+
+void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, std::string& key,
+               int16_t reportSwitch) {
+  status = 0;
+  Model& m = run.model;
+  FileDef& file = m.fileDefs.at(slot);
+  if (operation < 5 || operation > 34) {
+    run.msg.args[0] = file.name;
+    run.msg.args[1] = NumberText(Biased(run, operation));
+    ShowMessage(run, 104);
+    status = -1;
+    return;
+  }
+  std::string& keyBuffer = m.keyBuffers.at(slot);
+  if (operation == op::kGetNext || operation == op::kGetPrevious) key = keyBuffer;
+  if (key.empty()) key.assign(static_cast<size_t>(std::max<int16_t>(file.keyLength, 0)), ' ');
+  FillKeyBuffer(keyBuffer, key);
+  int16_t length = file.recLen;
+  RecordCall(run, Biased(run, operation), status, slot, length, keyBuffer, file.keyNumber);
+  if (status == 0) {
+    int16_t unpacked = 0;
+    UnpackRecord(run, unpacked, slot);
+    key = keyBuffer;
+    std::string& record = m.recordBuffers.at(slot);
+    std::string& saved = m.savedRecords.at(slot);
+    saved = record;
+    int16_t positionStatus = 0;
+    int32_t position = 0;
+    GetPosition(run, positionStatus, slot, position);
+    file.currentPos = positionStatus == 0 ? position : 0;
+    record = saved;
+  } else if (reportSwitch == 1) {
+    run.msg.args[0] = KeyToText(run, key, slot);
+    run.msg.args[1] = file.name;
+    run.msg.args[2] = NumberText(Biased(run, operation));
+    run.msg.args[3] = NumberText(status);
+    run.msg.lastStatus = status;
+    ShowMessage(run, 121);
+  }
+}
+
+void GetPosition(DataRun& run, int16_t& status, int16_t slot, int32_t& position) {
+  status = 0;
+  FileDef& file = run.model.fileDefs.at(slot);
+  int16_t length = file.recLen;
+  RecordCall(run, Biased(run, op::kGetPosition), status, slot, length,
+             run.model.keyBuffers.at(slot), file.keyNumber);
+  const std::string& record = run.model.recordBuffers.at(slot);
+  if (status != 0 || record.size() < 4) return;
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i)
+    value |= static_cast<uint32_t>(static_cast<unsigned char>(record[i])) << (8 * i);
+  position = static_cast<int32_t>(value);
+}
+
+void GetDirect(DataRun& run, int16_t& status, int16_t slot, int32_t position) {
+  status = 0;
+  FileDef& file = run.model.fileDefs.at(slot);
+  std::string& record = run.model.recordBuffers.at(slot);
+  record.assign(static_cast<size_t>(std::max<int16_t>(file.recLen, 4)), ' ');
+  const auto address = static_cast<uint32_t>(position);
+  for (int i = 0; i < 4; ++i) record[i] = static_cast<char>((address >> (8 * i)) & 0xFF);
+  int16_t length = file.recLen;
+  RecordCall(run, Biased(run, op::kGetDirect), status, slot, length, run.model.keyBuffers.at(slot),
+             file.keyNumber);
+  if (status == 0) {
+    int16_t unpacked = 0;
+    UnpackRecord(run, unpacked, slot);
+    file.currentPos = position;
+  }
+}
+
+}  // namespace hv

@@ -1,0 +1,44 @@
+// Single reads of a slot's data file: a keyed get, the current record's
+// address, and a read by address. Every operation code gets the run's lock
+// bias added; every successful read is decoded into the value tables.
+//
+// Record addresses are the record manager's 32-bit values; 0 means none.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dictionary/data_run.h"
+
+namespace hv {
+
+// Operation codes of the reads.
+namespace op {
+inline constexpr int16_t kGetNext = 6;
+inline constexpr int16_t kGetPrevious = 7;
+inline constexpr int16_t kGetGreater = 8;
+inline constexpr int16_t kGetGreaterOrEqual = 9;
+inline constexpr int16_t kGetFirst = 12;
+inline constexpr int16_t kGetLast = 13;
+inline constexpr int16_t kGetPosition = 22;
+inline constexpr int16_t kGetDirect = 23;
+}  // namespace op
+
+// Reads by operation (5..34, without the bias; another code shows message
+// 104 and gives -1). Get Next and Get Previous continue from the key buffer
+// whatever key is passed; otherwise the key, blank-padded or cut to
+// keyLength, is the key sought (empty: blanks). On success the record is
+// decoded, key receives the found key and currentPos its address (0 when
+// the address query fails). A failure with reportSwitch 1 shows message 121
+// (key text, name, biased code, status) and sets LastStatus.
+void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, std::string& key,
+               int16_t reportSwitch);
+
+// The current record's address into position (left as it was on failure).
+void GetPosition(DataRun& run, int16_t& status, int16_t slot, int32_t& position);
+
+// Reads the record at position and makes it current in the key's order; on
+// success it is decoded and currentPos is position.
+void GetDirect(DataRun& run, int16_t& status, int16_t slot, int32_t position);
+
+}  // namespace hv

@@ -1,1 +1,0 @@
-// Record access: the record walk and field decoding.
