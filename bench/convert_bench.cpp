@@ -1,0 +1,134 @@
+// Convert#toStr as the export's line builder calls it: the allocation-free
+// form, one field's 25-character picture, for every numeric type. The
+// "allocs" counter is the heap allocations per format (0 in the steady
+// state); "items_per_second" is formats per second.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "allocation_count.h"
+#include "convert/number_text.h"
+#include "platform/platform.h"
+#include "screen/screen_run.h"
+
+namespace hv {
+namespace {
+
+class NoRecords : public RecordManager {
+ public:
+  int16_t Call(int16_t, std::string&, char*, uint16_t&, std::string&, int16_t) override {
+    return 20;
+  }
+};
+
+// A run without a terminal, as the export has it.
+struct BenchRun {
+  BenchRun()
+      : platform{presenter, keys, clock, speaker, files, shell, records, true, false},
+        run(platform) {}
+  HeadlessPresenter presenter;
+  HeadlessKeySource keys;
+  SystemClock clock;
+  TerminalSpeaker speaker;
+  PosixFileSystem files;
+  PosixShell shell;
+  NoRecords records;
+  Platform platform;
+  ScreenRun run;
+};
+
+std::string Padded(const char* picture) {
+  std::string p = picture;
+  p.resize(25, ' ');
+  return p;
+}
+
+struct PictureCase {
+  const char* picture;
+  bool negatives;  // values of both signs (the picture has a place for them)
+};
+const PictureCase kPictures[] = {
+    {"#,##0.00", true}, {"0000", false}, {"#0.00", false}, {"0.00;(0.00)", true}};
+const char* const kTypes[] = {"N", "S", "I", "L", "$"};
+
+// Values that fit the picture, so that no message is shown: below 100 in
+// magnitude, whole for the integer types, cents for the rest.
+struct Values {
+  std::vector<double> n;
+  std::vector<float> s;
+  std::vector<int16_t> i;
+  std::vector<int32_t> l;
+  std::vector<int64_t> c;
+};
+
+Values MakeValues(bool negatives) {
+  Values v;
+  std::mt19937 random(42);
+  std::uniform_int_distribution<int> cents(negatives ? -9999 : 0, 9999);
+  for (int k = 0; k < 1024; ++k) {
+    const int x = cents(random);
+    v.n.push_back(x / 100.0);
+    v.s.push_back(static_cast<float>(x / 100.0));
+    v.i.push_back(static_cast<int16_t>(x / 100));
+    v.l.push_back(x / 100);
+    v.c.push_back(int64_t{x} * 100);
+  }
+  return v;
+}
+
+void BM_AppendNumToStr(benchmark::State& state) {
+  const PictureCase& pc = kPictures[state.range(0)];
+  const char* type = kTypes[state.range(1)];
+  const std::string picture = Padded(pc.picture);
+  const Values v = MakeValues(pc.negatives);
+  BenchRun b;
+  NumberFormatter formatter;
+  std::string line;
+  line.reserve(256);
+  size_t k = 0;
+  // One pass to let the buffers reach their size, as after the first record.
+  for (; k < v.n.size(); ++k) {
+    AppendNumToStr(b.run, formatter, 1, 0, type, picture, v.n[k], v.s[k], v.i[k], v.l[k], v.c[k],
+                   line);
+    line.clear();
+  }
+  const uint64_t before = bench::AllocationCount();
+  for (auto _ : state) {
+    k = (k + 1) & 1023;
+    line.clear();
+    AppendNumToStr(b.run, formatter, 1, 0, type, picture, v.n[k], v.s[k], v.i[k], v.l[k], v.c[k],
+                   line);
+    benchmark::DoNotOptimize(line.data());
+  }
+  const auto allocations = static_cast<double>(bench::AllocationCount() - before);
+  state.counters["allocs"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(std::string(type) + " \"" + pc.picture + "\"");
+}
+BENCHMARK(BM_AppendNumToStr)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4}});
+
+// The convenient form, for comparison: it returns a new string per call and
+// compiles the picture every time.
+void BM_ConvertNumToStrReturningText(benchmark::State& state) {
+  const std::string picture = Padded("#,##0.00");
+  const Values v = MakeValues(true);
+  BenchRun b;
+  size_t k = 0;
+  const uint64_t before = bench::AllocationCount();
+  for (auto _ : state) {
+    k = (k + 1) & 1023;
+    std::string text = ConvertNumToStr(b.run, 1, 0, "N", picture, v.n[k], 0, 0, 0, 0);
+    benchmark::DoNotOptimize(text.data());
+  }
+  const auto allocations = static_cast<double>(bench::AllocationCount() - before);
+  state.counters["allocs"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConvertNumToStrReturningText);
+
+}  // namespace
+}  // namespace hv
