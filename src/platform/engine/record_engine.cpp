@@ -1,6 +1,7 @@
 #include "platform/engine/record_engine.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <random>
@@ -118,6 +119,7 @@ int16_t RecordEngine::Open(std::string& positionBlock, std::string& key, int16_t
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0) return 12;
   if (!S_ISREG(info.st_mode)) return 30;
+  if (::access(name.c_str(), R_OK) != 0) return 46;
   const bool readOnly = mode == -2;
   std::unique_ptr<EngineFile> file;
   status = 30;

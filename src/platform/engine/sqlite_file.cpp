@@ -1,0 +1,269 @@
+#include "platform/engine/sqlite_file.h"
+
+#include <cstring>
+#include <limits>
+
+#include "platform/engine/key_codec.h"
+
+namespace hv::engine {
+namespace {
+
+constexpr int kReseekEvery = 4096;
+constexpr int64_t kAfterAll = std::numeric_limits<int64_t>::max();
+// Above every key: keys are at most 255 bytes.
+constexpr size_t kHighKeyLength = 256;
+
+std::string CursorSql(int16_t path, bool forward) {
+  const std::string cmp = forward ? ">" : "<";
+  const std::string order = forward ? "" : " DESC";
+  if (path == 0) {
+    // Records that key 0 leaves out have an empty key, below every real one.
+    return "SELECT key, id, data FROM k0 WHERE (key, id) " + cmp + " (?1, ?2)" +
+           (forward ? "" : " AND key > x''") + " ORDER BY key" + order + ", id" + order;
+  }
+  const std::string t = "k" + std::to_string(path);
+  return "SELECT " + t + ".key, " + t + ".id, k0.data FROM " + t + " JOIN k0 ON k0.key = " + t +
+         ".k0 AND k0.id = " + t + ".id WHERE (" + t + ".key, " + t + ".id) " + cmp +
+         " (?1, ?2) ORDER BY " + t + ".key" + order + ", " + t + ".id" + order;
+}
+
+}  // namespace
+
+SqliteFile::SqliteFile(std::shared_ptr<Store> store, bool readOnly)
+    : store_(std::move(store)),
+      readOnly_(readOnly),
+      recordLength_(store_->layout().recordLength),
+      cursors_(store_->layout().keys.size()) {
+  store_->AddHolder(this);
+  currentKey_.reserve(kHighKeyLength);
+  seekKey_.reserve(kHighKeyLength);
+  record_.reserve(recordLength_);
+}
+
+SqliteFile::~SqliteFile() { store_->RemoveHolder(this); }
+
+void SqliteFile::ResetCursors() {
+  for (PathCursors& c : cursors_) {
+    if (c.forward.Ready()) c.forward.Reset();
+    if (c.backward.Ready()) c.backward.Reset();
+  }
+  if (byId_.Ready()) byId_.Reset();
+  active_ = Direction::kNone;
+}
+
+int16_t SqliteFile::CheckBuffers(uint16_t dataLength, const std::string& key,
+                                 int16_t keyNumber) const {
+  const auto& keys = store_->layout().keys;
+  if (keyNumber < 0 || static_cast<size_t>(keyNumber) >= keys.size()) return 6;
+  if (dataLength < recordLength_) return 22;
+  if (key.size() < keys[keyNumber].length) return 21;
+  return 0;
+}
+
+Statement& SqliteFile::CursorFor(int16_t path, Direction direction, int& rc) {
+  const bool forward = direction == Direction::kForward;
+  Statement& s = forward ? cursors_[path].forward : cursors_[path].backward;
+  rc = s.Ready() ? SQLITE_OK : s.Prepare(store_->db(), CursorSql(path, forward));
+  return s;
+}
+
+int16_t SqliteFile::Get(GetOp op, char* data, uint16_t& dataLength, std::string& key,
+                        int16_t keyNumber) {
+  if (int16_t s = CheckBuffers(dataLength, key, keyNumber)) return s;
+  const KeyDef& def = store_->layout().keys[keyNumber];
+  int16_t status = 0;
+  switch (op) {
+    case GetOp::kNext:
+    case GetOp::kPrevious:
+      if (currentId_ == 0) return 8;
+      if (path_ != keyNumber && (status = MoveToPath(keyNumber)) != 0) return status;
+      if (!onPath_) return 8;
+      status = Step(keyNumber, op == GetOp::kNext ? Direction::kForward : Direction::kBackward,
+                    data, key);
+      break;
+    case GetOp::kFirst:
+      seekKey_.clear();
+      status = Seek(keyNumber, Direction::kForward, kAfterAll, data, key, false);
+      break;
+    case GetOp::kLast:
+      seekKey_.assign(kHighKeyLength, '\xFF');
+      status = Seek(keyNumber, Direction::kBackward, kAfterAll, data, key, false);
+      break;
+    case GetOp::kEqual:
+    case GetOp::kGreaterOrEqual:
+    case GetOp::kGreater:
+    case GetOp::kLessOrEqual:
+    case GetOp::kLess: {
+      EncodeKeyValue(def, key.data(), seekKey_);
+      const bool forward =
+          op == GetOp::kEqual || op == GetOp::kGreaterOrEqual || op == GetOp::kGreater;
+      // Addresses start at 1: (key, 0) lies before every record of that key,
+      // (key, kAfterAll) after them.
+      const bool afterEqual = op == GetOp::kGreater || op == GetOp::kLessOrEqual;
+      status = Seek(keyNumber, forward ? Direction::kForward : Direction::kBackward,
+                    afterEqual ? kAfterAll : 0, data, key, op == GetOp::kEqual);
+      break;
+    }
+    default:
+      return 1;
+  }
+  if (status == 0) dataLength = recordLength_;
+  return status;
+}
+
+int16_t SqliteFile::Step(int16_t path, Direction direction, char* data, std::string& key) {
+  const bool open = active_ == direction && path_ == path &&
+                    activeGeneration_ == store_->generation() && steps_ < kReseekEvery;
+  if (open) {
+    Statement& s =
+        direction == Direction::kForward ? cursors_[path].forward : cursors_[path].backward;
+    return TakeRow(s, path, data, key, false);
+  }
+  seekKey_ = currentKey_;
+  return Seek(path, direction, currentId_, data, key, false);
+}
+
+int16_t SqliteFile::Seek(int16_t path, Direction direction, int64_t id, char* data,
+                         std::string& key, bool mustEqual) {
+  ResetCursors();
+  int rc = SQLITE_OK;
+  Statement& s = CursorFor(path, direction, rc);
+  if (rc != SQLITE_OK) return StatusOf(rc);
+  s.BindBlob(1, seekKey_.data(), seekKey_.size());
+  s.BindInt(2, id);
+  steps_ = 0;
+  activeGeneration_ = store_->generation();
+  const int16_t status = TakeRow(s, path, data, key, mustEqual);
+  if (status == 0) active_ = direction;
+  return status;
+}
+
+int16_t SqliteFile::TakeRow(Statement& s, int16_t path, char* data, std::string& key,
+                            bool mustEqual) {
+  const int rc = s.Step();
+  ++steps_;
+  if (rc != SQLITE_ROW) {
+    s.Reset();
+    active_ = Direction::kNone;
+    if (rc == SQLITE_DONE) return mustEqual ? 4 : 9;
+    return StatusOf(rc);
+  }
+  size_t keyLength = 0;
+  size_t length = 0;
+  const char* rowKey = s.Blob(0, keyLength);
+  const char* record = s.Blob(2, length);
+  const bool equal = !mustEqual || (keyLength == seekKey_.size() &&
+                                    std::memcmp(rowKey, seekKey_.data(), keyLength) == 0);
+  if (length != recordLength_ || !equal) {
+    s.Reset();
+    active_ = Direction::kNone;
+    return equal ? int16_t{2} : int16_t{4};
+  }
+  std::memcpy(data, record, recordLength_);
+  CopyKeyValue(store_->layout().keys[path], data, key.data());
+  currentKey_.assign(rowKey, keyLength);
+  currentId_ = s.Int(1);
+  path_ = path;
+  onPath_ = true;
+  return 0;
+}
+
+int16_t SqliteFile::ReadById(int64_t id, std::string& record) {
+  if (!byId_.Ready()) {
+    const int rc = byId_.Prepare(store_->db(), "SELECT key, data FROM k0 WHERE id = ?1");
+    if (rc != SQLITE_OK) return StatusOf(rc);
+  }
+  byId_.BindInt(1, id);
+  const int rc = byId_.Step();
+  int16_t status = 0;
+  if (rc == SQLITE_ROW) {
+    size_t length = 0;
+    const char* bytes = byId_.Blob(1, length);
+    if (length == recordLength_) {
+      record.assign(bytes, length);
+    } else {
+      status = 2;
+    }
+  } else {
+    status = rc == SQLITE_DONE ? int16_t{43} : StatusOf(rc);
+  }
+  byId_.Reset();
+  return status;
+}
+
+int16_t SqliteFile::MoveToPath(int16_t path) {
+  const int16_t status = ReadById(currentId_, record_);
+  if (status != 0) return status == 43 ? int16_t{8} : status;
+  ResetCursors();
+  onPath_ = EncodeRecordKey(store_->layout().keys[path], record_.data(), currentKey_);
+  path_ = path;
+  return 0;
+}
+
+int16_t SqliteFile::GetPosition(char* data, uint16_t& dataLength) {
+  if (currentId_ == 0) return 8;
+  if (dataLength < 4) return 22;
+  const auto id = static_cast<uint32_t>(currentId_);
+  for (int i = 0; i < 4; ++i) data[i] = static_cast<char>((id >> (8 * i)) & 0xFF);
+  dataLength = 4;
+  return 0;
+}
+
+int16_t SqliteFile::GetDirect(char* data, uint16_t& dataLength, std::string& key,
+                              int16_t keyNumber) {
+  const auto& keys = store_->layout().keys;
+  if (!keys.empty()) {
+    if (int16_t s = CheckBuffers(dataLength, key, keyNumber)) return s;
+  } else if (dataLength < recordLength_) {
+    return 22;
+  }
+  uint32_t raw = 0;
+  for (int i = 0; i < 4; ++i)
+    raw |= static_cast<uint32_t>(static_cast<uint8_t>(data[i])) << (8 * i);
+  const auto id = static_cast<int32_t>(raw);
+  if (id <= 0) return 43;
+  if (int16_t s = ReadById(id, record_)) return s;
+  ResetCursors();
+  std::memcpy(data, record_.data(), recordLength_);
+  dataLength = recordLength_;
+  onPath_ = false;
+  if (!keys.empty()) {
+    const KeyDef& def = keys[keyNumber];
+    onPath_ = EncodeRecordKey(def, record_.data(), currentKey_);
+    CopyKeyValue(def, record_.data(), key.data());
+  }
+  currentId_ = id;
+  path_ = keyNumber;
+  return 0;
+}
+
+int16_t SqliteFile::Insert(const char* data, uint16_t dataLength, std::string& key,
+                           int16_t keyNumber) {
+  if (readOnly_) return 46;
+  const auto& keys = store_->layout().keys;
+  if (!keys.empty()) {
+    if (keyNumber < 0 || static_cast<size_t>(keyNumber) >= keys.size()) return 6;
+    if (key.size() < keys[keyNumber].length) return 21;
+  }
+  if (dataLength != recordLength_) return 22;
+  int64_t id = 0;
+  if (int16_t s = store_->Insert(data, id)) return s;
+  onPath_ = false;
+  if (!keys.empty()) {
+    const KeyDef& def = keys[keyNumber];
+    onPath_ = EncodeRecordKey(def, data, currentKey_);
+    CopyKeyValue(def, data, key.data());
+  }
+  currentId_ = id;
+  path_ = keyNumber;
+  return 0;
+}
+
+int16_t SqliteFile::Stat(char* data, uint16_t& dataLength, std::string& key) {
+  (void)key;
+  return store_->Stat(data, dataLength);
+}
+
+int16_t SqliteFile::Close() { return 0; }
+
+}  // namespace hv::engine

@@ -1,0 +1,48 @@
+// Small helpers over the SQLite C interface: a prepared statement that
+// finalizes itself, and the mapping of SQLite's result codes to the record
+// manager's statuses.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+
+namespace hv::engine {
+
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Prepares sql on db; returns SQLite's result code.
+  int Prepare(sqlite3* db, const std::string& sql);
+  bool Ready() const { return stmt_ != nullptr; }
+  sqlite3_stmt* get() const { return stmt_; }
+
+  void Reset() { sqlite3_reset(stmt_); }
+  int Step() { return sqlite3_step(stmt_); }
+  // Binds without copying: the bytes must stay unchanged until the statement
+  // is reset or bound again.
+  void BindBlob(int index, const void* bytes, size_t length);
+  void BindInt(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+  int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  // A blob column's bytes and size (valid until the next step or reset).
+  const char* Blob(int column, size_t& size) const;
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Runs one statement to its end; returns SQLite's result code.
+int Exec(sqlite3* db, const char* sql);
+
+// The record manager's status for a failed SQLite call: 85 file locked,
+// 18 disk full, 46 access denied (read-only), 2 otherwise.
+int16_t StatusOf(int rc);
+
+}  // namespace hv::engine
