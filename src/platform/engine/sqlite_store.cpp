@@ -280,7 +280,8 @@ int16_t Store::Stat(char* data, uint16_t& dataLength) {
   int rc = counts.Prepare(db_, "SELECT k, n FROM counts ORDER BY k");
   uint32_t records = 0;
   std::vector<uint32_t> unique(layout_.keys.size(), 0);
-  while (rc == SQLITE_OK && (rc = counts.Step()) == SQLITE_ROW) {
+  if (rc == SQLITE_OK) rc = counts.Step();
+  for (; rc == SQLITE_ROW; rc = counts.Step()) {
     const int64_t k = counts.Int(0);
     const auto n = static_cast<uint32_t>(counts.Int(1));
     if (k == -1) records = n;
