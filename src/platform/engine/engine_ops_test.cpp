@@ -127,7 +127,8 @@ class EngineOps : public ::testing::Test {
 
 uint32_t Long(const std::string& s, size_t at) { return Address(s.substr(at, 4)); }
 uint16_t Word(const std::string& s, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8));
+  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) |
+                               (static_cast<uint8_t>(s[at + 1]) << 8));
 }
 
 TEST_F(EngineOps, StatGivesTheLayoutCountsAndDistinctValues) {
@@ -136,9 +137,9 @@ TEST_F(EngineOps, StatGivesTheLayoutCountsAndDistinctValues) {
   EXPECT_EQ(Word(empty, 2), 1024);
   EXPECT_EQ(Word(empty, 4), 2);
   EXPECT_EQ(Long(empty, 6), 0u);
-  EXPECT_EQ(Word(empty, 16), 1);   // key 0 position
-  EXPECT_EQ(Word(empty, 18), 6);   // its length
-  EXPECT_EQ(Word(empty, 34), 4);   // key 1 length
+  EXPECT_EQ(Word(empty, 16), 1);  // key 0 position
+  EXPECT_EQ(Word(empty, 18), 6);  // its length
+  EXPECT_EQ(Word(empty, 34), 4);  // key 1 length
   EXPECT_EQ(Word(empty, 36), kExt | kDup);
   EXPECT_EQ(static_cast<uint8_t>(empty[42]), 1);  // extended type
   Fill();
@@ -240,7 +241,8 @@ TEST_F(EngineOps, LockBiasesReadAlikeAndOtherCodesAreInvalid) {
   std::string data = Rec("new", 1);
   std::string key(6, ' ');
   EXPECT_EQ(h.Call(102, block, data, key, 0), 1);
-  for (int16_t code : std::vector<int16_t>{3, 4, 16, 99, 506, -1}) EXPECT_EQ(h.Call(code, block, data, key, 0), 1);
+  for (int16_t code : std::vector<int16_t>{3, 4, 16, 99, 506, -1})
+    EXPECT_EQ(h.Call(code, block, data, key, 0), 1);
 }
 
 TEST_F(EngineOps, TransactionsCommitOrUndoTheirInserts) {
