@@ -2,10 +2,7 @@
 // only the export keeps.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "dictionary/data_run.h"
 
@@ -17,8 +14,6 @@ inline constexpr int16_t kMaxFileSlot = 1;
 struct Run : DataRun {
   using DataRun::DataRun;
 
-  // Per slot, the low and high key texts of the record walk (and a third).
-  std::vector<std::array<std::string, 3>> keyTexts;
   // The shared status of the dictionary, open and record operations.
   int16_t status = 0;
   // A fatal error was reported; the program's own end then gives status 1.

@@ -1,5 +1,6 @@
 #include "export/shutdown.h"
 
+#include "dictionary/data_file.h"
 #include "export/fatal.h"
 #include "export/hand_over.h"
 
@@ -12,7 +13,11 @@ void HandBackDeviceAndDriver(Run& run) {
 }
 
 void CloseSlots(Run& run) {
-  for (int slot = 1; slot <= kMaxFileSlot; ++slot) run.channels.Close(slot);
+  for (int16_t slot = 1; slot <= kMaxFileSlot; ++slot) {
+    int16_t status = 0;
+    if (slot <= run.model.maxFileSlot) CloseDataFile(run, status, slot);
+    run.channels.Close(slot);
+  }
 }
 
 }  // namespace

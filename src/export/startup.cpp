@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "dictionary/model.h"
 #include "environment/init_library.h"
 #include "environment/passthru.h"
 #include "environment/printer_driver.h"
@@ -20,7 +21,7 @@ void StartUp(Run& run) {
   run.values.programTitle = run.handOver.programTitle;
   run.values.versionText = "Version 6.2.00";
 
-  run.keyTexts.assign(kMaxFileSlot + 1, {});
+  CreateModel(run.model, kMaxFileSlot);
 
   int16_t last = 0;
   ReadPassthru(run, run.status, kPassthruFileName, last);
