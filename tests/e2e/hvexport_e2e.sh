@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# End-to-end runs of the built hvexport in a temporary suite directory.
+# Usage: hvexport_e2e.sh HVEXPORT SAMPLES_DIR CASE
+set -uo pipefail
+exe="$1" samples="$(cd "$2" && pwd)" case="$3"
+
+suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-e2e-XXXXXX")"
+trap 'rm -rf "$suite"' EXIT
+cd "$suite" || exit 1
+cp "$samples/HVPASS" "$samples/PCODE" "$samples/COLORS.DAT" . || exit 1
+mkdir -p DATA home bin
+
+# The next program: records the values it was handed and where it runs.
+cat >bin/NEXT <<'NEXT'
+#!/bin/sh
+{
+  echo "pwd=$(pwd)"
+  for v in HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
+           HV_DRIVER_NAME HV_DEVICE_NAME; do
+    eval "echo \"$v=\$$v\""
+  done
+} >"$RECORD"
+exit 7
+NEXT
+chmod +x bin/NEXT
+
+export HV_SCREEN=headless RECORD="$suite/record"
+unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
+      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_eq() { [[ "$1" == "$2" ]] || fail "$3: expected [$2], got [$1]"; }
+# Runs hvexport; sets status, out and err.
+run() {
+  "$exe" </dev/null >"$suite/out" 2>"$suite/err"
+  status=$?
+  out="$(cat "$suite/out")" err="$(cat "$suite/err")"
+}
+handed() { grep "^$1=" "$RECORD" | cut -d= -f2-; }
+
+case "$case" in
+  hand-over)
+    export HV_HOME_DIR="$suite/home" HV_RETURN_DIR="$suite/bin/" HV_RETURN_PROGRAM=NEXT
+    export HV_PROGRAM_TITLE="Export Data Files" HV_PROGRAM_PATH="$suite/HVEXPORT"
+    run
+    expect_eq "$status" 7 "the next program's status (control was passed on)"
+    [[ -f "$RECORD" ]] || { fail "the next program did not run; stderr: $err"; exit 1; }
+    expect_eq "$(handed pwd)" "$suite/home" "current directory of the next program"
+    expect_eq "$(handed HV_HOME_DIR)" "$suite/home" "HV_HOME_DIR"
+    expect_eq "$(handed HV_RETURN_DIR)" "$suite/bin/" "HV_RETURN_DIR"
+    expect_eq "$(handed HV_RETURN_PROGRAM)" "NEXT" "HV_RETURN_PROGRAM"
+    expect_eq "$(handed HV_PROGRAM_TITLE)" "Export Data Files" "HV_PROGRAM_TITLE"
+    expect_eq "$(handed HV_PROGRAM_PATH)" "$suite/bin/NEXT" "HV_PROGRAM_PATH"
+    expect_eq "$(handed HV_DRIVER_NAME)" "PCODE" "HV_DRIVER_NAME"
+    expect_eq "$(handed HV_DEVICE_NAME)" "LPT1:" "HV_DEVICE_NAME"
+    ;;
+  hand-over-device)
+    # A handed-over text-file device and driver come back as they were.
+    cp PCODE LASER1
+    export HV_HOME_DIR="$suite/home" HV_RETURN_DIR="$suite/bin/" HV_RETURN_PROGRAM=NEXT
+    export HV_DEVICE_NAME="$suite/LIST.TXT" HV_DRIVER_NAME=LASER1
+    run
+    expect_eq "$status" 7 "the next program's status"
+    expect_eq "$(handed HV_DEVICE_NAME)" "$suite/LIST.TXT" "HV_DEVICE_NAME"
+    expect_eq "$(handed HV_DRIVER_NAME)" "LASER1" "HV_DRIVER_NAME"
+    [[ -f "$suite/LIST.TXT" ]] || fail "the device file was not created"
+    ;;
+  no-program)
+    export HV_DEVICE_NAME="$suite/LIST.TXT"
+    run
+    expect_eq "$status" 0 "exit status without a next program"
+    expect_eq "$err" "" "standard error"
+    [[ -f "$suite/LIST.TXT" ]] || fail "the run did not reach the library initialisation"
+    [[ ! -f "$RECORD" ]] || fail "a program ran"
+    ;;
+  not-a-program)
+    export HV_HOME_DIR="$suite/home" HV_RETURN_DIR="$suite/" HV_RETURN_PROGRAM=HVPASS
+    export HV_DEVICE_NAME="$suite/LIST.TXT"
+    run
+    expect_eq "$status" 0 "exit status when the next program cannot be started"
+    [[ -f "$suite/LIST.TXT" ]] || fail "the run did not reach the library initialisation"
+    ;;
+  fatal-error)
+    # A device path whose directory does not exist is a fatal error; the
+    # shutdown still runs and, with no program to go to, the status is 1.
+    export HV_DEVICE_NAME="$suite/no/such/dir/LIST.TXT"
+    run
+    expect_eq "$status" 1 "exit status after a fatal error"
+    [[ "$err" == *"53"* ]] || fail "the error number is not reported: [$err]"
+    export HV_HOME_DIR="$suite/home" HV_RETURN_DIR="$suite/bin/" HV_RETURN_PROGRAM=NEXT
+    run
+    expect_eq "$status" 7 "after a fatal error control is passed on as after a normal run"
+    ;;
+  passthru-missing)
+    rm HVPASS
+    export HV_RETURN_DIR="$suite/bin/" HV_RETURN_PROGRAM=NEXT
+    run
+    expect_eq "$status" 2 "exit status"
+    expect_eq "$err" $'Passthru file unusable: HVPASS\n  Error#: 53' "standard error"
+    [[ ! -f "$RECORD" ]] || fail "control was passed on"
+    ;;
+  passthru-unclosed-quote)
+    printf '"12"\r\n"Fiscal Year 2026\r\n' >HVPASS
+    run
+    expect_eq "$status" 2 "exit status"
+    expect_eq "$err" $'Passthru file unusable: HVPASS\n  Error#: 5' "standard error"
+    ;;
+  driver-missing)
+    rm PCODE
+    export HV_RETURN_DIR="$suite/bin/" HV_RETURN_PROGRAM=NEXT
+    run
+    expect_eq "$status" 2 "exit status"
+    expect_eq "$err" "PCODE file missing." "standard error"
+    [[ ! -f "$RECORD" ]] || fail "control was passed on"
+    ;;
+  driver-binary)
+    head -c 300 "$exe" >PCODE
+    run
+    expect_eq "$status" 2 "exit status"
+    expect_eq "$err" "PCODE file missing." "standard error"
+    ;;
+  *)
+    echo "unknown case $case"
+    exit 2
+    ;;
+esac
+exit $((failures > 0))
