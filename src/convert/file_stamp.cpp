@@ -58,8 +58,8 @@ std::string StampDateText(uint16_t dateWord) {
 std::string StampTimeText(uint16_t timeWord) {
   unsigned hour = timeWord >> 11;
   const unsigned minute = (timeWord >> 5) & 0x3F;
-  const bool pm = hour > 12;
-  if (pm) hour -= 12;
+  const bool pm = hour >= 12;  // noon is 12:00pm
+  if (hour > 12) hour -= 12;
   std::string text = std::to_string(hour);
   text.push_back(':');
   TwoDigits(text, minute);

@@ -21,8 +21,9 @@ uint16_t PackStampTime(const DateTime& when);
 
 // "12-31-2043": month, day (two digits each), full year.
 std::string StampDateText(uint16_t dateWord);
-// "11:59pm": hours 0 to 12 as they are with "am", 13 to 23 less 12 with
-// "pm"; minutes in two digits; seconds not shown.
+// "11:59pm": hours 0 to 11 as they are with "am" (a quarter past midnight
+// is "0:15am"), 12 with "pm", 13 to 23 less 12 with "pm"; minutes in two
+// digits; seconds not shown.
 std::string StampTimeText(uint16_t timeWord);
 
 // Finds the first normal file matching the pattern (a name with a path and

@@ -53,10 +53,10 @@ class NumberLayout {
         ++j;
       }
     });
-    char expBuf[8];
+    char expBuf[16];
     const int expMagnitude = exponent < 0 ? -exponent : exponent;
     const int expLength =
-        static_cast<int>(std::to_chars(expBuf, expBuf + 8, expMagnitude).ptr - expBuf);
+        static_cast<int>(std::to_chars(expBuf, expBuf + sizeof expBuf, expMagnitude).ptr - expBuf);
 
     int intIndex = 0, fracIndex = 0, expIndex = 0;
     ForEachItem([&](const Item& it) {

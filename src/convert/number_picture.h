@@ -2,14 +2,30 @@
 // into text by a format picture ("#,##0.00", "0000", "0.00;(0.00)", "dd-mm-yyyy").
 //
 // A picture has up to three sections separated by ";": positive, negative,
-// zero (one section serves every value). In a section "0" and "#" are digit
-// placeholders, "." the decimal point, "," groups thousands (between
-// placeholders) or divides by 1000 (after the last integer placeholder), "%"
-// multiplies by 100, "E+"/"E-" starts the exponent, "\" shows the next
-// character, double quotes enclose shown text, date and time codes (yy, yyyy,
-// d..dddd, m..mmmm, h, hh, s, ss, AM/PM, A/P) read the value as a day count
-// from 30 December 1899. Every other character, blanks included, is copied.
-// An unusable picture raises run-time error 5.
+// zero. One section serves every value; an empty second or third section
+// leaves its values to the first, and an empty first section (like the
+// empty picture) gives the general form ("1234.5", "-0.25", "1.5E+20").
+// A negative value formatted by the first section gets "-" in front of the
+// text, unless the digits shown are all zeros; the second section shows the
+// value without sign. A section with no placeholders shows only its text.
+//
+// In a section "0" and "#" are digit placeholders (a digit or 0, a digit or
+// nothing); integer digits are never cut, extra ones go before the first
+// placeholder. "." is the decimal point. "," between integer placeholders
+// groups thousands; after the last placeholder of the integer or the
+// fraction digits it divides by 1000; elsewhere it is shown. "%" multiplies
+// by 100 and is shown. "E+"/"E-" starts the exponent, whose "0" placeholders
+// give its least number of digits. "\" shows the next character; double
+// quotes enclose shown text. Every other character, blanks included, is
+// copied, except the letters that are codes: "e" and the date and time codes
+// yy, yyyy, d (day), dd, ddd ("Sat"), dddd ("Saturday"), m, mm, mmm ("Jan"),
+// mmmm ("January"), h, hh, s, ss, AM/PM and A/P (shown in the picture's
+// case; the hours then run 12, 1 ... 11). "m" and "mm" mean minutes after an
+// hour code or before a seconds code. Date codes read the value as a day
+// count from 30 December 1899 (day 0), the fraction as the time of day.
+// Unusable pictures raise run-time error 5: more than three sections, an
+// open quote, "E" without placeholders before it or a sign after it, a
+// single "y", date codes with placeholders, a decimal point or an exponent.
 //
 // The value first becomes decimal digits with its type's significant digits
 // (integer 5, long 15, single 7, double 15, currency 19); the picture's
