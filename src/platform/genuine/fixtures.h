@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace hv::genuine::testing {
+namespace hv::genuine::fixtures {
 
 inline std::string FixtureDir() { return std::string(HV_SHARED_DIR) + "/fixtures/btrieve/"; }
 
@@ -18,15 +18,15 @@ inline bool FixtureExists(const std::string& name) {
   return ::stat((FixtureDir() + name).c_str(), &st) == 0;
 }
 
-}  // namespace hv::genuine::testing
+}  // namespace hv::genuine::fixtures
 
 // Declares `var`, the path of fixture `name`, or leaves the test.
-#define HV_GENUINE_FIXTURE(var, name)                                    \
-  const std::string var = ::hv::genuine::testing::FixtureDir() + (name); \
-  if (!::hv::genuine::testing::FixtureExists(name)) {                    \
-    if (std::getenv("CI") != nullptr) {                                  \
-      FAIL() << "fixture missing under CI: " << var;                     \
-    } else {                                                             \
-      GTEST_SKIP() << "fixture missing: " << var;                        \
-    }                                                                    \
+#define HV_GENUINE_FIXTURE(var, name)                                     \
+  const std::string var = ::hv::genuine::fixtures::FixtureDir() + (name); \
+  if (!::hv::genuine::fixtures::FixtureExists(name)) {                    \
+    if (std::getenv("CI") != nullptr) {                                   \
+      FAIL() << "fixture missing under CI: " << var;                      \
+    } else {                                                              \
+      GTEST_SKIP() << "fixture missing: " << var;                         \
+    }                                                                     \
   }
