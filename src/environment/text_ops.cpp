@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/errors.h"
 
@@ -83,7 +84,12 @@ std::string NumberText(long long value) {
 
 long long RoundHalfEven(double value) {
   if (!std::isfinite(value)) return 0;
-  return static_cast<long long>(std::nearbyint(value));  // default rounding mode: half to even
+  const double rounded = std::nearbyint(value);  // default rounding mode: half to even
+  // Beyond 64 bits the conversion would be undefined: the nearest end.
+  constexpr double kLimit = 9223372036854775807.0;
+  if (rounded >= kLimit) return std::numeric_limits<long long>::max();
+  if (rounded <= -kLimit) return std::numeric_limits<long long>::min();
+  return static_cast<long long>(rounded);
 }
 
 double LeadingNumber(const std::string& text) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/errors.h"
 
 namespace hv {
@@ -85,6 +87,8 @@ TEST(Numbers, TextRoundingAndLeadingNumber) {
   EXPECT_EQ(RoundHalfEven(2.5), 2);
   EXPECT_EQ(RoundHalfEven(3.5), 4);
   EXPECT_EQ(RoundHalfEven(-2.5), -2);
+  EXPECT_EQ(RoundHalfEven(1e300), std::numeric_limits<long long>::max());
+  EXPECT_EQ(RoundHalfEven(-1e300), std::numeric_limits<long long>::min());
   EXPECT_DOUBLE_EQ(LeadingNumber("  12.5abc"), 12.5);
   EXPECT_DOUBLE_EQ(LeadingNumber("-3e2x"), -300);
   EXPECT_DOUBLE_EQ(LeadingNumber("1.2.3"), 1.2);

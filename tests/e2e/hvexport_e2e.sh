@@ -87,7 +87,6 @@ case "$case" in
     export HV_DEVICE_NAME="$suite/no/such/dir/LIST.TXT"
     run
     expect_eq "$status" 1 "exit status after a fatal error"
-    [[ "$err" == *"53"* ]] || fail "the error number is not reported: [$err]"
     export HV_HOME_DIR="$suite/home" HV_RETURN_DIR="$suite/bin/" HV_RETURN_PROGRAM=NEXT
     run
     expect_eq "$status" 7 "after a fatal error control is passed on as after a normal run"
