@@ -1,8 +1,10 @@
 #include "export/startup.h"
 
 #include <new>
+#include <stdexcept>
 
 #include "dictionary/model.h"
+#include "environment/immediate_end.h"
 #include "environment/init_library.h"
 #include "environment/passthru.h"
 #include "environment/printer_driver.h"
@@ -41,16 +43,21 @@ void StartUp(Run& run) {
 
 int RunExport(Run& run, const DataFileExport& exportFile) {
   ReceiveHandOver(run.os.shell, run.handOver);
-  // Every failure from here to the shutdown goes to the fatal error handler.
+  // Every failure from here to the shutdown goes to the fatal error handler;
+  // failures of the standard library get the numbers of their kind.
   try {
-    try {
-      StartUp(run);
-      ScanDataDirectory(run, exportFile);
-    } catch (const std::bad_alloc&) {
-      RaiseError(err::kOutOfMemory);
-    }
+    StartUp(run);
+    ScanDataDirectory(run, exportFile);
+  } catch (const ImmediateEnd&) {
+    throw;
   } catch (const FatalError& e) {
     HandleFatalError(run, e);
+  } catch (const std::bad_alloc&) {
+    HandleFatalError(run, FatalError(err::kOutOfMemory, 0));
+  } catch (const std::out_of_range&) {
+    HandleFatalError(run, FatalError(err::kSubscriptRange, 0));
+  } catch (const std::exception&) {
+    HandleFatalError(run, FatalError(err::kInvalidArgument, 0));
   }
   return Shutdown(run);
 }

@@ -129,6 +129,17 @@ TEST(RunExport, FatalErrorIsReportedAndTheShutdownStillRuns) {
   EXPECT_EQ(s.tp.shell.replacedWith, std::vector<std::string>{s.dir.path() + "MENU"});
 }
 
+TEST(RunExport, StandardLibraryFailuresAreFatalErrorsToo) {
+  Suite s;
+  s.dir.Write("PCODE", Driver());
+  s.dir.Write("HVPASS", Passthru());
+  s.dir.Write("DATA/RATES.DAT", "");
+  ASSERT_FALSE(s.Go([](hv::Run&, const std::string& name) { (void)name.at(99); }));
+  EXPECT_TRUE(s.run.fatalReported);
+  EXPECT_EQ(s.exitStatus, 1);
+  EXPECT_EQ(s.tp.shell.replacedWith.size(), 1u) << "the shutdown ran";
+}
+
 TEST(RunExport, StartedWithoutHandOverValues) {
   Suite s;
   s.tp.shell.env.clear();
