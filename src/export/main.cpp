@@ -8,19 +8,8 @@
 
 #include "environment/immediate_end.h"
 #include "export/startup.h"
+#include "platform/engine/record_engine.h"
 #include "platform/terminal_caps.h"
-
-namespace {
-
-// Answers every call with status 20 (the record manager is not loaded).
-class NoRecordEngine : public hv::RecordManager {
- public:
-  int16_t Call(int16_t, std::string&, char*, uint16_t&, std::string&, int16_t) override {
-    return 20;
-  }
-};
-
-}  // namespace
 
 int main() {
   hv::PosixFileSystem files;
@@ -29,7 +18,7 @@ int main() {
   hv::TerminalSpeaker speaker;
   hv::HeadlessPresenter presenter;
   hv::HeadlessKeySource keys;
-  NoRecordEngine records;
+  hv::engine::RecordEngine records;
 
   const bool headless =
       shell.GetEnv("HV_SCREEN") == "headless" || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
