@@ -46,7 +46,9 @@ struct PassParams {
   std::vector<std::string> values;  // values[n - (first - 20)]
   int16_t optionLevel = 0;
 
-  bool Has(int n) const { return n >= first - 20 && n <= last && !values.empty(); }
+  bool Has(int n) const {
+    return n >= first - 20 && n <= last && static_cast<size_t>(n - (first - 20)) < values.size();
+  }
   // The parameter's text; a number outside the list raises error 9.
   const std::string& Get(int n) const;
   std::string& At(int n);

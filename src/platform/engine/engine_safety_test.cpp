@@ -16,7 +16,7 @@ namespace {
 const std::string kStructure = Structure(40, 1, {{1, 8, 0}});
 
 std::string Rec(int i) {
-  char name[9];
+  char name[16];
   std::snprintf(name, sizeof name, "%08d", i);
   return std::string(name, 8) + std::string(32, static_cast<char>('a' + i % 26));
 }
