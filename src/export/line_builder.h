@@ -1,0 +1,44 @@
+// The record line builder: the only place that decides how a data file's
+// fields look in its text file.
+//
+// The header line holds every field's name, trailing blanks removed and
+// upper-cased; a data line holds the current record's decoded values. Numbers
+// go through Convert#toStr with the field's whole 25-character picture
+// (trailing blanks included), justified, blank zero from the shared switch;
+// their text is kept exactly as returned, leading blanks included. Every
+// other column (type "C" and any letter outside the numeric five) is the
+// text in CharValues with each CR and then each LF made a blank and blanks
+// (code 32 only) removed at both ends. Every column, the last one included,
+// is followed by the export separator; nothing else is added: no quotes, no
+// escaping, bytes as they are.
+//
+// The columns are the fields 0..LastField of the slot; with LastField -1 the
+// lines are empty. The caller writes each line followed by CR LF.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "convert/number_text.h"
+#include "dictionary/data_run.h"
+
+namespace hv {
+
+// What the data line keeps between records so that building a line
+// allocates nothing once the buffers have grown: compiled pictures and the
+// line itself.
+struct LineBuilder {
+  NumberFormatter numbers;
+  std::string line;
+};
+
+// Replaces `line` with the header line of the slot's definition.
+void BuildHeaderLine(const DataRun& run, int16_t slot, std::string& line);
+
+// Replaces builder.line with the data line of the slot's current record,
+// decoded into the value tables. A number too long for its picture shows
+// message 126 and its text is still written; a picture the formatter cannot
+// use raises error 5 (the line is left unfinished).
+void BuildDataLine(DataRun& run, int16_t slot, LineBuilder& builder);
+
+}  // namespace hv
