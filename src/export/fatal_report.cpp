@@ -1,0 +1,43 @@
+#include "export/fatal_report.h"
+
+#include "environment/text_ops.h"
+#include "export/error_report.h"
+#include "screen/message_dialog.h"
+
+namespace hv {
+
+namespace {
+
+void ShowGeneralError(Run& run, const FatalError& error) {
+  MessageArgs& args = run.msg.args;
+  args = {};
+  args[0] = "General Error Message";
+  args[1] = "An unrecoverable error has occured!";
+  args[2] = "Record the following information....";
+  args[3] = "   Error Number: " + NumberText(error.number());
+  args[4] = "     Error Line: " + NumberText(error.line());
+  args[5] = run.values.errorContext;
+  int16_t number = 126;
+  std::string reply;
+  ShowMessage(run, number, reply, 1, "");
+}
+
+}  // namespace
+
+void ReportFatalError(Run& run, const FatalError& error) {
+  if (error.number() < err::kDataFileOpen) ShowGeneralError(run, error);
+  // The text file keeps what was written; a close that fails again (a full
+  // disk) changes nothing more.
+  run.channels.CloseAll();
+  const std::string line =
+      ErrorReportLine(run, run.os.clock.Now(), error.number(), error.line(), run.status);
+  const int failed = AppendErrorReport(run, line);
+  if (failed != 0) {
+    throw ReportFailed("hvexport: error " + std::to_string(error.number()) + " at line " +
+                       std::to_string(error.line()) + " could not be recorded: the error report " +
+                       ErrorReportPath(run) + " gave error " + std::to_string(failed) + " (" +
+                       ErrorName(failed) + ")");
+  }
+}
+
+}  // namespace hv
