@@ -1,8 +1,12 @@
 #include "export/export_file.h"
 
+#include "export/dictionary_lookup.h"
+
 namespace hv {
 
-// Every known file is passed over until the per-file export is in place.
-void ExportDataFile(Run& /*run*/, const std::string& /*listedName*/) {}
+void ExportDataFile(Run& run, const std::string& listedName) {
+  LookUpAndOpen(run, listedName);
+  if (run.status != 0) return;
+}
 
 }  // namespace hv

@@ -1,14 +1,17 @@
 #include "export/fatal.h"
 
-#include <cstdio>
+#include "dictionary/data_file.h"
+#include "export/dictionary_lookup.h"
+#include "export/fatal_report.h"
 
 namespace hv {
 
-// A plain report on standard error until the error dialog and the error
-// report are in place.
 void HandleFatalError(Run& run, const FatalError& error) {
   run.fatalReported = true;
-  std::fprintf(stderr, "Error#: %d at line %d\n", error.number(), error.line());
+  // The data file is closed with the other files before the report.
+  int16_t closed = 0;
+  if (run.model.fileDefs.maxSlot() >= kExportSlot) CloseDataFile(run, closed, kExportSlot);
+  ReportFatalError(run, error);
 }
 
 }  // namespace hv

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "environment/immediate_end.h"
+#include "export/fatal_report.h"
 #include "export/startup.h"
 #include "platform/engine/record_engine.h"
 #include "platform/terminal_caps.h"
@@ -34,5 +35,11 @@ int main() {
     presenter.Restore();
     for (const auto& line : end.lines()) std::fprintf(stderr, "%s\n", line.c_str());
     return end.exitStatus();
+  } catch (const hv::ReportFailed& failed) {
+    // Even the error report could not be written: end at once, without
+    // the shutdown, naming both failures.
+    presenter.Restore();
+    std::fprintf(stderr, "%s\n", failed.what());
+    return hv::exit_status::kAfterFatal;
   }
 }

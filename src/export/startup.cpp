@@ -8,6 +8,7 @@
 #include "environment/init_library.h"
 #include "environment/passthru.h"
 #include "environment/printer_driver.h"
+#include "export/device_prompt.h"
 #include "export/export_file.h"
 #include "export/fatal.h"
 #include "export/hand_over.h"
@@ -33,7 +34,9 @@ void StartUp(Run& run) {
   run.device.deviceName = run.handOver.deviceName;
   run.values.programPath = run.handOver.programPath;
 
-  InitLibrary(run);
+  // The library opens the output device; a device that does not respond is
+  // offered for a retry of the whole step.
+  RetryDeviceOutput(run, [&run] { InitLibrary(run); });
 
   run.msg.helpFileName = "HVHELP.DAT";
   run.values.exportSeparator = '\t';
@@ -52,6 +55,10 @@ int RunExport(Run& run, const DataFileExport& exportFile) {
     throw;
   } catch (const FatalError& e) {
     HandleFatalError(run, e);
+  } catch (const DeviceQuit&) {
+    // The user quit at the device prompt: no report, but the run did not
+    // finish, so the program's own end says so as after a fatal error.
+    run.fatalReported = true;
   } catch (const std::bad_alloc&) {
     HandleFatalError(run, FatalError(err::kOutOfMemory, 0));
   } catch (const std::out_of_range&) {
