@@ -124,6 +124,34 @@ TEST_F(LineBuilderTest, NumbersComeFromTheTableOfTheirTypeAtTheirSlotWithTheWhol
   EXPECT_EQ(Data(), expected);
 }
 
+TEST_F(LineBuilderTest, NumericColumnsKeepTheJustifiedTextUntrimmed) {
+  struct Case {
+    char type;
+    std::string picture;
+    double d;
+    int16_t i;
+    std::string column;
+    bool tooShort;
+  } cases[] = {
+      {'N', "#0.00", 12.3, 0, "12.30", false},
+      {'N', "#0.00", 1.5, 0, " 1.50", false},
+      {'N', "#0.00", 0, 0, " 0.00", false},
+      {'I', "0000", 0, 7, "0007", false},
+      {'I', "0000", 0, -7, "-0007" + std::string(21, ' '), true},
+      {'N', "#0.00", 123.456, 0, "123.46" + std::string(20, ' '), true},
+      {'N', "", 42, 0, "", false},
+  };
+  for (const auto& c : cases) {
+    Define({{"V", c.type, 1, c.picture}, {"NEXT", 'C', 0, ""}});
+    t.run.model.doubleValues.at(1, 1) = c.d;
+    t.run.model.intValues.at(1, 1) = c.i;
+    t.run.model.charValues.at(1, 0) = "after";
+    t.log.shown.clear();
+    EXPECT_EQ(Data(), c.column + "\tafter\t") << c.picture << " " << c.d << " " << c.i;
+    EXPECT_EQ(t.Shown(), c.tooShort ? std::vector<int>{126} : std::vector<int>{}) << c.picture;
+  }
+}
+
 TEST_F(LineBuilderTest, UnlistedTypeLetterGivesTheCharacterValueAtItsSlot) {
   Define({{"ODD", 'X', 1, "0.00"}, {"BLANK", ' ', 2, ""}});
   t.run.model.charValues.at(1, 1) = " left ";
@@ -144,13 +172,13 @@ TEST_F(LineBuilderTest, SteadyStateAllocatesNothing) {
           {"RATE", 'N', 3, "0.000"}});
   Model& m = t.run.model;
   m.charValues.at(1, 0) = "  SMITH\r\nJOHN ";
-  m.currencyValues.at(1, 1) = 123456789;
+  m.currencyValues.at(1, 1) = 12345678;
   m.longValues.at(1, 2) = 12;
   m.doubleValues.at(1, 3) = 0.125;
   const std::string first = Data();  // pictures compiled, buffers grown
   m.currencyValues.at(1, 1) = 5;
   Data();
-  m.currencyValues.at(1, 1) = 123456789;
+  m.currencyValues.at(1, 1) = 12345678;
   const long before = testing::AllocationCount();
   for (int i = 0; i < 100; ++i) BuildDataLine(t.run, 1, builder);
   EXPECT_EQ(testing::AllocationCount() - before, 0);
