@@ -7,7 +7,8 @@
 // ErrorContext. From 250 up nothing is shown (the open that raised 250 has
 // shown its own message). Then every open file is closed, the text file of
 // the export and the data file included, and the error report line is
-// appended. The caller goes on with the shutdown.
+// appended. A headless run also names the error on standard error. The
+// caller goes on with the shutdown.
 #pragma once
 
 #include <stdexcept>

@@ -39,7 +39,13 @@ TEST_F(FatalReportTest, LineHoldsThirteenQuotedFieldsEndedByCrLf) {
 }
 
 TEST_F(FatalReportTest, BelowTwoHundredFiftyTheGeneralDialogShowsSixLines) {
+  ::testing::internal::CaptureStderr();
   ReportFatalError(t.run, FatalError(61, 40));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("hvexport: error 61 (disk full) at line 40, recorded in " + dir.path() +
+                     "VOKERROR.DAT\n"),
+            std::string::npos)
+      << err;
   ASSERT_EQ(t.Shown(), std::vector<int>{126});
   const MessageArgs& a = t.log.shown[0].args;
   EXPECT_EQ(a[0], "General Error Message");
