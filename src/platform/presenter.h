@@ -16,6 +16,11 @@ class Presenter {
   virtual void Present(const ScreenGrid& grid, bool force) = 0;
   // Gives the terminal back (normal mode, cursor shown). Safe to call twice.
   virtual void Restore() {}
+  // Lends the terminal to another program that runs while this one waits
+  // (normal mode, as the shell had it), and takes it back afterwards; the
+  // next Present after Resume redraws the whole grid.
+  virtual void Suspend() {}
+  virtual void Resume() {}
 };
 
 class HeadlessPresenter : public Presenter {

@@ -36,7 +36,9 @@ class ScriptedKeys : public KeySource {
   }
   void Pause(double seconds) { script_.push_back({"", seconds}); }
   std::string ReadKey(int timeoutMs) override;
-  void Flush() override {}
+  // Counts the requests to drop waiting keys; the script itself is kept.
+  void Flush() override { ++flushes; }
+  int flushes = 0;
   bool Empty() const { return script_.empty(); }
   // Polls without waiting find nothing instead of failing when the script
   // is empty (for export loops that poll per record).
