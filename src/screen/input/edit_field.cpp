@@ -89,7 +89,7 @@ std::string ActOnKey(Edit& e, const std::string& k, int16_t helpMessage) {
   } else if (k == key::kCtrlC) {
     if (pos - 1 < e.Length()) t.resize(static_cast<size_t>(pos - 1));
   } else if (k == key::kCtrlV) {
-    ShowProgramInfo(e.run, e.run.handOver.programPath, e.run.values.sharedColourSet,
+    ShowProgramInfo(e.run, e.run.values.programPath, e.run.values.sharedColourSet,
                     e.run.values.sharedColourFlag);
   } else if (k == key::kDel) {
     if (pos - 1 < e.Length()) t.erase(static_cast<size_t>(pos - 1), 1);

@@ -409,6 +409,58 @@ TEST_F(EditorTest, HelpKeysShowTheirMessages) {
   EXPECT_EQ(log.shown[1].number, 120);
 }
 
+TEST_F(EditorTest, CtrlVShowsTheProgramInformation) {
+  testing::MessageLog log(f.run);
+  f.run.msg.helpFileName = "HVHELP.DAT";
+  testing::TempDir dir;
+  dir.Write("HVEXPORT", "12345");
+  f.run.values.programPath = dir.path() + "HVEXPORT";
+  f.run.values.programTitle = "Export";
+  Keys({key::kCtrlV, key::kEnter});
+  field.Edit(f.run);
+  ASSERT_EQ(log.shown.size(), 1u);
+  EXPECT_EQ(log.shown[0].number, 130);
+  EXPECT_EQ(log.shown[0].args[0], "Export");
+  EXPECT_EQ(log.shown[0].args[4].substr(0, 19), "HVEXPORT        5  ");
+}
+
+TEST_F(EditorTest, NumericFieldIsReformattedWithItsPicture) {
+  struct Case {
+    std::string type, picture, formatFlags, typed, result;
+  };
+  const Case cases[] = {
+      {"N", "#,##0.00  ", "", "1234.5", "1,234.50  "},
+      {"$", "#,##0.00", "", "-12", "  -12.00  "},
+      {"I", "0000", "", "7", "0007      "},
+      {"N", "0.00", "   3", "0", "          "},
+      {"N", "0.00", "   4", "0.001", "          "},
+      {"N", "0.00", "   2", "0", "0.00      "},
+      {"N", "", "", "1.5", "1.5       "},      // blank picture: no formatting
+      {"n", "0.00", "", "1.5", "1.5       "},  // the type exactly as passed
+  };
+  for (const auto& c : cases) {
+    Field fd;
+    fd.type = c.type;
+    fd.picture = c.picture;
+    fd.formatFlags = c.formatFlags;
+    Type(c.typed);
+    Keys({key::kEnter});
+    EXPECT_EQ(fd.Edit(f.run), c.result) << c.type << " " << c.picture << " " << c.typed;
+    EXPECT_EQ(fd.picture, TrimText(0, c.picture)) << "trailing blanks removed";
+    EXPECT_EQ(f.Text(10, 5, 14),
+              TrimText(0, c.result) + std::string(10 - TrimText(0, c.result).size(), '.'));
+  }
+}
+
+TEST_F(EditorTest, SharedBlankZeroSwitchBlanksAZeroToo) {
+  f.run.values.sharedBlankZero = true;
+  field.type = "N";
+  field.picture = "0.00";
+  Type("0");
+  Keys({key::kEnter});
+  EXPECT_EQ(field.Edit(f.run), std::string(10, ' '));
+}
+
 // Records the order in which the terminal was lent and the program ran.
 struct LendingPresenter : Presenter {
   explicit LendingPresenter(std::vector<std::string>& log) : events(log) {}
