@@ -21,7 +21,8 @@ std::string CursorSql(int16_t path, bool forward) {
     return "SELECT key, id, data FROM k0 WHERE (key, id) " + cmp + " (?1, ?2)" +
            (forward ? "" : " AND key > x''") + " ORDER BY key" + order + ", id" + order;
   }
-  const std::string t = "k" + std::to_string(path);
+  std::string t = std::to_string(path);
+  t.insert(t.begin(), 'k');
   return "SELECT " + t + ".key, " + t + ".id, k0.data FROM " + t + " JOIN k0 ON k0.key = " + t +
          ".k0 AND k0.id = " + t + ".id WHERE (" + t + ".key, " + t + ".id) " + cmp +
          " (?1, ?2) ORDER BY " + t + ".key" + order + ", " + t + ".id" + order;

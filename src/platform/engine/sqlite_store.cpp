@@ -36,7 +36,11 @@ int16_t OpenStatusOf(int rc) {
   return StatusOf(rc);
 }
 
-std::string KeyTable(size_t n) { return "k" + std::to_string(n); }
+std::string KeyTable(size_t n) {
+  std::string name = std::to_string(n);
+  name.insert(name.begin(), 'k');
+  return name;
+}
 
 }  // namespace
 
