@@ -149,7 +149,7 @@ WalkFiles EnsureFiles() {
   const std::string dir = BenchDir();
   f.engineFile = dir + "WALK.DAT";
   f.plainFile = dir + "plain.db";
-  const std::string done = dir + "complete-1";
+  const std::string done = dir + "complete-2";
   if (!Exists(done)) {
     std::remove(f.engineFile.c_str());
     std::remove(f.plainFile.c_str());
@@ -176,9 +176,8 @@ double PeakMb() {
 
 void Report(benchmark::State& state, int64_t records, uint64_t allocations) {
   state.SetItemsProcessed(records);
-  state.counters["per_record"] =
-      benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate |
-                                                           benchmark::Counter::kInvert);
+  state.counters["per_record"] = benchmark::Counter(
+      static_cast<double>(records), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(records);
   state.counters["rss_mb"] = ResidentMb();
   state.counters["peak_rss_mb"] = PeakMb();
@@ -304,9 +303,9 @@ void EngineBulkInsert(benchmark::State& state) {
   }
   std::remove(path.c_str());
   state.SetItemsProcessed(state.iterations() * kRecords);
-  state.counters["per_record"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kRecords),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_record"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kRecords),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["peak_rss_mb"] = PeakMb();
 }
 BENCHMARK(EngineBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -189,6 +189,30 @@ TEST(EngineSafety, TwoOpensOfOneFileWalkIndependently) {
   EXPECT_EQ(ra.substr(0, 8), "00000030") << "c goes on after the record it inserted";
 }
 
+TEST(EngineSafety, LongWalksStayInOrderWhileTheCursorIsRenewed) {
+  // Walks of many thousand records: the cursor is renewed on the way (to let
+  // other programs write) and must neither skip nor repeat a record.
+  Harness h;
+  MakeFile(h, "LONG.DAT", 10000);
+  std::string block(128, ' ');
+  ASSERT_EQ(h.Open(block, "LONG.DAT", -2), 0);
+  for (const int16_t first : std::vector<int16_t>{12, 13}) {
+    const int16_t step = first == 12 ? 6 : 7;
+    std::string record;
+    int expected = first == 12 ? 0 : 9999;
+    int16_t s = h.Get(first, block, 0, "", record, 40);
+    int count = 0;
+    while (s == 0) {
+      ASSERT_EQ(record, Rec(expected)) << count;
+      ++count;
+      expected += step == 6 ? 1 : -1;
+      s = h.Get(step, block, 0, "", record, 40);
+    }
+    EXPECT_EQ(s, 9);
+    EXPECT_EQ(count, 10000);
+  }
+}
+
 TEST(EngineSafety, AFileLockedByAnotherProgramGivesStatus85) {
   EngineOptions options;
   options.busyTimeoutMs = 0;

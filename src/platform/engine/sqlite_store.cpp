@@ -128,8 +128,10 @@ int16_t Store::Create(const std::string& path, const FileLayout& layout,
     return s == 18 ? s : int16_t{25};
   };
   if (rc != SQLITE_OK) return fail(rc);
+  // Large pages make a walk read fewer, longer runs; random seeks cost about
+  // the same as with small ones.
   std::string sql =
-      "PRAGMA page_size = 4096;"
+      "PRAGMA page_size = 16384;"
       "BEGIN;"
       "PRAGMA application_id = " +
       std::to_string(kApplicationId) + "; PRAGMA user_version = " + std::to_string(kFormatVersion) +
