@@ -9,6 +9,7 @@ int ErrorNumberFromErrno(int errnoValue) {
     case ENOENT: return err::kFileNotFound;
     case ENOTDIR: return err::kPathNotFound;
     case ENOSPC:
+    case EFBIG:
     case EDQUOT: return err::kDiskFull;
     case EACCES:
     case EPERM:

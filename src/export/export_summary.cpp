@@ -1,0 +1,55 @@
+#include "export/export_summary.h"
+
+#include <cstdio>
+
+#include "dictionary/record_call.h"
+#include "export/dictionary_lookup.h"
+
+namespace hv {
+
+namespace {
+
+std::string Count(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string ExportSummaryLine(const std::string& dataPath, const FileExportResult& result,
+                              int32_t records) {
+  std::string line = "hvexport: " + dataPath + ": ";
+  line += records < 0 ? std::string("records unknown") : Count(records, "record", "records");
+  line += ", " + Count(result.linesWritten, "line", "lines") + " written to " + result.textPath;
+  const int64_t missing = records < 0 ? 0 : records - result.linesWritten;
+  if (result.aborted) {
+    line += ", aborted by the user";
+    if (missing > 0) line += " (" + Count(missing, "record", "records") + " not written)";
+  } else if (result.endStatus != -1) {
+    line += ", the walk stopped at status " + std::to_string(result.endStatus);
+    if (missing > 0) line += " (" + Count(missing, "record", "records") + " not written)";
+  } else if (missing > 0) {
+    line += ", " + Count(missing, "record", "records") +
+            " not in key 0 (a null key value leaves a record out)";
+  }
+  return line;
+}
+
+std::string PassedOverLine(const std::string& dataPath) {
+  return "hvexport: " + dataPath + ": not exported, no usable definition in " + kDictionaryName;
+}
+
+void ReportExportSummary(Run& run, const std::string& listedName, const FileExportResult& result) {
+  if (!run.os.headless) return;
+  int16_t status = 0;
+  const int32_t records = FileStat(run, kExportSlot, "Records", status);
+  const std::string line =
+      ExportSummaryLine(run.pass.Get(6) + listedName, result, status == 0 ? records : -1);
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void ReportPassedOver(Run& run, const std::string& listedName) {
+  if (!run.os.headless) return;
+  std::fprintf(stderr, "%s\n", PassedOverLine(run.pass.Get(6) + listedName).c_str());
+}
+
+}  // namespace hv

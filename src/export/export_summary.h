@@ -1,0 +1,32 @@
+// The summary a headless run writes to standard error for every known data
+// file: what was read, what was written, and, when fewer lines were written
+// than the data file holds records, why. People check an export by it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "export/file_export.h"
+#include "export/run.h"
+
+namespace hv {
+
+// "hvexport: DATA/RATES.DAT: 3 records, 3 lines written to DATA/RATES.TXT"
+// followed, when something is missing, by one of ", aborted by the user"
+// (with the records not written), ", the walk stopped at status N" or
+// ", N records not in key 0 (a null key value leaves a record out)".
+// records < 0: the statistics could not be read.
+std::string ExportSummaryLine(const std::string& dataPath, const FileExportResult& result,
+                              int32_t records);
+
+// The line of a known file that was passed over: no usable definition.
+std::string PassedOverLine(const std::string& dataPath);
+
+// In a headless run, writes the summary of the file just exported from
+// slot 1, with its record count from the file's statistics.
+void ReportExportSummary(Run& run, const std::string& listedName, const FileExportResult& result);
+
+// In a headless run, writes the line of a known file that was passed over.
+void ReportPassedOver(Run& run, const std::string& listedName);
+
+}  // namespace hv

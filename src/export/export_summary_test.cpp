@@ -1,0 +1,43 @@
+#include "export/export_summary.h"
+
+#include <gtest/gtest.h>
+
+namespace hv {
+namespace {
+
+TEST(ExportSummary, SaysPlainlyWhyLinesAreMissing) {
+  struct Case {
+    int64_t lines;
+    bool aborted;
+    int16_t endStatus;
+    int32_t records;
+    std::string tail;
+  } cases[] = {
+      {3, false, -1, 3, "3 records, 3 lines written to D/R.TXT"},
+      {0, false, -1, 0, "0 records, 0 lines written to D/R.TXT"},
+      {1, false, -1, 1, "1 record, 1 line written to D/R.TXT"},
+      {1, true, -1, 3,
+       "3 records, 1 line written to D/R.TXT, aborted by the user (2 records not written)"},
+      {3, true, -1, 3, "3 records, 3 lines written to D/R.TXT, aborted by the user"},
+      {2, false, -1, 3,
+       "3 records, 2 lines written to D/R.TXT, 1 record not in key 0 (a null key value leaves a "
+       "record out)"},
+      {4, false, 2, 9,
+       "9 records, 4 lines written to D/R.TXT, the walk stopped at status 2 (5 "
+       "records not written)"},
+      {2, false, -1, -1, "records unknown, 2 lines written to D/R.TXT"},
+  };
+  for (const auto& c : cases) {
+    FileExportResult r;
+    r.textPath = "D/R.TXT";
+    r.linesWritten = c.lines;
+    r.aborted = c.aborted;
+    r.endStatus = c.endStatus;
+    EXPECT_EQ(ExportSummaryLine("D/R.DAT", r, c.records), "hvexport: D/R.DAT: " + c.tail);
+  }
+  EXPECT_EQ(PassedOverLine("D/RATES.DAT"),
+            "hvexport: D/RATES.DAT: not exported, no usable definition in HV6CRET.FYL");
+}
+
+}  // namespace
+}  // namespace hv

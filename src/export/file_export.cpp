@@ -1,0 +1,95 @@
+#include "export/file_export.h"
+
+#include <array>
+#include <string_view>
+
+#include "environment/codes.h"
+#include "export/dictionary_lookup.h"
+#include "export/line_builder.h"
+#include "records/key_range.h"
+#include "screen/primitives.h"
+#include "screen/print_marked.h"
+
+namespace hv {
+
+namespace {
+
+constexpr int kText = channel::kExportText;
+
+// Writes to the text file; a failure ends the run with its number.
+void WriteText(Run& run, std::string_view bytes) {
+  const int failed = run.channels.Write(kText, bytes);
+  if (failed != 0) RaiseError(failed);
+}
+
+void ShowFileLabels(Run& run, const std::string& baseName) {
+  ClearToLineEnd(run.grid, 8, 1);
+  PrintMarked(run, 8, 1, markup::kHighlightOn + "Currently Processing:" + markup::kHighlightOff);
+  ClearToLineEnd(run.grid, 9, 1);
+  PrintMarked(
+      run, 9, 1,
+      markup::kHighlightOn + "           File Name:" + markup::kHighlightOff + " " + baseName);
+}
+
+bool IsAbortKey(const std::string& key) { return key == key::kEsc || key == key::kCtrlC; }
+
+bool SaysExit(const std::string& flag) {
+  if (flag.size() != 4) return false;
+  const char* exit = "EXIT";
+  for (size_t i = 0; i < 4; ++i) {
+    const char c = flag[i] >= 'a' && flag[i] <= 'z' ? static_cast<char>(flag[i] - 32) : flag[i];
+    if (c != exit[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& result) {
+  const int16_t slot = kExportSlot;
+  result = FileExportResult{};
+  run.values.quitAnswer.clear();
+  ShowFileLabels(run, baseName);
+
+  result.textPath = run.pass.Get(6) + baseName + ".TXT";
+  // A text file of an earlier export was closed (and checked) when that
+  // export ended.
+  const int opened = run.channels.Open(kText, result.textPath, ChannelMode::kOutput);
+  if (opened != 0) RaiseError(opened);
+
+  LineBuilder builder;
+  BuildHeaderLine(run, slot, builder.line);
+  builder.line += "\r\n";
+  WriteText(run, builder.line);
+
+  std::array<std::string, 3>& keys = run.model.keyTexts.at(slot);
+  keys[0].clear();
+  keys[1].clear();
+  StartRange(run, run.status, slot, "Begin", keys[0], keys[1], 0);
+  std::string flag;
+  while (run.status == 0) {
+    if (IsAbortKey(run.os.keys.ReadKey(0))) {
+      run.values.quitAnswer = "Y";
+      result.aborted = true;
+      run.status = -1;
+      break;
+    }
+    ClearToLineEnd(run.grid, 8, 25);
+    PrintMarked(run, 8, 25, run.model.charValues.at(slot, 0));
+    run.os.presenter.Present(run.grid, false);
+
+    BuildDataLine(run, slot, builder);
+    builder.line += "\r\n";
+    WriteText(run, builder.line);
+    ++result.linesWritten;
+
+    NextInRange(run, run.status, slot, keys[0], keys[1], flag);
+    if (run.status == 0 && (SaysExit(flag) || run.values.quitAnswer == "Y")) run.status = -1;
+  }
+  result.endStatus = run.status;
+
+  const int closed = run.channels.Close(kText);
+  if (closed != 0) RaiseError(closed);
+}
+
+}  // namespace hv

@@ -1,0 +1,40 @@
+// The export of one data file that the lookup has opened in slot 1: its
+// text file in the data directory (the base name followed by ".TXT",
+// replacing any file of that name) gets the header line and then one line
+// per record in the order of key 0, every line ended by CR LF, the bytes as
+// they are.
+//
+// Rows 8 and 9 of the screen name the file; row 8 from column 25 shows each
+// record's character value slot 0 as it is exported (drawn on the grid and
+// left to the presenter to show at its own rate). The keyboard is polled
+// once per record without waiting: Esc or Ctrl-C ends this file's export,
+// its text file keeping the lines already written, and sets QuitAnswer; the
+// scan then goes on, and every later file is exported completely because
+// QuitAnswer is cleared when a file's export starts. Other keys are dropped.
+//
+// Text output is buffered; every write and the final close are checked, and
+// a failure (61 disk full, 70 permission denied, ...) is raised as a fatal
+// error with its fixed number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "export/run.h"
+
+namespace hv {
+
+// How the export of one file went.
+struct FileExportResult {
+  std::string textPath;
+  int64_t linesWritten = 0;  // data lines, the header not counted
+  bool aborted = false;      // ended by Esc or Ctrl-C
+  int16_t endStatus = 0;     // -1 after the end of the range, else the walk's status
+};
+
+// Exports the file open in slot 1 under `baseName`. Leaves run.status -1
+// after a complete export or an abort, or the record manager's status when
+// the walk ended with a failure.
+void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& result);
+
+}  // namespace hv

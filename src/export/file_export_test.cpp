@@ -1,0 +1,170 @@
+#include "export/file_export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "export/export_file.h"
+#include "export/fatal.h"
+#include "export/test_run.h"
+#include "export/test_suite.h"
+#include "platform/engine/record_engine.h"
+
+namespace hv {
+namespace {
+
+using testing::Chars;
+using testing::Currency;
+using testing::Int16;
+
+const char* const kDictionary =
+    "DEFINE FILE NAME: PROPERTY\r\n"
+    "DEFINE FILE PATH: 6\r\n"
+    "DEFINE PAGE SIZE: 1024\r\n"
+    "DEFINE NUMBER OF FIELDS: 2\r\n"
+    "DEFINE FIELD(0): Property Id; 6; PROPID(0); C; C; ; 1\r\n"
+    "DEFINE FIELD(1): Year Built; 2; YEAR(0); I; N; 0000; 2\r\n"
+    "DEFINE FIELD(2): Value; 8; VALUE(0); $; N; #,##0.00; 3\r\n"
+    "DEFINE KEY(0) Property Id\r\n"
+    "DEFINE KEY SEGMENT(Property Id): 0; 0;\r\n"
+    "DEFINE FILE NAME: ZONES\r\n"
+    "DEFINE PAGE SIZE: 1024\r\n"
+    "DEFINE NUMBER OF FIELDS: 0\r\n"
+    "DEFINE FIELD(0): Zone; 4; ZONE(0); C; C; ; 1\r\n"
+    "DEFINE KEY(0) Zone\r\n"
+    "DEFINE KEY SEGMENT(Zone): 1001; 32;\r\n"
+    "DEFINE FILE NAME: CUSTOMER\r\n"
+    "DEFINE PAGE SIZE: 1024\r\n"
+    "DEFINE NUMBER OF FIELDS: 0\r\n"
+    "DEFINE FIELD(0): Name; 10; NAME(1); C; C; ; 1\r\n"
+    "DEFINE KEY(0) Name\r\n"
+    "DEFINE KEY SEGMENT(Name): 0; 0;\r\n";
+
+std::string Property(const std::string& id, int16_t year, int64_t value) {
+  return Chars(id, 6) + Int16(year) + Currency(value);
+}
+
+const std::string kHeader = "PROPERTY ID\tYEAR BUILT\tVALUE\t\r\n";
+const std::string kLines[] = {"P-001\t1955\t1,250.00\t\r\n", "P-002\t1990\t   75.50\t\r\n",
+                              "P-003\t2011\t    0.00\t\r\n"};
+
+struct FileExportTest : ::testing::Test {
+  FileExportTest() : suite(kDictionary), t(&engine), here(suite.dir()) {
+    suite.MakeDataFile("PROPERTY", {Property("P-002", 1990, 755000), Property("P-003", 2011, 0),
+                                    Property("P-001", 1955, 12500000)});
+    suite.MakeDataFile("CUSTOMER", {Chars("ADAMS", 10), Chars("BAKER", 10)});
+    t.SetParam(6, "DATA/");
+  }
+  void Export(const std::string& name) { ExportDataFile(t.run, name); }
+  std::string Text(const std::string& name) { return suite.Read("DATA/" + name); }
+
+  testing::TestSuite suite;
+  engine::RecordEngine engine;
+  testing::TestRun t;
+  testing::InDir here;
+};
+
+TEST_F(FileExportTest, EveryRecordInKeyOrderEachLineEndedByCrLf) {
+  t.tp.keys.pollsMayRunDry = true;
+  const std::string before = suite.Read("DATA/PROPERTY.DAT");
+  Export("PROPERTY.DAT");
+  EXPECT_EQ(Text("PROPERTY.TXT"), kHeader + kLines[0] + kLines[1] + kLines[2]);
+  EXPECT_EQ(suite.Read("DATA/PROPERTY.DAT"), before);
+  EXPECT_TRUE(t.Shown().empty());
+}
+
+TEST_F(FileExportTest, TheScreenNamesTheFileAndShowsTheLastRecordsValue) {
+  t.tp.keys.pollsMayRunDry = true;
+  Export("PROPERTY.DAT");
+  const std::string row8 = t.run.grid.RowText(8);
+  const std::string row9 = t.run.grid.RowText(9);
+  EXPECT_EQ(row8.substr(0, 23), " Currently Processing: ");
+  EXPECT_EQ(row8.substr(24, 8), "P-003   ");
+  EXPECT_EQ(row9.substr(0, 33), "            File Name:  PROPERTY ");
+}
+
+TEST_F(FileExportTest, EscOrCtrlCEndsTheFileBeforeTheNextLineAndLaterFilesAreComplete) {
+  for (const std::string abortKey : {"\x1b", "\x03"}) {
+    t.tp.keys.Add({"", abortKey});
+    t.tp.keys.pollsMayRunDry = false;
+    Export("PROPERTY.DAT");
+    EXPECT_TRUE(t.tp.keys.Empty());
+    EXPECT_EQ(Text("PROPERTY.TXT"), kHeader + kLines[0]) << int(abortKey[0]);
+    EXPECT_EQ(t.run.values.quitAnswer, "Y");
+    // The next file starts afresh and is exported to its end.
+    t.tp.keys.pollsMayRunDry = true;
+    Export("CUSTOMER.DAT");
+    EXPECT_EQ(Text("CUSTOMER.TXT"), "NAME\t\r\nADAMS\t\r\nBAKER\t\r\n");
+    EXPECT_EQ(t.run.values.quitAnswer, "");
+  }
+}
+
+TEST_F(FileExportTest, EscOnTheFirstPollLeavesTheHeaderOnly) {
+  t.tp.keys.Add("\x1b");
+  Export("PROPERTY.DAT");
+  EXPECT_EQ(Text("PROPERTY.TXT"), kHeader);
+}
+
+TEST_F(FileExportTest, OtherKeysAreDroppedAndTheExportGoesOn) {
+  t.tp.keys.Add({"a", std::string("\0;", 2), std::string("\0\x01", 2)});
+  Export("PROPERTY.DAT");
+  EXPECT_TRUE(t.tp.keys.Empty());
+  EXPECT_EQ(Text("PROPERTY.TXT"), kHeader + kLines[0] + kLines[1] + kLines[2]);
+}
+
+TEST_F(FileExportTest, AnEmptyFileGivesTheHeaderLineOnly) {
+  suite.MakeDataFile("CUSTOMER", {});
+  Export("CUSTOMER.DAT");
+  EXPECT_EQ(Text("CUSTOMER.TXT"), "NAME\t\r\n");
+  EXPECT_TRUE(t.Shown().empty());
+}
+
+TEST_F(FileExportTest, AnExistingTextFileIsReplaced) {
+  t.tp.keys.pollsMayRunDry = true;
+  suite.Write("DATA/CUSTOMER.TXT", std::string(5000, 'x'));
+  Export("CUSTOMER.DAT");
+  EXPECT_EQ(Text("CUSTOMER.TXT"), "NAME\t\r\nADAMS\t\r\nBAKER\t\r\n");
+}
+
+TEST_F(FileExportTest, AHeadlessRunSaysHowManyRecordsTheFileHoldsAndWhyLinesAreMissing) {
+  // A blank zone holds only the null value, so key 0 leaves that record out.
+  suite.MakeDataFile("ZONES", {Chars("NW", 4), Chars("", 4), Chars("SE", 4)});
+  t.tp.keys.Add({"", "", "", "\x1b"});
+  t.tp.keys.pollsMayRunDry = true;
+  ::testing::internal::CaptureStderr();
+  ExportDataFile(t.run, "ZONES.DAT");
+  ExportDataFile(t.run, "PROPERTY.DAT");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Text("ZONES.TXT"), "ZONE\t\r\nNW\t\r\nSE\t\r\n");
+  EXPECT_EQ(err,
+            "hvexport: DATA/ZONES.DAT: 3 records, 2 lines written to DATA/ZONES.TXT, 1 record not "
+            "in key 0 (a null key value leaves a record out)\n"
+            "hvexport: DATA/PROPERTY.DAT: 3 records, 1 line written to DATA/PROPERTY.TXT, aborted "
+            "by the user (2 records not written)\n");
+}
+
+TEST_F(FileExportTest, ATextFileThatCannotBeWrittenIsAFatalErrorWithItsNumber) {
+  t.tp.keys.pollsMayRunDry = true;
+  std::filesystem::create_symlink("/dev/full", suite.dir() + "DATA/PROPERTY.TXT");
+  std::filesystem::create_directory(suite.dir() + "DATA/CUSTOMER.TXT");
+  for (const auto& [name, number] :
+       {std::pair{"PROPERTY.DAT", 61}, std::pair{"CUSTOMER.DAT", 70}}) {
+    t.log.shown.clear();
+    try {
+      Export(name);
+      FAIL() << name << " exported";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.number(), number) << name;
+      HandleFatalError(t.run, e);
+    }
+    ASSERT_EQ(t.Shown(), std::vector<int>{126}) << name;
+    EXPECT_EQ(t.log.shown[0].args[3], "   Error Number:  " + std::to_string(number));
+  }
+  const std::string report = suite.Read("DATA/VOKERROR.DAT");
+  EXPECT_NE(report.find("\" 61\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\r\n") + 2, report.size()) << "two lines: " << report;
+  EXPECT_NE(report.find("\" 70\""), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace hv
