@@ -1,0 +1,28 @@
+// hvtool's data commands: create, load and dump of data files, each
+// returning its exit code (0 done, 1 failed) and writing what it did to out
+// and what went wrong to err.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace hv::tool {
+
+// An empty data file FILE from definition NAME of dictionary DICT.
+// recordLength 0: the defined record length.
+int RunCreate(const std::string& dict, const std::string& name, const std::string& file,
+              int recordLength, std::ostream& out, std::ostream& err);
+
+// Inserts the records of input (named inputName in messages) into FILE,
+// creating it when missing. format "tsv" (the export's text) or "hex". All
+// or nothing: on a bad line FILE is left as it was.
+int RunLoad(const std::string& dict, const std::string& name, const std::string& file,
+            const std::string& format, int recordLength, std::istream& input,
+            const std::string& inputName, std::ostream& out, std::ostream& err);
+
+// The statistics of FILE and its records in the order of key keyNumber,
+// printable or in hexadecimal.
+int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out, std::ostream& err);
+
+}  // namespace hv::tool

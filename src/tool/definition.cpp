@@ -1,0 +1,91 @@
+#include "tool/definition.h"
+
+#include "dictionary/dictionary_items.h"
+#include "dictionary/dictionary_reader.h"
+#include "dictionary/record_call.h"
+
+namespace hv::tool {
+
+bool ReadDefinition(ToolRun& t, const std::string& dictionary, const std::string& name,
+                    std::string& error) {
+  if (!t.files.Exists(dictionary)) {
+    error = "dictionary " + dictionary + " not found";
+    return false;
+  }
+  t.run.model.fileDefs.at(kToolSlot).keyNumber = 0;
+  int16_t flag = 0;
+  std::string options = "00000";
+  ReadDictionary(t.run, flag, kToolSlot, dictionary, name, options);
+  if (flag == 0) {
+    t.TakeMessages();  // warnings about unknown letters are not failures here
+    return true;
+  }
+  error.clear();
+  for (const auto& m : t.TakeMessages()) error += (error.empty() ? "" : "; ") + m;
+  if (error.empty()) error = "the definition of " + name + " cannot be read";
+  return false;
+}
+
+std::string CreateStructure(ToolRun& t, int16_t recordLength) {
+  const Model& m = t.run.model;
+  std::string structure = m.fileSpecs.at(kToolSlot);
+  if (recordLength > 0) PutInt16(structure, 0, recordLength);
+  for (int s = 0; s <= m.fileDefs.at(kToolSlot).lastSegment; ++s)
+    structure += m.keySegSpecs.at(kToolSlot, s);
+  return structure;
+}
+
+int16_t Call(ToolRun& t, int16_t op, uint16_t& dataLength, int16_t keyNumber) {
+  std::string& key = t.run.model.keyBuffers.at(kToolSlot);
+  if (key.size() != 255) key.assign(255, ' ');
+  int16_t length = static_cast<int16_t>(dataLength > 32767 ? 32767 : dataLength);
+  int16_t status = 0;
+  RecordCall(t.run, op, status, kToolSlot, length, key, keyNumber);
+  dataLength = static_cast<uint16_t>(length);
+  return status;
+}
+
+int16_t CreateFile(ToolRun& t, const std::string& path, const std::string& structure) {
+  t.run.model.recordBuffers.at(kToolSlot) = structure;
+  std::string key = path + '\0';
+  int16_t length = static_cast<int16_t>(structure.size());
+  int16_t status = 0;
+  RecordCall(t.run, 14, status, kToolSlot, length, key, -1);
+  return status;
+}
+
+int16_t OpenFile(ToolRun& t, const std::string& path, int16_t mode, size_t bufferLength) {
+  std::string key = path + '\0';
+  t.run.model.recordBuffers.at(kToolSlot).assign(bufferLength, ' ');
+  int16_t length = 0;
+  int16_t status = 0;
+  RecordCall(t.run, 0, status, kToolSlot, length, key, mode);
+  return status;
+}
+
+int16_t StatFile(ToolRun& t, std::string& stat) {
+  std::string& buffer = t.run.model.recordBuffers.at(kToolSlot);
+  const std::string kept = buffer;
+  buffer.assign(16 + 16 * 256, '\0');
+  uint16_t length = static_cast<uint16_t>(buffer.size());
+  const int16_t status = Call(t, 15, length, 0);
+  stat = status == 0 ? buffer.substr(0, length) : std::string();
+  buffer = kept;
+  return status;
+}
+
+int16_t CloseFile(ToolRun& t) {
+  uint16_t length = 0;
+  return Call(t, 1, length, 0);
+}
+
+bool UsablePath(const std::string& path, std::string& error) {
+  if (path.empty() || path.find_first_of(std::string(" \0", 2)) != std::string::npos) {
+    error = "the data file's path \"" + path +
+            "\" is empty or holds a blank, which the record manager cannot take";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace hv::tool

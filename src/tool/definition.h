@@ -1,0 +1,41 @@
+// hvtool's way to a data file's definition and to the data file itself:
+// the program's own dictionary reader into the tool's slot, and the record
+// engine reached through the slot's record call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tool/tool_run.h"
+
+namespace hv::tool {
+
+// Reads definition `name` of the dictionary into the tool's slot (key 0).
+// On failure `error` says why.
+bool ReadDefinition(ToolRun& t, const std::string& dictionary, const std::string& name,
+                    std::string& error);
+
+// The create structure of the slot, with the record length replaced when
+// recordLength is above 0.
+std::string CreateStructure(ToolRun& t, int16_t recordLength);
+
+// Creates a data file that must not exist yet; 0 or the engine's status.
+int16_t CreateFile(ToolRun& t, const std::string& path, const std::string& structure);
+
+// Opens path on the tool's slot (mode 0, or -2 read-only) with a data
+// buffer of bufferLength bytes; 0 or the status.
+int16_t OpenFile(ToolRun& t, const std::string& path, int16_t mode, size_t bufferLength);
+
+// The file's statistics (create layout) of the open slot; 0 or the status.
+int16_t StatFile(ToolRun& t, std::string& stat);
+
+int16_t CloseFile(ToolRun& t);
+
+// A record manager operation on the open slot with the record buffer as it
+// is (dataLength in and out) and a key buffer of 255 bytes.
+int16_t Call(ToolRun& t, int16_t op, uint16_t& dataLength, int16_t keyNumber);
+
+// A file name the engine can take: not empty, no blank or NUL in it.
+bool UsablePath(const std::string& path, std::string& error);
+
+}  // namespace hv::tool

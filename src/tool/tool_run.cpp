@@ -1,0 +1,71 @@
+#include "tool/tool_run.h"
+
+#include "environment/text_ops.h"
+
+namespace hv::tool {
+namespace {
+
+// What a numbered message of the data layers reports, in words.
+std::string Describe(int16_t number, const MessageArgs& a) {
+  switch (number) {
+    case 102:
+      return "the data file " + TrimText(0, a[0]) + " could not be created (status" + a[2] + ")";
+    case 107:
+      return "a key segment names the field \"" + TrimText(0, a[1]) + "\", which " +
+             TrimText(0, a[0]) + " does not define";
+    case 108:
+      return "unknown data type letter \"" + a[0] + "\" (" + a[1] + ")";
+    case 109:
+      return "the data file " + a[3] + TrimText(0, a[0]) + " could not be opened (status" + a[2] +
+             ")";
+    case 111:
+      return "no definition of " + a[0] + " in the dictionary";
+    case 112:
+      return "dictionary line" + a[0] + ": the field number is not the next one";
+    case 113:
+      return "dictionary line" + a[0] + ": more fields than DEFINE NUMBER OF FIELDS allows";
+    case 121:
+      return "record manager operation" + a[2] + " on " + TrimText(0, a[1]) + " failed (status" +
+             a[3] + ")";
+    case 126: {
+      std::string text =
+          "dictionary " + TrimText(2, a[1]) + ": " + a[2] + " (" + TrimText(2, a[4]) + ")";
+      if (!a[0].empty()) text = a[0] + ": " + text;
+      return text;
+    }
+    default: {
+      std::string text = "message " + std::to_string(number);
+      for (const auto& arg : a)
+        if (!arg.empty()) text += " [" + arg + "]";
+      return text;
+    }
+  }
+}
+
+}  // namespace
+
+ToolRun::ToolRun()
+    : platform{presenter,
+               keys,
+               clock,
+               speaker,
+               files,
+               shell,
+               engine,
+               /*headless=*/true,
+               /*monochrome=*/true},
+      run(platform) {
+  CreateModel(run.model, kToolSlot);
+  run.msg.helpFileName = "HVHELP.DAT";
+  run.msg.onShow = [this](int16_t number, const MessageArgs& args) {
+    messages_.push_back(Describe(number, args));
+  };
+}
+
+std::vector<std::string> ToolRun::TakeMessages() {
+  std::vector<std::string> taken;
+  taken.swap(messages_);
+  return taken;
+}
+
+}  // namespace hv::tool

@@ -1,0 +1,50 @@
+// A headless run of the data layers for hvtool's data commands: no
+// terminal, no keyboard, the record engine, and every message the program's
+// own operations show collected so that the command can say what went wrong.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dictionary/data_run.h"
+#include "platform/clock.h"
+#include "platform/engine/record_engine.h"
+#include "platform/file_system.h"
+#include "platform/key_source.h"
+#include "platform/presenter.h"
+#include "platform/shell.h"
+#include "platform/speaker.h"
+
+namespace hv::tool {
+
+class SilentSpeaker : public Speaker {
+ public:
+  void Beep() override {}
+};
+
+struct ToolRun {
+  ToolRun();
+  ToolRun(const ToolRun&) = delete;
+  ToolRun& operator=(const ToolRun&) = delete;
+
+  // The messages shown since the last call, one readable line each.
+  std::vector<std::string> TakeMessages();
+
+  HeadlessPresenter presenter;
+  HeadlessKeySource keys;
+  SystemClock clock;
+  SilentSpeaker speaker;
+  PosixFileSystem files;
+  PosixShell shell;
+  engine::RecordEngine engine;
+  Platform platform;
+  DataRun run;
+
+ private:
+  std::vector<std::string> messages_;
+};
+
+// The slot every data command uses.
+inline constexpr int16_t kToolSlot = 1;
+
+}  // namespace hv::tool
