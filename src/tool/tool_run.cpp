@@ -45,13 +45,7 @@ std::string Describe(int16_t number, const MessageArgs& a) {
 }  // namespace
 
 ToolRun::ToolRun()
-    : platform{presenter,
-               keys,
-               clock,
-               speaker,
-               files,
-               shell,
-               engine,
+    : platform{presenter,          keys, clock, speaker, files, shell, engine,
                /*headless=*/true,
                /*monochrome=*/true},
       run(platform) {

@@ -1,0 +1,235 @@
+#include "records/key_range.h"
+
+#include <gtest/gtest.h>
+
+#include "dictionary/create_file.h"
+#include "dictionary/data_file.h"
+#include "dictionary/dictionary_reader.h"
+#include "dictionary/record_call.h"
+#include "dictionary/test_run.h"
+#include "platform/engine/record_engine.h"
+#include "records/record_reads.h"
+
+namespace hv {
+namespace {
+
+// The record engine, with every operation it is asked noted and one
+// operation made to fail on demand.
+class ObservedEngine : public RecordManager {
+ public:
+  int16_t Call(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
+               std::string& key, int16_t keyNumber) override {
+    ops.push_back(op);
+    if (op == failOp) return failStatus;
+    return engine.Call(op, positionBlock, data, dataLength, key, keyNumber);
+  }
+  engine::RecordEngine engine;
+  std::vector<int16_t> ops;
+  int16_t failOp = -1;
+  int16_t failStatus = 0;
+};
+
+// Records of 8 bytes: a 3-character code (key 0, duplicates allowed) and a
+// 16-bit number, then filler.
+const char* const kDictionary =
+    "DEFINE FILE NAME: CODES\r\n"
+    "DEFINE PAGE SIZE: 1024\r\n"
+    "DEFINE NUMBER OF FIELDS: 2\r\n"
+    "DEFINE FIELD(0): Code; 3; CODE(0); C; C; ; 1\r\n"
+    "DEFINE FIELD(1): Number; 2; NUMBER(0); I; N; 000; 2\r\n"
+    "DEFINE FIELD(2): Filler; 3; FILL(1); C; C; ; 3\r\n"
+    "DEFINE KEY(0)\r\n"
+    "DEFINE KEY SEGMENT(Code): 1; 0;\r\n";
+
+struct WalkTest : ::testing::Test {
+  ObservedEngine rm;
+  testing::TestDataRun t{&rm};
+  testing::TempDir dir;
+  Model& m = t.run.model;
+  int16_t status = 99;
+  std::string low, high, flag;
+
+  // Makes and opens CODES.DAT holding the given records, in this order.
+  void Make(const std::vector<std::pair<std::string, int16_t>>& records) {
+    std::string options = "00301";
+    ReadDictionary(t.run, status, 1, dir.Write("HV6CRET.FYL", kDictionary), "CODES", options);
+    ASSERT_EQ(status, 0);
+    std::string directory = dir.path();
+    OpenDataFile(t.run, status, 1, directory, options);  // creates the missing file
+    ASSERT_EQ(status, 0);
+    for (const auto& [code, number] : records) {
+      std::string& buffer = m.recordBuffers.at(1);
+      buffer = code + std::string(1, static_cast<char>(number & 0xFF)) +
+               static_cast<char>(number >> 8) + "...";
+      int16_t length = 8;
+      std::string key(3, ' ');
+      RecordCall(t.run, 2, status, 1, length, key, 0);
+      ASSERT_EQ(status, 0);
+    }
+    rm.ops.clear();
+  }
+  std::string Code() { return m.charValues.at(1, 0); }
+  // Walks the range from StartRange to "Exit"; the codes and numbers seen.
+  std::string Walk(const std::string& from = "", const std::string& to = "") {
+    low = from;
+    high = to;
+    StartRange(t.run, status, 1, "Begin", low, high, 0);
+    std::string seen;
+    while (status == 0) {
+      seen += Code() + std::to_string(m.intValues.at(1, 0)) + " ";
+      NextInRange(t.run, status, 1, low, high, flag);
+      if (flag == "Exit") break;
+    }
+    return seen;
+  }
+};
+
+TEST_F(WalkTest, AnEmptyFileGivesMinus1AndStatus9Silently) {
+  Make({});
+  EXPECT_EQ(Walk(), "");
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(t.run.msg.lastStatus, 9);
+  EXPECT_TRUE(t.log.shown.empty());
+  StartRange(t.run, status, 1, "Begin", low, high, 1);
+  EXPECT_EQ(t.Shown(), std::vector<int>{106});
+}
+
+TEST_F(WalkTest, OneRecordEndsWithoutAnotherRead) {
+  Make({{"ONE", 1}});
+  low.clear();
+  high.clear();
+  StartRange(t.run, status, 1, "Begin", low, high, 0);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Code(), "ONE");
+  EXPECT_EQ(low, "ONE");
+  EXPECT_EQ(high, "ONE");
+  EXPECT_NE(m.fileDefs.at(1).stopPos, 0);
+  EXPECT_EQ(m.fileDefs.at(1).stopPos, m.fileDefs.at(1).currentPos);
+  rm.ops.clear();
+  NextInRange(t.run, status, 1, low, high, flag);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(flag, "Exit");
+  EXPECT_TRUE(rm.ops.empty());
+  EXPECT_EQ(m.fileDefs.at(1).resumePos, 0);
+}
+
+TEST_F(WalkTest, TheWholeFileInKeyOrderDuplicatesAsInserted) {
+  Make({{"BBB", 1}, {"AAA", 2}, {"BBB", 3}, {"CCC", 4}, {"BBB", 5}});
+  EXPECT_EQ(Walk(), "AAA2 BBB1 BBB3 BBB5 CCC4 ");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(flag, "Exit");
+}
+
+TEST_F(WalkTest, EveryOperationCarriesTheLockBias) {
+  Make({{"AAA", 1}, {"BBB", 2}});
+  t.run.values.lockBias = 100;
+  EXPECT_EQ(Walk(), "AAA1 BBB2 ");
+  ASSERT_FALSE(rm.ops.empty());
+  for (int16_t op : rm.ops) EXPECT_GE(op, 100);
+}
+
+TEST_F(WalkTest, AShortHighKeyTakesEveryKeyBeginningWithIt) {
+  Make({{"AA1", 1}, {"AB1", 2}, {"AB2", 3}, {"AC1", 4}, {"AB\x7F", 5}});
+  EXPECT_EQ(Walk("AB", "AB"),
+            "AB12 AB23 AB\x7F"
+            "5 ");
+  EXPECT_EQ(Walk("AA", "AB1"), "AA11 AB12 ");
+  EXPECT_EQ(Walk("AC", ""), "AC14 ");
+}
+
+TEST_F(WalkTest, NothingBetweenTheKeysIs110OnlyWithTheReportSwitch) {
+  Make({{"AAA", 1}, {"CCC", 2}});
+  EXPECT_EQ(Walk("B", "B"), "");
+  EXPECT_EQ(status, -1);
+  EXPECT_TRUE(t.log.shown.empty());
+  low = "B";
+  high = "BZZ";
+  StartRange(t.run, status, 1, "Begin", low, high, 1);
+  EXPECT_EQ(status, -1);
+  ASSERT_EQ(t.Shown(), std::vector<int>{110});
+  EXPECT_EQ(t.log.shown[0].args[0], "B");
+  EXPECT_EQ(t.log.shown[0].args[1], "BZZ");
+  // Beyond the last record there is nothing either.
+  EXPECT_EQ(Walk("D", "E"), "");
+  EXPECT_EQ(status, -1);
+}
+
+TEST_F(WalkTest, AFailedAddressQueryLeavesNoCurrentPosition) {
+  Make({{"AAA", 1}, {"BBB", 2}});
+  std::string key;
+  GetRecord(t.run, status, 1, op::kGetFirst, key, 0);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(m.fileDefs.at(1).currentPos, 0);
+  rm.failOp = op::kGetPosition;
+  rm.failStatus = 8;
+  GetRecord(t.run, status, 1, op::kGetNext, key, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(key, "BBB");
+  EXPECT_EQ(m.fileDefs.at(1).currentPos, 0);
+  EXPECT_EQ(m.recordBuffers.at(1).substr(0, 3), "BBB");  // kept across the query
+}
+
+TEST_F(WalkTest, WithoutAnEndTheWalkRunsToTheEndOfTheFile) {
+  Make({{"AAA", 1}, {"BBB", 2}, {"CCC", 3}});
+  rm.failOp = op::kGetGreater;
+  rm.failStatus = 2;
+  EXPECT_EQ(Walk("AAA", "AAA"), "AAA1 BBB2 CCC3 ");
+  EXPECT_EQ(status, 9);
+  EXPECT_EQ(m.fileDefs.at(1).stopPos, 0);
+}
+
+TEST_F(WalkTest, AnAbandonedWalkResumesAfterItsLastRecord) {
+  Make({{"AAA", 1}, {"BBB", 2}, {"CCC", 3}, {"DDD", 4}});
+  low.clear();
+  high.clear();
+  StartRange(t.run, status, 1, "Begin", low, high, 0);
+  NextInRange(t.run, status, 1, low, high, flag);  // hands out AAA, reads BBB
+  ASSERT_EQ(Code(), "BBB");
+  // The caller gives up before BBB is written, then starts again.
+  std::string low2, high2;
+  StartRange(t.run, status, 1, "Begin", low2, high2, 0);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Code(), "BBB");
+  std::string seen;
+  while (status == 0 && flag != "Exit") {
+    seen += Code();
+    NextInRange(t.run, status, 1, low, high, flag);
+  }
+  EXPECT_EQ(seen, "BBBCCCDDD");
+  // Done: the next walk starts at the beginning again.
+  EXPECT_EQ(Walk(), "AAA1 BBB2 CCC3 DDD4 ");
+}
+
+TEST_F(WalkTest, AResumePointThatIsGoneStartsTheRangeAgain) {
+  Make({{"AAA", 1}, {"BBB", 2}});
+  m.fileDefs.at(1).resumePos = 999999;
+  EXPECT_EQ(Walk(), "AAA1 BBB2 ");
+  EXPECT_EQ(m.fileDefs.at(1).resumePos, 0);
+}
+
+TEST_F(WalkTest, AnOperationOutsideTheReadsIs104) {
+  Make({{"AAA", 1}});
+  std::string key;
+  GetRecord(t.run, status, 1, 2, key, 0);
+  EXPECT_EQ(status, -1);
+  ASSERT_EQ(t.Shown(), std::vector<int>{104});
+  EXPECT_EQ(t.log.shown[0].args[1], " 2");
+  EXPECT_TRUE(rm.ops.empty());
+}
+
+TEST_F(WalkTest, AFailedReadWithTheReportSwitchShows121) {
+  Make({{"AAA", 1}});
+  std::string key = "ZZZ";
+  GetRecord(t.run, status, 1, op::kGetGreaterOrEqual, key, 1);
+  EXPECT_EQ(status, 9);
+  ASSERT_EQ(t.Shown(), std::vector<int>{121});
+  const auto& a = t.log.shown[0].args;
+  EXPECT_EQ(a[0], "ZZZ");
+  EXPECT_EQ(a[1], "CODES.DAT    ");
+  EXPECT_EQ(a[2], " 9");
+  EXPECT_EQ(a[3], " 9");
+  EXPECT_EQ(t.run.msg.lastStatus, 9);
+}
+
+}  // namespace
+}  // namespace hv
