@@ -17,6 +17,7 @@ std::string ScriptedKeys::ReadKey(int timeoutMs) {
   }
   Entry e = script_.front();
   script_.pop_front();
+  if (e.check) e.check();
   if (e.key.empty()) {
     clock_.seconds += e.pause > 0 ? e.pause : timeoutMs / 1000.0;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,11 +31,15 @@ class FakeClock : public Clock {
 class ScriptedKeys : public KeySource {
  public:
   explicit ScriptedKeys(FakeClock& clock) : clock_(clock) {}
-  void Add(const std::string& key) { script_.push_back({key, 0}); }
+  void Add(const std::string& key) { script_.push_back({key, 0, nullptr}); }
   void Add(std::initializer_list<std::string> keys) {
     for (const auto& k : keys) Add(k);
   }
-  void Pause(double seconds) { script_.push_back({"", seconds}); }
+  void Pause(double seconds) { script_.push_back({"", seconds, nullptr}); }
+  // When the script reaches it, runs `check` (to look at the screen in the
+  // middle of a wait); the poll then finds nothing.
+  void AddCheck(std::function<void()> check) { script_.push_back({"", 0, std::move(check)}); }
+  size_t Remaining() const { return script_.size(); }
   std::string ReadKey(int timeoutMs) override;
   // Counts the requests to drop waiting keys; the script itself is kept.
   void Flush() override { ++flushes; }
@@ -48,6 +53,7 @@ class ScriptedKeys : public KeySource {
   struct Entry {
     std::string key;
     double pause;
+    std::function<void()> check;
   };
   FakeClock& clock_;
   std::deque<Entry> script_;
@@ -97,9 +103,16 @@ class NoRecordManager : public RecordManager {
 // another one to the constructor.
 struct TestPlatform {
   explicit TestPlatform(RecordManager* records = nullptr)
-      : keys(clock), platform{presenter, keys, clock, speaker, files, shell,
-                              records != nullptr ? *records : noRecords,
-                              /*headless=*/false, /*monochrome=*/false} {}
+      : keys(clock),
+        platform{presenter,
+                 keys,
+                 clock,
+                 speaker,
+                 files,
+                 shell,
+                 records != nullptr ? *records : noRecords,
+                 /*headless=*/false,
+                 /*monochrome=*/false} {}
   HeadlessPresenter presenter;
   FakeClock clock;
   ScriptedKeys keys;

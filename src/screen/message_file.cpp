@@ -1,0 +1,77 @@
+#include "screen/message_file.h"
+
+namespace hv {
+namespace {
+
+int16_t Int16At(const std::string& bytes, size_t offset) {
+  const auto lo = static_cast<unsigned char>(bytes[offset]);
+  const auto hi = static_cast<unsigned char>(bytes[offset + 1]);
+  return static_cast<int16_t>(lo | (hi << 8));
+}
+
+// Reads record n (from 1) whole; false when it lies outside the file.
+bool ReadRecord(std::FILE* file, int64_t records, int64_t n, std::string& record) {
+  if (n < 1 || n > records) return false;
+  record.assign(kMessageRecordLength, ' ');
+  if (std::fseek(file, static_cast<long>((n - 1) * kMessageRecordLength), SEEK_SET) != 0) {
+    return false;
+  }
+  // A short last record keeps blanks in the missing bytes.
+  const size_t got = std::fread(record.data(), 1, record.size(), file);
+  return got > 0;
+}
+
+}  // namespace
+
+bool MessageFile::Open(const std::string& path) {
+  Close();
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) return false;
+  long size = -1;
+  if (std::fseek(file_, 0, SEEK_END) == 0) size = std::ftell(file_);
+  records_ = size < 0 ? 0 : (size + kMessageRecordLength - 1) / kMessageRecordLength;
+  std::string record;
+  if (!ReadRecord(file_, records_, 1, record) || Int16At(record, 0) <= 0) {
+    Close();
+    return false;
+  }
+  const int n = Int16At(record, 0);
+  for (int r = 1; r <= n; ++r) {
+    if (r > 1 && !ReadRecord(file_, records_, r, record)) break;  // index cut short
+    index_.append(record, 2, 4 * kIndexEntriesPerRecord);
+  }
+  return true;
+}
+
+void MessageFile::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  index_.clear();
+  records_ = 0;
+}
+
+bool MessageFile::Find(int16_t number, int& first, int& next) const {
+  const auto u = static_cast<uint16_t>(number);
+  const char bytes[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  const std::string_view index(index_);
+  for (size_t at = index.find(std::string_view(bytes, 2)); at != std::string_view::npos;
+       at = index.find(std::string_view(bytes, 2), at + 1)) {
+    // 0-based offset 2 within an entry is the message-number slot.
+    if (at % 4 != 2) continue;
+    first = Int16At(index_, at - 2);
+    next = at + 4 <= index_.size() ? Int16At(index_, at + 2) : first;
+    return true;
+  }
+  return false;
+}
+
+void MessageFile::ReadLines(int first, int next, std::vector<std::string>& lines) {
+  if (file_ == nullptr) return;
+  std::string record;
+  for (int r = first; r < next; ++r) {
+    if (!ReadRecord(file_, records_, r, record)) continue;
+    lines.push_back(record.substr(5, kMessageLineLength));
+  }
+}
+
+}  // namespace hv
