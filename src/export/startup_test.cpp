@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "environment/codes.h"
 #include "environment/immediate_end.h"
 #include "platform/errors.h"
 #include "testing/fakes.h"
@@ -134,6 +135,7 @@ TEST(RunExport, StandardLibraryFailuresAreFatalErrorsToo) {
   s.dir.Write("PCODE", Driver());
   s.dir.Write("HVPASS", Passthru());
   s.dir.Write("DATA/RATES.DAT", "");
+  s.tp.keys.Add(key::kEsc);  // closes the general error dialog
   ASSERT_FALSE(s.Go([](hv::Run&, const std::string& name) { (void)name.at(99); }));
   EXPECT_TRUE(s.run.fatalReported);
   EXPECT_EQ(s.exitStatus, 1);
