@@ -402,7 +402,7 @@ TEST_F(EditorTest, CursorShapeFromTheDriverAndABlockInInsertMode) {
 TEST_F(EditorTest, HelpKeysShowTheirMessages) {
   testing::MessageLog log(f.run);
   f.run.msg.helpFileName = "HVHELP.DAT";
-  Keys({key::kF1, key::kCtrlK, key::kEnter});
+  Keys({key::kF1, key::kEsc, key::kCtrlK, key::kEsc, key::kEnter});  // Esc closes each dialog
   field.Edit(f.run);
   ASSERT_EQ(log.shown.size(), 2u);
   EXPECT_EQ(log.shown[0].number, 77);
@@ -416,7 +416,7 @@ TEST_F(EditorTest, CtrlVShowsTheProgramInformation) {
   dir.Write("HVEXPORT", "12345");
   f.run.values.programPath = dir.path() + "HVEXPORT";
   f.run.values.programTitle = "Export";
-  Keys({key::kCtrlV, key::kEnter});
+  Keys({key::kCtrlV, key::kEsc, key::kEnter});  // Esc closes the dialog
   field.Edit(f.run);
   ASSERT_EQ(log.shown.size(), 1u);
   EXPECT_EQ(log.shown[0].number, 130);
