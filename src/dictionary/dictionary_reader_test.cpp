@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/test_run.h"
+#include "environment/text_ops.h"
 
 namespace hv {
 namespace {
@@ -275,6 +276,21 @@ TEST_F(ReaderTest, AnUnknownSegmentFieldShows107) {
   ASSERT_EQ(t.Shown(), (std::vector<int>{107, 126}));
   EXPECT_EQ(Args(0)[0], "K            ");
   EXPECT_EQ(Args(0)[1], "Nothing        ");
+}
+
+TEST_F(ReaderTest, EveryDefinitionOfTheDemoSuiteReadsCleanly) {
+  dict = HV_SOURCE_DIR "/samples/demo/HV6CRET.FYL";
+  const char* names[] = {"PROPERTY", "CUSTOMER", "ACCOUNTS", "ACNTRATE", "METERS",
+                         "INVOICE",  "HVDETAIL", "HVSUBDTL", "HV2GL",    "RATES",
+                         "RATEDTL",  "INVCHIST", "INVCRATE", "RATELBL",  "RATECLS"};
+  for (const char* name : names) {
+    Read(name);
+    EXPECT_EQ(flag, 0) << name;
+    EXPECT_EQ(TrimText(0, File().name), name);
+    EXPECT_GT(File().keyCount, 0) << name;
+    EXPECT_EQ(File().keyLength, Key(0).length) << name;
+  }
+  EXPECT_TRUE(t.log.shown.empty());
 }
 
 }  // namespace

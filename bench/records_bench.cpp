@@ -1,0 +1,127 @@
+// The record layer's walk over a data file of 200,000 records made from the
+// demo suite's PROPERTY definition (168-byte records, eleven fields of every
+// type), read with the program's own operations:
+// - RecordsWalkKey0: StartRange over the whole file, then NextInRange per
+//   record to "Exit"; every record read, its address queried and its fields
+//   decoded into the value tables, as the export reads a file;
+// - RecordsUnpack: UnpackRecord alone on one record.
+// "per_record" is the time per record; "allocs" heap allocations per record.
+// The file is built once under $TMPDIR/hvbench-records and kept.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "allocation_count.h"
+#include "dictionary/data_file.h"
+#include "dictionary/dictionary_reader.h"
+#include "dictionary/record_call.h"
+#include "platform/engine/record_engine.h"
+#include "records/field_decoding.h"
+#include "records/key_range.h"
+
+namespace hv {
+namespace {
+
+constexpr int kRecords = 200'000;
+
+class SilentSpeaker : public Speaker {
+ public:
+  void Beep() override {}
+};
+
+struct BenchRun {
+  HeadlessPresenter presenter;
+  HeadlessKeySource keys;
+  SystemClock clock;
+  SilentSpeaker speaker;
+  PosixFileSystem files;
+  PosixShell shell;
+  engine::RecordEngine engine;
+  Platform platform{presenter, keys, clock, speaker, files, shell, engine, true, true};
+  DataRun run{platform};
+  bool ready = false;
+
+  BenchRun() {
+    CreateModel(run.model, 1);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/hvbench-records/";
+    ::mkdir(dir.c_str(), 0755);
+    int16_t status = 0;
+    std::string options = "00201";
+    ReadDictionary(run, status, 1, HV_SOURCE_DIR "/samples/demo/HV6CRET.FYL", "PROPERTY", options);
+    if (status != 0) return;
+    run.model.fileDefs.at(1).name = "PROPERTY.DAT ";
+    const bool built = files.Exists(dir + "PROPERTY.DAT");
+    options = "00301";
+    OpenDataFile(run, status, 1, dir, options);
+    if (status != 0) return;
+    if (!built) Fill();
+    ready = true;
+  }
+
+  void Fill() {
+    int16_t status = 0;
+    uint16_t none = 0;
+    std::string block = run.model.positionBlocks.at(1);
+    std::string key(255, ' ');
+    engine.Call(19, block, nullptr, none, key, 0);
+    std::string& record = run.model.recordBuffers.at(1);
+    for (int i = 0; i < kRecords; ++i) {
+      record.assign(168, ' ');
+      const std::string id = std::to_string(1'000'000'000 + (i * 7919) % kRecords);
+      record.replace(0, id.size(), id);
+      int16_t length = 168;
+      RecordCall(run, 2, status, 1, length, key, 0);
+    }
+    engine.Call(20, block, nullptr, none, key, 0);
+  }
+};
+
+void RecordsWalkKey0(benchmark::State& state) {
+  BenchRun b;
+  if (!b.ready) return state.SkipWithError("the data file could not be built");
+  int64_t total = 0;
+  uint64_t allocations = 0;
+  std::string low, high, flag;
+  for (auto _ : state) {
+    int16_t status = 0;
+    low.clear();
+    high.clear();
+    flag.clear();
+    StartRange(b.run, status, 1, "Begin", low, high, 0);
+    int64_t n = 0;
+    // The first records warm the buffers up; count from the tenth.
+    uint64_t before = 0;
+    while (status == 0) {
+      if (++n == 10) before = bench::AllocationCount();
+      NextInRange(b.run, status, 1, low, high, flag);
+      if (flag == "Exit") break;
+    }
+    allocations += bench::AllocationCount() - before;
+    total += n;
+  }
+  state.SetItemsProcessed(total);
+  state.counters["per_record"] = benchmark::Counter(
+      static_cast<double>(total), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(total);
+}
+BENCHMARK(RecordsWalkKey0)->Unit(benchmark::kMillisecond);
+
+void RecordsUnpack(benchmark::State& state) {
+  BenchRun b;
+  if (!b.ready) return state.SkipWithError("the data file could not be built");
+  int16_t status = 0;
+  const uint64_t before = bench::AllocationCount();
+  for (auto _ : state) {
+    UnpackRecord(b.run, status, 1);
+    benchmark::DoNotOptimize(b.run.model.charValues.at(1, 0).data());
+  }
+  state.counters["allocs"] = static_cast<double>(bench::AllocationCount() - before) /
+                             static_cast<double>(state.iterations());
+}
+BENCHMARK(RecordsUnpack);
+
+}  // namespace
+}  // namespace hv
