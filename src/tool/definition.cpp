@@ -12,6 +12,10 @@ bool ReadDefinition(ToolRun& t, const std::string& dictionary, const std::string
     error = "dictionary " + dictionary + " not found";
     return false;
   }
+  // The suite's message file beside the dictionary, when there is one, gives
+  // the program's own texts of the messages on standard error.
+  const std::string messages = dictionary.substr(0, dictionary.rfind('/') + 1) + "HVHELP.DAT";
+  if (t.files.Exists(messages)) t.run.msg.helpFileName = messages;
   t.run.model.fileDefs.at(kToolSlot).keyNumber = 0;
   int16_t flag = 0;
   std::string options = "00000";

@@ -27,10 +27,11 @@ std::string Describe(int16_t number, const MessageArgs& a) {
     case 121:
       return "record manager operation" + a[2] + " on " + TrimText(0, a[1]) + " failed (status" +
              a[3] + ")";
-    case 126: {
+    case 126: {  // the dictionary reader's closing message
+      const std::string line = TrimText(2, a[1].substr(a[1].find(':') + 1));
       std::string text =
-          "dictionary " + TrimText(2, a[1]) + ": " + a[2] + " (" + TrimText(2, a[4]) + ")";
-      if (!a[0].empty()) text = a[0] + ": " + text;
+          "dictionary line " + line + ": \"" + a[2] + "\" (" + TrimText(2, a[4]) + ")";
+      if (!a[0].empty()) text = a[0] + " at " + text;
       return text;
     }
     default: {
@@ -52,6 +53,9 @@ ToolRun::ToolRun()
   CreateModel(run.model, kToolSlot);
   run.msg.helpFileName = "HVHELP.DAT";
   run.msg.onShow = [this](int16_t number, const MessageArgs& args) {
+    // The reader closes its own findings with 126 and error 201: the finding
+    // says it already.
+    if (number == 126 && !messages_.empty() && args[4] == "Error#: 201" && args[0].empty()) return;
     messages_.push_back(Describe(number, args));
   };
 }
