@@ -228,10 +228,43 @@ TEST(EngineSafety, AFileLockedByAnotherProgramGivesStatus85) {
   std::string record;
   EXPECT_EQ(h.Get(12, open, 0, "", record, 40), 85);
   EXPECT_EQ(h.Insert(open, Rec(77)), 85);
+  RecordEngine another({.busyTimeoutMs = 0, .opener = {}});
+  std::string anotherBlock(128, ' ');
+  std::string data(40, ' ');
+  std::string name = NameKey(h.Path("LOCK.DAT"));
+  uint16_t length = 40;
+  EXPECT_EQ(another.Call(0, anotherBlock, data.data(), length, name, 0), 85);
   sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(db);
   EXPECT_EQ(h.Get(12, open, 0, "", record, 40), 0);
   EXPECT_EQ(h.Insert(open, Rec(77)), 0);
+}
+
+TEST(EngineSafety, AWalkThatPausesLetsOtherProgramsWrite) {
+  EngineOptions options;
+  options.busyTimeoutMs = 0;
+  Harness h(std::move(options));
+  MakeFile(h, "PAUSE.DAT", 1000);
+  std::string block(128, ' ');
+  ASSERT_EQ(h.Open(block, "PAUSE.DAT", -2), 0);
+  std::string record;
+  ASSERT_EQ(h.Get(12, block, 0, "", record, 40), 0);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(h.Get(6, block, 0, "", record, 40), 0);
+  // Another program (its own engine, its own connection) writes meanwhile.
+  RecordEngine another({.busyTimeoutMs = 0, .opener = {}});
+  std::string other(128, ' ');
+  std::string name = NameKey(h.Path("PAUSE.DAT"));
+  std::string data(40, ' ');
+  uint16_t length = 40;
+  ASSERT_EQ(another.Call(0, other, data.data(), length, name, 0), 0);
+  data = Rec(5000);
+  std::string key(8, ' ');
+  EXPECT_EQ(another.Call(2, other, data.data(), length, key, 0), 0);
+  int count = 101;
+  int16_t s = h.Get(6, block, 0, "", record, 40);
+  for (; s == 0; s = h.Get(6, block, 0, "", record, 40)) ++count;
+  EXPECT_EQ(s, 9);
+  EXPECT_EQ(count, 1001) << "the record inserted past the walk's runs shows";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/engine/sqlite_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -8,7 +9,9 @@
 namespace hv::engine {
 namespace {
 
-constexpr int kReseekEvery = 4096;
+// Read-ahead limits: records and bytes per run.
+constexpr size_t kMaxBatch = 1024;
+constexpr size_t kReadAheadBytes = 256 * 1024;
 constexpr int64_t kAfterAll = std::numeric_limits<int64_t>::max();
 // Above every key: keys are at most 255 bytes.
 constexpr size_t kHighKeyLength = 256;
@@ -34,11 +37,17 @@ SqliteFile::SqliteFile(std::shared_ptr<Store> store, bool readOnly)
     : store_(std::move(store)),
       readOnly_(readOnly),
       recordLength_(store_->layout().recordLength),
+      maxBatch_(std::clamp<size_t>(kReadAheadBytes / recordLength_, 1, kMaxBatch)),
       cursors_(store_->layout().keys.size()) {
   store_->AddHolder(this);
   currentKey_.reserve(kHighKeyLength);
   seekKey_.reserve(kHighKeyLength);
   record_.reserve(recordLength_);
+  size_t longestKey = 0;
+  for (const KeyDef& k : store_->layout().keys) longestKey = std::max<size_t>(longestKey, k.length);
+  ahead_.keys.reserve(maxBatch_ * longestKey);
+  ahead_.data.reserve(maxBatch_ * recordLength_);
+  ahead_.ids.reserve(maxBatch_);
 }
 
 SqliteFile::~SqliteFile() { store_->RemoveHolder(this); }
@@ -49,7 +58,6 @@ void SqliteFile::ResetCursors() {
     if (c.backward.Ready()) c.backward.Reset();
   }
   if (byId_.Ready()) byId_.Reset();
-  active_ = Direction::kNone;
 }
 
 int16_t SqliteFile::CheckBuffers(uint16_t dataLength, const std::string& key,
@@ -84,11 +92,11 @@ int16_t SqliteFile::Get(GetOp op, char* data, uint16_t& dataLength, std::string&
       break;
     case GetOp::kFirst:
       seekKey_.clear();
-      status = Seek(keyNumber, Direction::kForward, kAfterAll, data, key, false);
+      status = Fill(keyNumber, Direction::kForward, kAfterAll, 1, false);
       break;
     case GetOp::kLast:
       seekKey_.assign(kHighKeyLength, '\xFF');
-      status = Seek(keyNumber, Direction::kBackward, kAfterAll, data, key, false);
+      status = Fill(keyNumber, Direction::kBackward, kAfterAll, 1, false);
       break;
     case GetOp::kEqual:
     case GetOp::kGreaterOrEqual:
@@ -101,72 +109,94 @@ int16_t SqliteFile::Get(GetOp op, char* data, uint16_t& dataLength, std::string&
       // Addresses start at 1: (key, 0) lies before every record of that key,
       // (key, kAfterAll) after them.
       const bool afterEqual = op == GetOp::kGreater || op == GetOp::kLessOrEqual;
-      status = Seek(keyNumber, forward ? Direction::kForward : Direction::kBackward,
-                    afterEqual ? kAfterAll : 0, data, key, op == GetOp::kEqual);
+      status = Fill(keyNumber, forward ? Direction::kForward : Direction::kBackward,
+                    afterEqual ? kAfterAll : 0, 1, op == GetOp::kEqual);
       break;
     }
     default:
       return 1;
   }
-  if (status == 0) dataLength = recordLength_;
-  return status;
+  if (status != 0) return status;
+  if (op != GetOp::kNext && op != GetOp::kPrevious) TakeNext(data, key);
+  dataLength = recordLength_;
+  return 0;
 }
 
 int16_t SqliteFile::Step(int16_t path, Direction direction, char* data, std::string& key) {
-  const bool open = active_ == direction && path_ == path &&
-                    activeGeneration_ == store_->generation() && steps_ < kReseekEvery;
-  if (open) {
-    Statement& s =
-        direction == Direction::kForward ? cursors_[path].forward : cursors_[path].backward;
-    return TakeRow(s, path, data, key, false);
+  ReadAhead& a = ahead_;
+  const bool same = a.path == path && a.direction == direction &&
+                    a.generation == store_->generation() && a.count > 0;
+  if (!same || a.next == a.count) {
+    // Runs grow while a walk goes on in one direction, so a lone next after a
+    // seek reads little.
+    const size_t batch = same ? std::min(a.batch * 4, maxBatch_) : std::min<size_t>(16, maxBatch_);
+    seekKey_ = currentKey_;
+    if (int16_t s = Fill(path, direction, currentId_, batch, false)) return s;
   }
-  seekKey_ = currentKey_;
-  return Seek(path, direction, currentId_, data, key, false);
+  TakeNext(data, key);
+  return 0;
 }
 
-int16_t SqliteFile::Seek(int16_t path, Direction direction, int64_t id, char* data,
-                         std::string& key, bool mustEqual) {
-  ResetCursors();
+int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t batch,
+                         bool mustEqual) {
+  ReadAhead& a = ahead_;
+  a.path = -1;
+  a.count = a.next = 0;
   int rc = SQLITE_OK;
   Statement& s = CursorFor(path, direction, rc);
   if (rc != SQLITE_OK) return StatusOf(rc);
+  s.Reset();
   s.BindBlob(1, seekKey_.data(), seekKey_.size());
   s.BindInt(2, id);
-  steps_ = 0;
-  activeGeneration_ = store_->generation();
-  const int16_t status = TakeRow(s, path, data, key, mustEqual);
-  if (status == 0) active_ = direction;
-  return status;
+  const size_t keyLength = store_->layout().keys[path].length;
+  a.keys.clear();
+  a.data.clear();
+  a.ids.clear();
+  int16_t status = 0;
+  size_t n = 0;
+  while (n < batch && (rc = s.Step()) == SQLITE_ROW) {
+    size_t rowKeyLength = 0;
+    size_t length = 0;
+    const char* rowKey = s.Blob(0, rowKeyLength);
+    const char* record = s.Blob(2, length);
+    if (length != recordLength_ || rowKeyLength != keyLength) {
+      status = 2;
+      break;
+    }
+    if (mustEqual && std::memcmp(rowKey, seekKey_.data(), keyLength) != 0) {
+      status = 4;
+      break;
+    }
+    a.keys.append(rowKey, keyLength);
+    a.data.append(record, length);
+    a.ids.push_back(s.Int(1));
+    ++n;
+  }
+  // The statement is reset at once: no read lock stays behind.
+  s.Reset();
+  if (status == 0 && n == 0) {
+    const bool ended = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    status = ended ? (mustEqual ? int16_t{4} : int16_t{9}) : StatusOf(rc);
+  }
+  if (status != 0) return status;
+  a.path = path;
+  a.direction = direction;
+  a.generation = store_->generation();
+  a.count = n;
+  a.batch = batch;
+  return 0;
 }
 
-int16_t SqliteFile::TakeRow(Statement& s, int16_t path, char* data, std::string& key,
-                            bool mustEqual) {
-  const int rc = s.Step();
-  ++steps_;
-  if (rc != SQLITE_ROW) {
-    s.Reset();
-    active_ = Direction::kNone;
-    if (rc == SQLITE_DONE) return mustEqual ? 4 : 9;
-    return StatusOf(rc);
-  }
-  size_t keyLength = 0;
-  size_t length = 0;
-  const char* rowKey = s.Blob(0, keyLength);
-  const char* record = s.Blob(2, length);
-  const bool equal = !mustEqual || (keyLength == seekKey_.size() &&
-                                    std::memcmp(rowKey, seekKey_.data(), keyLength) == 0);
-  if (length != recordLength_ || !equal) {
-    s.Reset();
-    active_ = Direction::kNone;
-    return equal ? int16_t{2} : int16_t{4};
-  }
-  std::memcpy(data, record, recordLength_);
-  CopyKeyValue(store_->layout().keys[path], data, key.data());
-  currentKey_.assign(rowKey, keyLength);
-  currentId_ = s.Int(1);
-  path_ = path;
+void SqliteFile::TakeNext(char* data, std::string& key) {
+  ReadAhead& a = ahead_;
+  const KeyDef& def = store_->layout().keys[a.path];
+  const size_t i = a.next++;
+  std::memcpy(data, a.data.data() + i * recordLength_, recordLength_);
+  CopyKeyValue(def, data, key.data());
+  currentKey_.assign(a.keys, i * def.length, def.length);
+  currentId_ = a.ids[i];
+  path_ = a.path;
   onPath_ = true;
-  return 0;
 }
 
 int16_t SqliteFile::ReadById(int64_t id, std::string& record) {
@@ -195,7 +225,7 @@ int16_t SqliteFile::ReadById(int64_t id, std::string& record) {
 int16_t SqliteFile::MoveToPath(int16_t path) {
   const int16_t status = ReadById(currentId_, record_);
   if (status != 0) return status == 43 ? int16_t{8} : status;
-  ResetCursors();
+  ahead_.path = -1;
   onPath_ = EncodeRecordKey(store_->layout().keys[path], record_.data(), currentKey_);
   path_ = path;
   return 0;
@@ -224,7 +254,7 @@ int16_t SqliteFile::GetDirect(char* data, uint16_t& dataLength, std::string& key
   const auto id = static_cast<int32_t>(raw);
   if (id <= 0) return 43;
   if (int16_t s = ReadById(id, record_)) return s;
-  ResetCursors();
+  ahead_.path = -1;
   std::memcpy(data, record_.data(), recordLength_);
   dataLength = recordLength_;
   onPath_ = false;

@@ -1,12 +1,15 @@
 // An open of one of the engine's own files: the current position and the
-// read cursors of one position block.
+// read-ahead of one position block.
 //
 // The current position is a key path, a record address and the record's
-// order-preserving key bytes on that path. Consecutive gets in one direction
-// on the same path step one open statement; a change of direction, of path,
-// or a write to the file makes the next get seek again from the current
-// position. Every few thousand steps the cursor seeks again as well, so that
-// a long walk lets other programs' writes in between.
+// order-preserving key bytes on that path. A seek reads the one record it
+// finds. Get next and get previous read ahead: one statement steps through
+// the following records (16, then up to 1024 records or 256 KiB at a time) into a
+// buffer and is reset at once, and the gets after it are served from the
+// buffer without a query. So a walk reads the file in runs, and no read lock
+// is held between calls: other programs can write while a walk pauses. A
+// write through this connection empties the buffers; records another program
+// inserts into a range already read ahead show on the next pass.
 #pragma once
 
 #include <memory>
@@ -33,19 +36,31 @@ class SqliteFile : public EngineFile, private CursorHolder {
   int16_t Close() override;
 
  private:
-  enum class Direction { kNone, kForward, kBackward };
+  enum class Direction { kForward, kBackward };
   struct PathCursors {
     Statement forward, backward;
+  };
+  // Records read ahead on one path in one direction, in the order handed out.
+  struct ReadAhead {
+    int16_t path = -1;
+    Direction direction = Direction::kForward;
+    uint64_t generation = 0;
+    size_t count = 0;  // records in the buffer
+    size_t next = 0;   // the next one to hand out
+    size_t batch = 0;  // records asked for by the last read
+    std::string keys;  // count keys of the path's key length
+    std::string data;  // count records
+    std::vector<int64_t> ids;
   };
 
   void ResetCursors() override;
   int16_t CheckBuffers(uint16_t dataLength, const std::string& key, int16_t keyNumber) const;
-  // Seeks on path from (seekKey_, id) in a direction, or steps the open cursor
-  // when it already stands on the current record. Makes the row found current.
-  int16_t Seek(int16_t path, Direction direction, int64_t id, char* data, std::string& key,
-               bool mustEqual);
+  // Reads up to batch records on path from (seekKey_, id) in a direction into
+  // the read-ahead; 9 (or 4 with mustEqual) when there is none.
+  int16_t Fill(int16_t path, Direction direction, int64_t id, size_t batch, bool mustEqual);
+  // Hands out the next record read ahead and makes it current.
+  void TakeNext(char* data, std::string& key);
   int16_t Step(int16_t path, Direction direction, char* data, std::string& key);
-  int16_t TakeRow(Statement& s, int16_t path, char* data, std::string& key, bool mustEqual);
   // Puts the current record on another key path (8 when it has no place there).
   int16_t MoveToPath(int16_t path);
   Statement& CursorFor(int16_t path, Direction direction, int& rc);
@@ -54,18 +69,17 @@ class SqliteFile : public EngineFile, private CursorHolder {
   std::shared_ptr<Store> store_;  // first member: outlives the statements below
   bool readOnly_;
   uint16_t recordLength_;
+  size_t maxBatch_;
   std::vector<PathCursors> cursors_;
   Statement byId_;
+  ReadAhead ahead_;
 
-  int16_t path_ = -1;                    // key path of the current position
-  int64_t currentId_ = 0;                // address of the current record; 0 none
-  bool onPath_ = false;                  // the current record has a place on path_
-  std::string currentKey_;               // its key bytes on path_
-  std::string seekKey_;                  // bound to the statement that seeks
-  std::string record_;                   // scratch record
-  Direction active_ = Direction::kNone;  // the cursor standing on the current record
-  uint64_t activeGeneration_ = 0;
-  int steps_ = 0;
+  int16_t path_ = -1;       // key path of the current position
+  int64_t currentId_ = 0;   // address of the current record; 0 none
+  bool onPath_ = false;     // the current record has a place on path_
+  std::string currentKey_;  // its key bytes on path_
+  std::string seekKey_;     // bound to the statement that seeks
+  std::string record_;      // scratch record
 };
 
 }  // namespace hv::engine
