@@ -89,9 +89,12 @@ void BuildDataLine(DataRun& run, int16_t slot, LineBuilder& builder) {
       }
       AppendNumToStr(run, builder.numbers, 1, blankZero, std::string_view(&field.dataType, 1),
                      field.picture, d, s, i, l, c, line);
-    } else {
+    } else if (type == 'C' || (field.slot >= 0 && field.slot <= model.charValues.bound())) {
       AppendCharColumn(model.charValues.at(slot, field.slot), line);
     }
+    // An unlisted type letter raised no value-slot maximum, so its slot may
+    // lie beyond the character values: nothing was ever held there, and the
+    // column is empty.
     line.push_back(run.values.exportSeparator);
   }
 }

@@ -7,7 +7,8 @@
 // (trailing blanks included), justified, blank zero from the shared switch;
 // their text is kept exactly as returned, leading blanks included. Every
 // other column (type "C" and any letter outside the numeric five) is the
-// text in CharValues with each CR and then each LF made a blank and blanks
+// text in CharValues (empty for an unlisted letter whose slot lies beyond
+// that table) with each CR and then each LF made a blank and blanks
 // (code 32 only) removed at both ends. Every column, the last one included,
 // is followed by the export separator; nothing else is added: no quotes, no
 // escaping, bytes as they are.

@@ -160,6 +160,14 @@ TEST_F(LineBuilderTest, UnlistedTypeLetterGivesTheCharacterValueAtItsSlot) {
   EXPECT_TRUE(t.Shown().empty());
 }
 
+TEST_F(LineBuilderTest, UnlistedTypeLetterBeyondTheCharacterValuesGivesAnEmptyColumn) {
+  Define({{"ODD", 'X', 3, ""}, {"A", 'C', 0, ""}});
+  t.run.model.maxCharSlot = 0;
+  t.run.model.charValues.Create(1, 0, std::string());
+  t.run.model.charValues.at(1, 0) = "a";
+  EXPECT_EQ(Data(), "\ta\t");
+}
+
 TEST_F(LineBuilderTest, ValueSlotOutsideItsTableIsARunTimeError) {
   Define({{"A", 'I', 9, "0"}});
   EXPECT_THROW(Data(), FatalError);
