@@ -12,6 +12,7 @@
 #include "dictionary/dictionary_reader.h"
 #include "dictionary/record_call.h"
 #include "platform/engine/record_engine.h"
+#include "screen/message_source.h"
 
 namespace hv::testing {
 
@@ -36,6 +37,20 @@ void Check(bool ok, const std::string& what) {
   if (!ok) throw std::runtime_error(what);
 }
 
+// The messages an export can show, each naming its arguments.
+const char* const kMessages =
+    "@@ 106\nNo Records\nFile: EW$(0)\nNumber: EW$(1)\n"
+    "@@ 107\nField Not Found\nFile: EW$(0)\nField: EW$(1)\n"
+    "@@ 108\nUnknown Data Type\nType: EW$(0)\nIn: EW$(1)\n"
+    "@@ 109\nFile Open Error\nFile: EW$(0)\nOperation: EW$(1)\nStatus: EW$(2)\nIn: EW$(3)\n"
+    "@@ 110\nEmpty Range\nFile: EW$(0)\n"
+    "@@ 111\nDefinition Not Found\nFile: EW$(0)\n"
+    "@@ 112\nField Out Of Order\nLine: EW$(0)\n"
+    "@@ 113\nToo Many Fields\nLine: EW$(0)\n"
+    "@@ 121\nRecord Manager Error\nKey: EW$(0)\nFile: EW$(1)\nOperation: EW$(2)\n"
+    "Status: EW$(3)\n"
+    "@@ 126\nEW$(0)\nEW$(1)\nEW$(2)\nEW$(3)\nEW$(4)\nEW$(5)\n";
+
 }  // namespace
 
 std::string Chars(const std::string& text, size_t length) {
@@ -52,6 +67,11 @@ std::string Double(double value) { return Bytes(value); }
 TestSuite::TestSuite(const std::string& dictionary) {
   for (const char* name : {"HVPASS", "PCODE", "COLORS.DAT"}) dir_.Write(name, ReadSample(name));
   dir_.Write("HV6CRET.FYL", dictionary);
+  std::vector<MessageText> messages;
+  std::string bytes, error;
+  Check(ParseMessageSource(kMessages, messages, error) && BuildMessageFile(messages, bytes, error),
+        "message file: " + error);
+  dir_.Write("HVHELP.DAT", bytes);
   dir_.Write("DATA/.keep", "");
 }
 
@@ -63,8 +83,7 @@ void TestSuite::MakeDataFile(const std::string& name, const std::vector<std::str
   engine::RecordEngine engine;
   TestPlatform tp(&engine);
   tp.platform.headless = true;
-  DataRun run(tp.platform);
-  run.msg.helpFileName = "HVHELP.DAT";
+  DataRun run(tp.platform);  // no message file: failures throw with their status
   CreateModel(run.model, 1);
   run.pass.first = 0;
   run.pass.last = 10;

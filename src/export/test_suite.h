@@ -1,8 +1,8 @@
 // For tests only: a suite directory made by hand. The passthru file, printer
 // driver and colours come from samples/demo (the data directory is DATA/);
-// the dictionary is the test's own; data files are created from it with the
-// program's own dictionary reader and create operation, and filled through
-// the record engine.
+// the dictionary is the test's own, the message file HVHELP.DAT holds the
+// messages an export may show, each line naming its arguments; data files are created from it with
+// the program's own dictionary reader and create operation, and filled through the record engine.
 #pragma once
 
 #include <cstdint>

@@ -129,7 +129,7 @@ TEST_F(ExportRun, ADefinitionMissingFromTheDictionaryIsPassedOverAndLaterFilesAr
   Run();
   EXPECT_EQ(status, 0) << err;
   EXPECT_FALSE(suite.Exists("DATA/INVOICE.TXT"));
-  EXPECT_TRUE(Has("INVOICE")) << err;
+  EXPECT_TRUE(Has("Definition Not Found\nFile: INVOICE\n")) << err;
   EXPECT_TRUE(Has("hvexport: DATA/INVOICE.DAT: not exported, no usable definition")) << err;
   EXPECT_TRUE(suite.Exists("DATA/METERS.TXT"));
   EXPECT_EQ(suite.Read("DATA/PROPERTY.TXT"), kPropertyText);
@@ -149,6 +149,8 @@ TEST_F(ExportRun, TheDataDirectorysFileIsExportedWhateverDirectoryTheDictionaryN
   EXPECT_EQ(suite.Read("DATA/METERS.TXT"),
             "METER NO\tREADING\tKIND\t\r\nM-1\t 7\tM-1\t\r\nM-2\t42\tM-2\t\r\n");
   EXPECT_FALSE(suite.Exists("METERS.TXT"));
+  // The unlisted letter is reported while the definition is read.
+  EXPECT_TRUE(Has("Unknown Data Type\nType: X\nIn: MaxDataTypes\n")) << err;
 }
 
 TEST_F(ExportRun, ANumberTooLongForItsPictureShowsTheMessageAndTheLineIsCompleted) {
@@ -159,7 +161,7 @@ TEST_F(ExportRun, ANumberTooLongForItsPictureShowsTheMessageAndTheLineIsComplete
   EXPECT_EQ(suite.Read("DATA/METERS.TXT"), "METER NO\tREADING\tKIND\t\r\nM-1\t12345" +
                                                std::string(23, ' ') +
                                                "\tM-1\t\r\nM-2\t-3\tM-2\t\r\n");
-  EXPECT_TRUE(Has("Format Too Short")) << err;
+  EXPECT_TRUE(Has("*** Format Too Short ***\n  Format: #0\n    Type: L\n  Number: 12345\n")) << err;
 }
 
 TEST_F(ExportRun, ADataFileThatCannotBeOpenedIsErrorTwoHundredFiftyAndControlIsPassedOn) {
@@ -168,7 +170,8 @@ TEST_F(ExportRun, ADataFileThatCannotBeOpenedIsErrorTwoHundredFiftyAndControlIsP
   Run(NextProgram());
   EXPECT_EQ(status, 7) << err;
   EXPECT_TRUE(suite.Exists("next.ran"));
-  EXPECT_TRUE(Has("message 109")) << err;
+  EXPECT_TRUE(Has("File Open Error\nFile: PROPERTY.DAT\nOperation: 0\nStatus: 30\nIn: DATA/\n"))
+      << err;
   EXPECT_FALSE(Has("General Error Message")) << err;
   EXPECT_EQ(suite.Read("DATA/CUSTOMER.TXT"), "CUSTOMER NO\tLAST NAME\t\r\n");
   EXPECT_FALSE(suite.Exists("DATA/PROPERTY.TXT"));
