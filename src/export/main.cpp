@@ -11,6 +11,7 @@
 #include "export/startup.h"
 #include "platform/engine/record_engine.h"
 #include "platform/terminal_caps.h"
+#include "screen/input/device_selection.h"
 
 int main() {
   hv::PosixFileSystem files;
@@ -29,6 +30,7 @@ int main() {
                         shell,     records, headless, monochrome};
 
   auto run = std::make_unique<hv::Run>(platform);
+  hv::InstallDeviceSelection(*run);
   try {
     return hv::RunExport(*run);
   } catch (const hv::ImmediateEnd& end) {

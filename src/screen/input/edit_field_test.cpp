@@ -399,14 +399,21 @@ TEST_F(EditorTest, CursorShapeFromTheDriverAndABlockInInsertMode) {
   EXPECT_EQ(snaps[2].start, 5);
 }
 
-TEST_F(EditorTest, HelpKeysShowTheirMessages) {
+TEST_F(EditorTest, HelpKeysShowTheirMessagesInTheSharedColours) {
   testing::MessageLog log(f.run);
-  f.run.msg.helpFileName = "HVHELP.DAT";
-  Keys({key::kF1, key::kEsc, key::kCtrlK, key::kEsc, key::kEnter});  // Esc closes each dialog
-  field.Edit(f.run);
+  f.run.msg.helpFileName = "HVHELP.DAT";  // not there: each shows its "Sorry" line
+  f.run.values.sharedColourSet = 2;
+  f.run.values.sharedColourFlag = "R";
+  field.text = "AB";
+  Keys({key::kF1, key::kEsc, key::kCtrlK, key::kEsc, key::kEnter});
+  EXPECT_EQ(field.Edit(f.run), "AB        ");
   ASSERT_EQ(log.shown.size(), 2u);
   EXPECT_EQ(log.shown[0].number, 77);
   EXPECT_EQ(log.shown[1].number, 120);
+  // The dialogs hand back set 2 in its highlight colours, and the field is
+  // drawn in them.
+  EXPECT_EQ(f.run.currentSet, 2);
+  EXPECT_EQ(f.Attrs(10, 5, 14), ScreenFixture::Repeat("2F", 10));
 }
 
 TEST_F(EditorTest, CtrlVShowsTheProgramInformation) {
@@ -416,7 +423,7 @@ TEST_F(EditorTest, CtrlVShowsTheProgramInformation) {
   dir.Write("HVEXPORT", "12345");
   f.run.values.programPath = dir.path() + "HVEXPORT";
   f.run.values.programTitle = "Export";
-  Keys({key::kCtrlV, key::kEsc, key::kEnter});  // Esc closes the dialog
+  Keys({key::kCtrlV, key::kEsc, key::kEnter});
   field.Edit(f.run);
   ASSERT_EQ(log.shown.size(), 1u);
   EXPECT_EQ(log.shown[0].number, 130);
