@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   int exitCode = 0;
   // Each group registers here as it is built:
-  // hv::tool::AddMsgCommands(app, exitCode);
+  hv::tool::AddMsgCommands(app, exitCode);
   hv::tool::AddDataCommands(app, exitCode);
   // hv::tool::AddDemoCommand(app, exitCode);
   // hv::tool::AddConvertCommand(app, exitCode);
