@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "export/count_allocations.h"
 #include "export/export_file.h"
 #include "export/fatal.h"
 #include "export/test_run.h"
@@ -124,6 +125,24 @@ TEST_F(FileExportTest, AnExistingTextFileIsReplaced) {
   suite.Write("DATA/CUSTOMER.TXT", std::string(5000, 'x'));
   Export("CUSTOMER.DAT");
   EXPECT_EQ(Text("CUSTOMER.TXT"), "NAME\t\r\nADAMS\t\r\nBAKER\t\r\n");
+}
+
+TEST_F(FileExportTest, RecordsCostNoAllocationOnceTheExportRuns) {
+  // The allocations of an export of a file do not grow with its records.
+  t.tp.keys.pollsMayRunDry = true;
+  t.tp.platform.headless = false;  // no summary, whose statistics allocate
+  long cost[3] = {0, 0, 0};
+  int n = 0;
+  for (int records : {5, 20, 200}) {  // the first grows the run's tables
+    std::vector<std::string> rows;
+    for (int i = 0; i < records; ++i)
+      rows.push_back(Property("P" + std::to_string(10000 + i), static_cast<int16_t>(i), i * 100));
+    suite.MakeDataFile("PROPERTY", rows);
+    const long before = testing::AllocationCount();
+    Export("PROPERTY.DAT");
+    cost[n++] = testing::AllocationCount() - before;
+  }
+  EXPECT_EQ(cost[2], cost[1]);
 }
 
 TEST_F(FileExportTest, AHeadlessRunSaysHowManyRecordsTheFileHoldsAndWhyLinesAreMissing) {
