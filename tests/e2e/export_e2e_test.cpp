@@ -215,5 +215,18 @@ TEST_F(ExportRun, TwoFatalRunsAppendTwoLines) {
   EXPECT_NE(both.find(",\" 61\",", first.size()), std::string::npos) << both;
 }
 
+TEST_F(ExportRun, AReportThatCannotBeWrittenEndsAtOnceNamingTheError) {
+  suite.Write("DATA/PROPERTY.DAT", "not a data file");
+  std::filesystem::create_directory(suite.dir() + "DATA/VOKERROR.DAT");
+  Run(NextProgram());
+  EXPECT_EQ(status, 1) << err;
+  EXPECT_FALSE(suite.Exists("next.ran")) << "no shutdown, so control is not passed on";
+  EXPECT_TRUE(Has("hvexport: error 250 at line ")) << err;
+  EXPECT_TRUE(
+      Has("could not be recorded: the error report DATA/VOKERROR.DAT gave error 70 "
+          "(permission denied)\n"))
+      << err;
+}
+
 }  // namespace
 }  // namespace hv

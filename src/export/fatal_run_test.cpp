@@ -1,0 +1,74 @@
+// The fatal error handler inside a whole run: the device prompt's answers,
+// and a report that cannot be written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "environment/codes.h"
+#include "export/device_prompt.h"
+#include "export/fatal_report.h"
+#include "export/startup.h"
+#include "export/test_suite.h"
+
+namespace hv {
+namespace {
+
+struct FatalRunTest : ::testing::Test {
+  FatalRunTest() : suite(""), run(tp.platform), here(suite.dir()) {
+    tp.shell.env = {{"HV_HOME_DIR", suite.dir()},
+                    {"HV_RETURN_DIR", suite.dir()},
+                    {"HV_RETURN_PROGRAM", "MENU"}};
+    suite.Write("DATA/RATES.DAT", "");
+  }
+  int Go(const DataFileExport& hook) { return RunExport(run, hook); }
+
+  testing::TestSuite suite;
+  testing::TestPlatform tp;
+  hv::Run run;
+  testing::InDir here;
+};
+
+// A printer that does not respond the first `failures` times it is used.
+struct Printer {
+  int failures;
+  int uses = 0;
+  void operator()(hv::Run& r, const std::string&) {
+    RetryDeviceOutput(r, [this] {
+      if (++uses <= failures) RaiseError(err::kOutOfPaper);
+    });
+  }
+};
+
+TEST_F(FatalRunTest, QuittingAtTheDevicePromptShutsDownWithoutAReport) {
+  tp.keys.Add(key::kEsc);
+  Printer printer{5};
+  EXPECT_EQ(Go(std::ref(printer)), 1);
+  EXPECT_EQ(printer.uses, 1);
+  EXPECT_EQ(tp.shell.replacedWith, std::vector<std::string>{suite.dir() + "MENU"});
+  EXPECT_FALSE(suite.Exists("DATA/VOKERROR.DAT"));
+}
+
+TEST_F(FatalRunTest, ARetriedOutputThatWorksLetsTheRunEndNormally) {
+  tp.keys.Add({"r", "r"});
+  Printer printer{2};
+  EXPECT_EQ(Go(std::ref(printer)), 0);
+  EXPECT_EQ(printer.uses, 3);
+  EXPECT_TRUE(tp.keys.Empty());
+  EXPECT_FALSE(run.fatalReported);
+  EXPECT_FALSE(suite.Exists("DATA/VOKERROR.DAT"));
+}
+
+TEST_F(FatalRunTest, AReportThatCannotBeWrittenEndsTheProgramWithoutTheShutdown) {
+  std::filesystem::create_directory(suite.dir() + "DATA/VOKERROR.DAT");
+  try {
+    Go([](hv::Run&, const std::string&) { RaiseError(err::kDataFileOpen); });
+    FAIL() << "the run went on";
+  } catch (const ReportFailed& e) {
+    EXPECT_NE(std::string(e.what()).find("error 70 (permission denied)"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(tp.shell.replacedWith.empty());
+}
+
+}  // namespace
+}  // namespace hv
