@@ -8,7 +8,7 @@
 //   against; PlainTableWalkInStorageOrder steps the table itself;
 // - EngineGetGreaterOrEqualRandom and EngineGetDirectRandom: single seeks;
 // - EngineBulkInsert: a million inserts between begin (19) and end (20)
-//   transaction.
+//   transaction; PlainTableBulkInsert the same into the plain table.
 // "per_record" is the time per record; "allocs" heap allocations per record;
 // "rss_mb" the resident memory after the walk, "peak_rss_mb" the process's
 // peak so far. The files are built once under $TMPDIR/hvbench-engine and
@@ -309,6 +309,22 @@ void EngineBulkInsert(benchmark::State& state) {
   state.counters["peak_rss_mb"] = PeakMb();
 }
 BENCHMARK(EngineBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// For comparison: the same records appended to the plain table in one
+// transaction.
+void PlainTableBulkInsert(benchmark::State& state) {
+  const std::string path = BenchDir() + "bulk-plain.db";
+  for (auto _ : state) {
+    std::remove(path.c_str());
+    BuildPlainTable(path);
+  }
+  std::remove(path.c_str());
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["per_record"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kRecords),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(PlainTableBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace hv
