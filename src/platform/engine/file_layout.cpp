@@ -1,5 +1,6 @@
 #include "platform/engine/file_layout.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace hv::engine {
@@ -38,6 +39,8 @@ int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout
   if (keyCount > kMaxKeys) return 29;
   const size_t available = (length - 16) / 16;
   size_t next = 0;
+  std::vector<uint8_t> collated;  // the sequence number of each collated segment
+  size_t sequences = 0;
   for (uint16_t k = 0; k < keyCount; ++k) {
     KeyDef key;
     bool more = true;
@@ -51,21 +54,43 @@ int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout
       seg.extendedType = static_cast<uint8_t>(e[10]);
       seg.nullValue = static_cast<uint8_t>(e[11]);
       more = (seg.flags & keyflag::kSegmented) != 0;
-      if (seg.flags & keyflag::kAltCollating) return 25;
       if (!SegmentValid(seg)) return 29;
       if (position < 1 || position + seg.length - 1 > layout.recordLength) return 27;
       seg.offset = static_cast<uint16_t>(position - 1);
       if (key.length + seg.length > kMaxKeyLength) return 29;
       key.length = static_cast<uint16_t>(key.length + seg.length);
       key.segments.push_back(seg);
+      if (seg.flags & keyflag::kAltCollating) {
+        const auto number = static_cast<uint8_t>(e[15]);
+        collated.push_back(number);
+        sequences = std::max<size_t>(sequences, number + 1u);
+      }
     }
     layout.keys.push_back(std::move(key));
   }
+  // The collating sequences after the last segment entry.
+  const size_t first = 16 + 16 * next;
+  if (length < first + 265 * sequences) return 25;
+  for (size_t n = 0; n < sequences; ++n) {
+    const char* p = data + first + 265 * n;
+    if (static_cast<uint8_t>(p[0]) != 0xAC) return 25;
+    auto c = std::make_shared<Collating>();
+    c->name.assign(p + 1, 8);
+    while (!c->name.empty() && (c->name.back() == ' ' || c->name.back() == '\0'))
+      c->name.pop_back();
+    std::memcpy(c->table.data(), p + 9, 256);
+    layout.collatings.push_back(std::move(c));
+  }
+  size_t i = 0;
+  for (KeyDef& key : layout.keys)
+    for (KeySegment& seg : key.segments)
+      if (seg.flags & keyflag::kAltCollating)
+        seg.collating = layout.collatings[collated[i++]]->table.data();
   return 0;
 }
 
 std::string CreateStructureOf(const FileLayout& layout) {
-  std::string out(16 + 16 * layout.SegmentCount(), '\0');
+  std::string out(16 + 16 * layout.SegmentCount() + 265 * layout.collatings.size(), '\0');
   PutWord(out.data(), layout.recordLength);
   PutWord(out.data() + 2, layout.pageSize);
   PutWord(out.data() + 4, static_cast<uint16_t>(layout.keys.size()));
@@ -78,8 +103,17 @@ std::string CreateStructureOf(const FileLayout& layout) {
       PutWord(e + 4, seg.flags);
       e[10] = static_cast<char>(seg.extendedType);
       e[11] = static_cast<char>(seg.nullValue);
+      for (size_t n = 0; n < layout.collatings.size(); ++n)
+        if (seg.collating == layout.collatings[n]->table.data()) e[15] = static_cast<char>(n);
       e += 16;
     }
+  }
+  for (const auto& c : layout.collatings) {
+    e[0] = static_cast<char>(0xAC);
+    std::memset(e + 1, ' ', 8);
+    std::memcpy(e + 1, c->name.data(), std::min<size_t>(8, c->name.size()));
+    std::memcpy(e + 9, c->table.data(), 256);
+    e += 265;
   }
   return out;
 }

@@ -8,11 +8,17 @@
 // Segments chain into one key while their segmented flag is set. Stat gives
 // the same layout back with the number of records at bytes 6-9, the number
 // of unused pages at 14-15 and each key's number of distinct values at bytes
-// 6-9 of its segments' entries. All integers are little-endian.
+// 6-9 of its segments' entries. All integers are little-endian. Segments
+// with the alternate collating flag name their collating sequence by number
+// at byte 15 of their entry (0 the first); the sequences follow the last
+// entry in that order, 265 bytes each: the byte 0xAC, an 8-byte name and the
+// 256-byte table.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,13 +26,30 @@
 
 namespace hv::engine {
 
+// A collating sequence of the create structure.
+struct Collating {
+  std::string name;  // at most 8 bytes
+  std::array<uint8_t, 256> table{};
+};
+
 struct FileLayout {
   uint16_t recordLength = 0;
   uint16_t pageSize = 0;
   uint16_t fileFlags = 0;
   std::vector<KeyDef> keys;
+  // The tables the segments' collating pointers point into; shared, so that
+  // a copy of the layout keeps its segments' tables.
+  std::vector<std::shared_ptr<const Collating>> collatings;
   size_t SegmentCount() const;
 };
+
+// File flags that change how records are kept.
+namespace fileflag {
+// Records are a fixed part of recordLength bytes followed by a variable
+// part: inserts take any length from recordLength up, gets return as much as
+// the data buffer holds (22 only when the fixed part does not fit).
+inline constexpr uint16_t kVariableLength = 0x0001;
+}  // namespace fileflag
 
 // Limits of the engine's own files.
 inline constexpr uint16_t kMinRecordLength = 4;
@@ -36,8 +59,8 @@ inline constexpr size_t kMaxKeys = 119;
 
 // Reads and checks a create structure of `length` bytes. Returns 0, or the
 // status that refuses it: 24 page size (a multiple of 512 from 512 to 16384),
-// 25 structure incomplete or asking for what the engine does not keep (an
-// alternate collating table), 27 a segment outside the record, 28 record
+// 25 structure incomplete (a collating sequence missing or without its
+// 0xAC mark included), 27 a segment outside the record, 28 record
 // length, 29 key length, key count or a segment type that does not fit its
 // length.
 int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout);

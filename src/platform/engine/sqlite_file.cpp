@@ -38,6 +38,7 @@ SqliteFile::SqliteFile(std::shared_ptr<Store> store, bool readOnly)
       readOnly_(readOnly),
       recordLength_(store_->layout().recordLength),
       maxBatch_(std::clamp<size_t>(kReadAheadBytes / recordLength_, 1, kMaxBatch)),
+      variable_((store_->layout().fileFlags & fileflag::kVariableLength) != 0),
       cursors_(store_->layout().keys.size()) {
   store_->AddHolder(this);
   currentKey_.reserve(kHighKeyLength);
@@ -48,6 +49,7 @@ SqliteFile::SqliteFile(std::shared_ptr<Store> store, bool readOnly)
   ahead_.keys.reserve(maxBatch_ * longestKey);
   ahead_.data.reserve(maxBatch_ * recordLength_);
   ahead_.ids.reserve(maxBatch_);
+  ahead_.ends.reserve(maxBatch_);
 }
 
 SqliteFile::~SqliteFile() { store_->RemoveHolder(this); }
@@ -79,6 +81,7 @@ Statement& SqliteFile::CursorFor(int16_t path, Direction direction, int& rc) {
 int16_t SqliteFile::Get(GetOp op, char* data, uint16_t& dataLength, std::string& key,
                         int16_t keyNumber) {
   if (int16_t s = CheckBuffers(dataLength, key, keyNumber)) return s;
+  capacity_ = dataLength;
   const KeyDef& def = store_->layout().keys[keyNumber];
   int16_t status = 0;
   switch (op) {
@@ -118,7 +121,7 @@ int16_t SqliteFile::Get(GetOp op, char* data, uint16_t& dataLength, std::string&
   }
   if (status != 0) return status;
   if (op != GetOp::kNext && op != GetOp::kPrevious) TakeNext(data, key);
-  dataLength = recordLength_;
+  dataLength = returned_;
   return 0;
 }
 
@@ -151,6 +154,7 @@ int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t b
   const size_t keyLength = store_->layout().keys[path].length;
   a.keys.clear();
   a.data.clear();
+  a.ends.clear();
   a.ids.clear();
   int16_t status = 0;
   size_t n = 0;
@@ -159,7 +163,8 @@ int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t b
     size_t length = 0;
     const char* rowKey = s.Blob(0, rowKeyLength);
     const char* record = s.Blob(2, length);
-    if (length != recordLength_ || rowKeyLength != keyLength) {
+    if (length < recordLength_ || (!variable_ && length != recordLength_) ||
+        rowKeyLength != keyLength) {
       status = 2;
       break;
     }
@@ -169,6 +174,7 @@ int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t b
     }
     a.keys.append(rowKey, keyLength);
     a.data.append(record, length);
+    a.ends.push_back(a.data.size());
     a.ids.push_back(s.Int(1));
     ++n;
   }
@@ -191,7 +197,9 @@ void SqliteFile::TakeNext(char* data, std::string& key) {
   ReadAhead& a = ahead_;
   const KeyDef& def = store_->layout().keys[a.path];
   const size_t i = a.next++;
-  std::memcpy(data, a.data.data() + i * recordLength_, recordLength_);
+  const size_t start = i == 0 ? 0 : a.ends[i - 1];
+  returned_ = static_cast<uint16_t>(std::min<size_t>(a.ends[i] - start, capacity_));
+  std::memcpy(data, a.data.data() + start, returned_);
   CopyKeyValue(def, data, key.data());
   currentKey_.assign(a.keys, i * def.length, def.length);
   currentId_ = a.ids[i];
@@ -210,7 +218,7 @@ int16_t SqliteFile::ReadById(int64_t id, std::string& record) {
   if (rc == SQLITE_ROW) {
     size_t length = 0;
     const char* bytes = byId_.Blob(1, length);
-    if (length == recordLength_) {
+    if (length == recordLength_ || (variable_ && length > recordLength_)) {
       record.assign(bytes, length);
     } else {
       status = 2;
@@ -255,8 +263,9 @@ int16_t SqliteFile::GetDirect(char* data, uint16_t& dataLength, std::string& key
   if (id <= 0) return 43;
   if (int16_t s = ReadById(id, record_)) return s;
   ahead_.path = -1;
-  std::memcpy(data, record_.data(), recordLength_);
-  dataLength = recordLength_;
+  const auto returned = static_cast<uint16_t>(std::min<size_t>(record_.size(), dataLength));
+  std::memcpy(data, record_.data(), returned);
+  dataLength = returned;
   onPath_ = false;
   if (!keys.empty()) {
     const KeyDef& def = keys[keyNumber];
@@ -276,9 +285,9 @@ int16_t SqliteFile::Insert(const char* data, uint16_t dataLength, std::string& k
     if (keyNumber < 0 || static_cast<size_t>(keyNumber) >= keys.size()) return 6;
     if (key.size() < keys[keyNumber].length) return 21;
   }
-  if (dataLength != recordLength_) return 22;
+  if (variable_ ? dataLength < recordLength_ : dataLength != recordLength_) return 22;
   int64_t id = 0;
-  if (int16_t s = store_->Insert(data, id)) return s;
+  if (int16_t s = store_->Insert(data, dataLength, id)) return s;
   onPath_ = false;
   if (!keys.empty()) {
     const KeyDef& def = keys[keyNumber];

@@ -45,11 +45,12 @@ class SqliteFile : public EngineFile, private CursorHolder {
     int16_t path = -1;
     Direction direction = Direction::kForward;
     uint64_t generation = 0;
-    size_t count = 0;  // records in the buffer
-    size_t next = 0;   // the next one to hand out
-    size_t batch = 0;  // records asked for by the last read
-    std::string keys;  // count keys of the path's key length
-    std::string data;  // count records
+    size_t count = 0;          // records in the buffer
+    size_t next = 0;           // the next one to hand out
+    size_t batch = 0;          // records asked for by the last read
+    std::string keys;          // count keys of the path's key length
+    std::string data;          // count records
+    std::vector<size_t> ends;  // where each record ends in data
     std::vector<int64_t> ids;
   };
 
@@ -70,6 +71,9 @@ class SqliteFile : public EngineFile, private CursorHolder {
   bool readOnly_;
   uint16_t recordLength_;
   size_t maxBatch_;
+  bool variable_;          // records longer than recordLength_ are kept whole
+  uint16_t capacity_ = 0;  // the data buffer of the get under way
+  uint16_t returned_ = 0;  // the bytes it received
   std::vector<PathCursors> cursors_;
   Statement byId_;
   ReadAhead ahead_;

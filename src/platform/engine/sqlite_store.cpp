@@ -203,7 +203,7 @@ int16_t Store::PrepareWrites() {
   return 0;
 }
 
-int16_t Store::InsertRows(const char* record, int64_t& id) {
+int16_t Store::InsertRows(const char* record, size_t length, int64_t& id) {
   const size_t keys = layout_.keys.size();
   std::vector<bool>& fresh = inKey_;  // reused below: a new distinct value per key
   bool newValue[kMaxKeys] = {};
@@ -229,7 +229,7 @@ int16_t Store::InsertRows(const char* record, int64_t& id) {
   Statement& put0 = keyWrites_[0].insert;
   put0.BindBlob(1, key0, key0Length);
   put0.BindInt(2, id);
-  put0.BindBlob(3, record, layout_.recordLength);
+  put0.BindBlob(3, record, length);
   rc = Run(put0);
   if (rc != SQLITE_DONE) return StatusOf(rc);
   for (size_t k = 1; k < keys; ++k) {
@@ -250,7 +250,7 @@ int16_t Store::InsertRows(const char* record, int64_t& id) {
   return 0;
 }
 
-int16_t Store::Insert(const char* record, int64_t& id) {
+int16_t Store::Insert(const char* record, size_t length, int64_t& id) {
   if (!writable_) return 46;
   if (int16_t s = PrepareWrites()) return s;
   ResetAll();
@@ -265,7 +265,7 @@ int16_t Store::Insert(const char* record, int64_t& id) {
   }
   rc = Run(joined ? savepoint_ : begin_);
   if (rc != SQLITE_DONE) return StatusOf(rc);
-  int16_t status = InsertRows(record, id);
+  int16_t status = InsertRows(record, length, id);
   if (status == 0) {
     rc = Run(joined ? release_ : commit_);
     if (rc == SQLITE_DONE) return 0;

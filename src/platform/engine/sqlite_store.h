@@ -73,8 +73,9 @@ class Store : public std::enable_shared_from_this<Store> {
   void AddHolder(CursorHolder* holder);
   void RemoveHolder(CursorHolder* holder);
 
-  // Adds a record of layout().recordLength bytes; id receives its address.
-  int16_t Insert(const char* record, int64_t& id);
+  // Adds a record of `length` bytes (recordLength, or more with variable-length
+  // records); id receives its address.
+  int16_t Insert(const char* record, size_t length, int64_t& id);
   int16_t Stat(char* data, uint16_t& dataLength);
 
   // The engine transaction's end on this connection.
@@ -84,7 +85,7 @@ class Store : public std::enable_shared_from_this<Store> {
  private:
   Store() = default;
   int16_t PrepareWrites();
-  int16_t InsertRows(const char* record, int64_t& id);
+  int16_t InsertRows(const char* record, size_t length, int64_t& id);
   void ResetAll();
 
   sqlite3* db_ = nullptr;
