@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   hv::tool::AddMsgCommands(app, exitCode);
   hv::tool::AddDataCommands(app, exitCode);
   // hv::tool::AddDemoCommand(app, exitCode);
-  // hv::tool::AddConvertCommand(app, exitCode);
+  hv::tool::AddConvertCommand(app, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -3,13 +3,18 @@
 #include <cstring>
 
 namespace hv::genuine {
-namespace {
 
 engine::FileLayout EngineLayoutOf(const Layout& l) {
   engine::FileLayout out;
   out.recordLength = l.recordLength;
   out.pageSize = l.pageSize;
   out.fileFlags = l.fileFlags;
+  for (const Collation& c : l.collations) {
+    auto copy = std::make_shared<engine::Collating>();
+    copy->name = c.name;
+    copy->table = c.table;
+    out.collatings.push_back(std::move(copy));
+  }
   for (const KeySegment& s : l.segments) {
     if (out.keys.size() <= static_cast<size_t>(s.key)) out.keys.resize(s.key + 1);
     engine::KeySegment seg;
@@ -18,7 +23,7 @@ engine::FileLayout EngineLayoutOf(const Layout& l) {
     seg.flags = s.flags;
     seg.extendedType = s.extendedType;
     seg.nullValue = s.nullValue;
-    if (s.collation >= 0) seg.collating = l.collations[s.collation].table.data();
+    if (s.collation >= 0) seg.collating = out.collatings[s.collation]->table.data();
     engine::KeyDef& key = out.keys[s.key];
     key.segments.push_back(seg);
     key.length = static_cast<uint16_t>(key.length + seg.length);
@@ -26,15 +31,15 @@ engine::FileLayout EngineLayoutOf(const Layout& l) {
   return out;
 }
 
-}  // namespace
+bool KeyUsable(const engine::KeyDef& key) {
+  bool usable = !key.segments.empty() && key.length <= engine::kMaxKeyLength;
+  for (const engine::KeySegment& s : key.segments) usable = usable && engine::SegmentValid(s);
+  return usable;
+}
 
 GenuineFile::GenuineFile(std::unique_ptr<Reader> reader)
     : reader_(std::move(reader)), layout_(EngineLayoutOf(reader_->layout())) {
-  for (const engine::KeyDef& key : layout_.keys) {
-    bool usable = !key.segments.empty() && key.length <= engine::kMaxKeyLength;
-    for (const engine::KeySegment& s : key.segments) usable = usable && engine::SegmentValid(s);
-    usable_.push_back(usable);
-  }
+  for (const engine::KeyDef& key : layout_.keys) usable_.push_back(KeyUsable(key));
   orders_.resize(layout_.keys.size());
   record_.resize(layout_.recordLength);
 }

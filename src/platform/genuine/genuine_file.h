@@ -62,6 +62,13 @@ class GenuineFile : public engine::EngineFile {
   uint32_t current_ = 0;  // the current record's address; 0 none
 };
 
+// A genuine file's layout as the engine describes its own files, with its
+// own copies of the collating sequences.
+engine::FileLayout EngineLayoutOf(const Layout& layout);
+
+// True when the engine's key codec compares every segment of the key.
+bool KeyUsable(const engine::KeyDef& key);
+
 // The opener to hand to the record engine: genuine files open read-only
 // whatever the mode; other files give 30, damaged ones 2.
 std::unique_ptr<engine::EngineFile> OpenGenuineFile(const std::string& hostPath, bool readOnly,

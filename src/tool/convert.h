@@ -1,0 +1,26 @@
+// Converting a genuine record-manager file to the engine's own format.
+//
+// The records are read in physical order and inserted in that order into a
+// new engine file with the same record length, page size, file flags and
+// keys, so that every key walks the converted file in the order it walks the
+// genuine one (records with equal keys included). All or nothing: the new
+// file is built beside the destination under a temporary name, in one
+// transaction, and renamed over the destination only when every record is in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hv::tool {
+
+struct ConvertOutcome {
+  bool done = false;
+  uint32_t records = 0;  // records written
+  std::string message;   // why it failed
+};
+
+// replace: an existing destination is replaced; otherwise it is refused.
+ConvertOutcome ConvertGenuineFile(const std::string& source, const std::string& destination,
+                                  bool replace);
+
+}  // namespace hv::tool

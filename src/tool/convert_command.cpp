@@ -1,0 +1,31 @@
+// hvtool convert SRC DST: a genuine record-manager file to the engine's own
+// format.
+#include <iostream>
+
+#include "tool/commands.h"
+#include "tool/convert.h"
+
+namespace hv::tool {
+
+void AddConvertCommand(CLI::App& app, int& exitCode) {
+  auto* cmd = app.add_subcommand(
+      "convert", "Convert a genuine record-manager file to the engine's own format");
+  auto source = std::make_shared<std::string>();
+  auto destination = std::make_shared<std::string>();
+  auto replace = std::make_shared<bool>(false);
+  cmd->add_option("SRC", *source, "The genuine file")->required();
+  cmd->add_option("DST", *destination, "The engine file to write")->required();
+  cmd->add_flag("--replace", *replace, "Replace DST when it exists");
+  cmd->callback([source, destination, replace, &exitCode] {
+    const ConvertOutcome out = ConvertGenuineFile(*source, *destination, *replace);
+    if (!out.done) {
+      std::cerr << "hvtool convert: " << out.message << "\n";
+      exitCode = 1;
+      return;
+    }
+    std::cout << *source << ": " << out.records << " records converted to " << *destination << "\n";
+    exitCode = 0;
+  });
+}
+
+}  // namespace hv::tool
