@@ -158,7 +158,8 @@ int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t b
   a.ids.clear();
   int16_t status = 0;
   size_t n = 0;
-  while (n < batch && (rc = s.Step()) == SQLITE_ROW) {
+  // Variable-length records may be long: a run also ends at its bytes.
+  while (n < batch && a.data.size() < kReadAheadBytes && (rc = s.Step()) == SQLITE_ROW) {
     size_t rowKeyLength = 0;
     size_t length = 0;
     const char* rowKey = s.Blob(0, rowKeyLength);
