@@ -10,6 +10,7 @@
 #include "export/fatal_report.h"
 #include "export/startup.h"
 #include "platform/engine/record_engine.h"
+#include "platform/genuine/genuine_file.h"
 #include "platform/terminal_caps.h"
 #include "screen/input/device_selection.h"
 
@@ -20,7 +21,8 @@ int main() {
   hv::TerminalSpeaker speaker;
   hv::HeadlessPresenter presenter;
   hv::HeadlessKeySource keys;
-  hv::engine::RecordEngine records;
+  // The engine's own files, and genuine record-manager files read in place.
+  hv::engine::RecordEngine records{hv::genuine::WithGenuineFiles()};
 
   const bool headless =
       shell.GetEnv("HV_SCREEN") == "headless" || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);

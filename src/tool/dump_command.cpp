@@ -2,6 +2,7 @@
 // key, read-only.
 #include <ostream>
 
+#include "platform/genuine/genuine_file.h"
 #include "tool/data_commands.h"
 #include "tool/definition.h"
 #include "tool/record_text.h"
@@ -64,10 +65,16 @@ int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out,
   if (status == 0) status = StatFile(t, stat);
   if (status != 0) {
     err << "hvtool dump: " << file << " cannot be read (status " << status << ")\n";
+    // A genuine record-manager file says why it is refused.
+    std::string why;
+    if (genuine::DescribeGenuineFile(file, why) != 0 && why != "not a genuine record-manager file")
+      err << "hvtool dump: " << why << "\n";
     CloseFile(t);
     return 1;
   }
   ShowStat(file, stat, out);
+  std::string genuine;
+  if (genuine::DescribeGenuineFile(file, genuine) == 0) out << genuine << "\n";
   out << "records by key " << keyNumber << ":\n";
   std::string& buffer = t.run.model.recordBuffers.at(kToolSlot);
   const auto key = static_cast<int16_t>(keyNumber);

@@ -1,6 +1,7 @@
 #include "tool/tool_run.h"
 
 #include "environment/text_ops.h"
+#include "platform/genuine/genuine_file.h"
 
 namespace hv::tool {
 namespace {
@@ -46,7 +47,8 @@ std::string Describe(int16_t number, const MessageArgs& a) {
 }  // namespace
 
 ToolRun::ToolRun()
-    : platform{presenter,          keys, clock, speaker, files, shell, engine,
+    : engine(genuine::WithGenuineFiles()),
+      platform{presenter,          keys, clock, speaker, files, shell, engine,
                /*headless=*/true,
                /*monochrome=*/true},
       run(platform) {

@@ -36,7 +36,7 @@ struct ToolRun {
   SilentSpeaker speaker;
   PosixFileSystem files;
   PosixShell shell;
-  engine::RecordEngine engine;
+  engine::RecordEngine engine;  // genuine files too
   Platform platform;
   DataRun run;
 
