@@ -9,6 +9,7 @@
 #include "environment/immediate_end.h"
 #include "export/fatal_report.h"
 #include "export/startup.h"
+#include "platform/console.h"
 #include "platform/engine/record_engine.h"
 #include "platform/genuine/genuine_file.h"
 #include "platform/terminal_caps.h"
@@ -19,17 +20,17 @@ int main() {
   hv::PosixShell shell;
   hv::SystemClock clock;
   hv::TerminalSpeaker speaker;
-  hv::HeadlessPresenter presenter;
-  hv::HeadlessKeySource keys;
   // The engine's own files, and genuine record-manager files read in place.
   hv::engine::RecordEngine records{hv::genuine::WithGenuineFiles()};
 
-  const bool headless =
-      shell.GetEnv("HV_SCREEN") == "headless" || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+  const bool terminal =
+      !hv::WantsHeadless(shell.GetEnv("HV_SCREEN"), isatty(STDIN_FILENO), isatty(STDOUT_FILENO));
   const bool monochrome =
-      !shell.GetEnv("NO_COLOR").empty() || (!headless && !hv::TerminalShowsColours(STDOUT_FILENO));
-  hv::Platform platform{presenter, keys,    clock,    speaker,   files,
-                        shell,     records, headless, monochrome};
+      !shell.GetEnv("NO_COLOR").empty() || (terminal && !hv::TerminalShowsColours(STDOUT_FILENO));
+  hv::Console console = hv::OpenConsole(terminal, !monochrome);
+  hv::Presenter& presenter = *console.presenter;
+  hv::Platform platform{presenter, *console.keys,    clock,     speaker, files, shell,
+                        records,   console.headless, monochrome};
 
   auto run = std::make_unique<hv::Run>(platform);
   hv::InstallDeviceSelection(*run);

@@ -19,7 +19,7 @@ namespace hv {
 namespace {
 
 constexpr auto kMinGap = std::chrono::milliseconds(33);
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
 // Gives the terminal back and lets the signal do what it would have done.
 extern "C" void RestoreOnSignal(int sig) {

@@ -8,8 +8,8 @@
 // every step. A terminal smaller than 80x25 shows the part that fits.
 //
 // The terminal is given back (Restore) on every way out: by the program's
-// own end, by the destructor, and on SIGINT, SIGTERM, SIGHUP and SIGQUIT,
-// whose handlers restore it and then let the signal take its default
+// own end, by the destructor, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and
+// SIGABRT, whose handlers restore it and then let the signal take its default
 // course.
 #pragma once
 
