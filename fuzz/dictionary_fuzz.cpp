@@ -1,0 +1,65 @@
+// The dictionary reader over arbitrary dictionaries, and what the export
+// then makes of a record with the definition it read: the record decoded
+// field by field, the key shown as text, the header and data lines.
+//
+// Input: the sought file name up to the first line end, a byte (bits 0-1:
+// the key number; bit 2: option digit 3 "2", no closing message), then the
+// dictionary up to a line "@RECORD", and the record's bytes after it.
+// The reader reports every failure itself; a data line may refuse an
+// unusable picture with error 5; nothing else may escape.
+#include <cstdlib>
+
+#include "dictionary/dictionary_reader.h"
+#include "export/line_builder.h"
+#include "fuzz/fuzz_support.h"
+#include "records/field_decoding.h"
+
+namespace {
+
+void UseRecord(hv::DataRun& run, std::string_view record) {
+  hv::Model& m = run.model;
+  hv::FileDef& file = m.fileDefs.at(1);
+  const size_t length = std::min<size_t>(record.size(), 32767);
+  file.recLen = static_cast<int16_t>(length);
+  m.recordBuffers.at(1).assign(record.substr(0, length));
+  int16_t status = -1;
+  hv::UnpackRecord(run, status, 1);
+  if (status != 0) std::abort();
+  hv::KeyToText(run, m.recordBuffers.at(1).substr(0, static_cast<size_t>(file.keyLength)), 1);
+  std::string header;
+  hv::BuildHeaderLine(run, 1, header);
+  hv::LineBuilder builder;
+  try {
+    hv::BuildDataLine(run, 1, builder);
+  } catch (const hv::FatalError& e) {
+    if (e.number() != hv::err::kInvalidArgument) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  hv::fuzz::InputCursor in(data, size);
+  const std::string name = in.TextUntil('\n');
+  const uint8_t flags = in.Byte();
+  const std::string_view rest = in.Rest();
+  constexpr std::string_view kMark = "\n@RECORD\n";
+  const size_t mark = rest.find(kMark);
+  const std::string path = hv::fuzz::WriteScratch("HV6CRET.FYL", rest.substr(0, mark));
+  const std::string_view record =
+      mark == std::string_view::npos ? std::string_view() : rest.substr(mark + kMark.size());
+
+  hv::fuzz::FuzzPlatform fp;
+  hv::DataRun run(fp.platform);
+  run.msg.helpFileName = "HVHELP.DAT";
+  hv::CreateModel(run.model, 1);
+  run.model.fileDefs.at(1).keyNumber = static_cast<int16_t>(flags & 3);
+  std::string options = (flags & 4) != 0 ? "00201" : "00001";
+  int16_t errorFlag = 99;
+  hv::ReadDictionary(run, errorFlag, 1, path, name, options);
+  if (errorFlag == 0)
+    UseRecord(run, record);
+  else if (errorFlag != -1)
+    std::abort();
+  return 0;
+}

@@ -1,0 +1,89 @@
+// The picture formatter over arbitrary pictures and values.
+//
+// Input: a type byte (mod 5), eight bytes of value (the integer types take
+// their low bytes, a single the low four as its bits), a flags byte, then
+// the picture. An unusable picture or a date outside the calendar is error
+// 5; nothing else may escape. The cached form must give what the plain form
+// gives; Convert#toStr (flags: justify, blank zero) goes the same way.
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#include "convert/number_picture.h"
+#include "convert/number_text.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/errors.h"
+
+namespace {
+
+hv::NumberValue ValueOf(uint8_t type, uint64_t bits) {
+  switch (type % 5) {
+    case 0:
+      return hv::NumberValue::Integer(static_cast<int16_t>(bits));
+    case 1:
+      return hv::NumberValue::Long(static_cast<int32_t>(bits));
+    case 2:
+      return hv::NumberValue::Single(std::bit_cast<float>(static_cast<uint32_t>(bits)));
+    case 3:
+      return hv::NumberValue::Double(std::bit_cast<double>(bits));
+    default:
+      return hv::NumberValue::Currency(static_cast<int64_t>(bits));
+  }
+}
+
+// The formatted text, or "!" when the formatter refused with error 5.
+std::string Formatted(const hv::NumberValue& value, std::string_view picture) {
+  try {
+    return hv::FormatNumber(value, picture);
+  } catch (const hv::FatalError& e) {
+    if (e.number() != hv::err::kInvalidArgument) std::abort();
+    return "!";
+  }
+}
+
+std::string Cached(const hv::NumberValue& value, std::string_view picture,
+                   hv::PictureCache& cache) {
+  std::string out = "prefix";
+  try {
+    hv::FormatNumberAppend(value, picture, cache, out);
+  } catch (const hv::FatalError& e) {
+    if (e.number() != hv::err::kInvalidArgument) std::abort();
+    return "!";
+  }
+  if (out.compare(0, 6, "prefix") != 0) std::abort();
+  return out.substr(6);
+}
+
+void ConvertWithPicture(const hv::NumberValue& value, uint8_t flags, const std::string& picture) {
+  hv::fuzz::FuzzPlatform fp;
+  hv::ScreenRun run(fp.platform);
+  static constexpr const char* kLetters[] = {"I", "L", "S", "N", "$"};
+  const char* letter = kLetters[static_cast<int>(value.type)];
+  const int16_t justify = flags & 1;
+  const int16_t blankZero = (flags >> 1) & 1;
+  try {
+    hv::ConvertNumToStr(run, justify, blankZero, letter, picture, value.real,
+                        static_cast<float>(value.real), static_cast<int16_t>(value.whole),
+                        static_cast<int32_t>(value.whole), value.whole);
+  } catch (const hv::FatalError& e) {
+    if (e.number() != hv::err::kInvalidArgument) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  hv::fuzz::InputCursor in(data, size);
+  const uint8_t type = in.Byte();
+  const hv::NumberValue value = ValueOf(type, in.Number<uint64_t>());
+  const uint8_t flags = in.Byte();
+  const std::string picture(in.Rest());
+
+  const std::string plain = Formatted(value, picture);
+  hv::PictureCache cache;
+  if (Cached(value, picture, cache) != plain) std::abort();
+  // Found in the cache the second time: the same text again.
+  if (Cached(value, picture, cache) != plain) std::abort();
+  ConvertWithPicture(value, flags, picture);
+  return 0;
+}
