@@ -6,8 +6,8 @@
 // the key number; bit 2: option digit 3 "2", no closing message), then the
 // dictionary up to a line "@RECORD", and the record's bytes after it.
 // The reader reports every failure itself; a data line may refuse an
-// unusable picture with error 5; nothing else may escape.
-#include <cstdlib>
+// unusable picture with error 5, or a field of an unlisted type letter whose
+// value slot has no character value with error 9; nothing else may escape.
 
 #include "dictionary/dictionary_reader.h"
 #include "export/line_builder.h"
@@ -15,6 +15,19 @@
 #include "records/field_decoding.h"
 
 namespace {
+
+// Whether a field of a letter outside the data types names a value slot
+// beyond the character values: such a field keeps its definition (message
+// 108) and its column is then run-time error 9.
+bool UnlistedBeyondTable(const hv::Model& m) {
+  for (int16_t k = 0; k <= m.fileDefs.at(1).lastField; ++k) {
+    const hv::FieldDef& f = m.fieldDefs.at(1, k);
+    if (std::string_view("CNSIL$").find(f.dataType) == std::string_view::npos &&
+        f.slot > m.charValues.bound())
+      return true;
+  }
+  return false;
+}
 
 void UseRecord(hv::DataRun& run, std::string_view record) {
   hv::Model& m = run.model;
@@ -24,7 +37,7 @@ void UseRecord(hv::DataRun& run, std::string_view record) {
   m.recordBuffers.at(1).assign(record.substr(0, length));
   int16_t status = -1;
   hv::UnpackRecord(run, status, 1);
-  if (status != 0) std::abort();
+  if (status != 0) hv::fuzz::Fault("record decoding gave status " + std::to_string(status));
   hv::KeyToText(run, m.recordBuffers.at(1).substr(0, static_cast<size_t>(file.keyLength)), 1);
   std::string header;
   hv::BuildHeaderLine(run, 1, header);
@@ -32,7 +45,8 @@ void UseRecord(hv::DataRun& run, std::string_view record) {
   try {
     hv::BuildDataLine(run, 1, builder);
   } catch (const hv::FatalError& e) {
-    if (e.number() != hv::err::kInvalidArgument) std::abort();
+    if (e.number() == hv::err::kSubscriptRange && UnlistedBeyondTable(m)) return;
+    hv::fuzz::ExpectError(e, hv::err::kInvalidArgument);
   }
 }
 
@@ -60,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (errorFlag == 0)
     UseRecord(run, record);
   else if (errorFlag != -1)
-    std::abort();
+    hv::fuzz::Fault("reader error flag " + std::to_string(errorFlag));
   return 0;
 }

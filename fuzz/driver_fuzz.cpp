@@ -5,7 +5,6 @@
 // driver file up to a line "@COLORS", and COLORS.DAT after it (none when
 // the line is missing). The start-up loader ends the program on an
 // unusable driver (ImmediateEnd); the other gives an error number.
-#include <cstdlib>
 
 #include "environment/immediate_end.h"
 #include "environment/printer_driver.h"
@@ -29,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((mode & 1) != 0) {
     int16_t error = -1;
     hv::LoadPrinterDriver(run, driver, error);
-    if (error < 0) std::abort();
+    if (error < 0) hv::fuzz::Fault("no error number from the driver load");
   } else {
     run.driver.driverName = driver;
     try {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "environment/codes.h"
+
 namespace hv::fuzz {
 namespace {
 
@@ -26,6 +28,17 @@ void RemoveScratchDir() {
 }
 
 }  // namespace
+
+void Fault(const std::string& what) {
+  std::fprintf(stderr, "fault: %s\n", what.c_str());
+  std::abort();
+}
+
+void ExpectError(const FatalError& e, int number) {
+  if (e.number() != number)
+    Fault("error " + std::to_string(e.number()) + " raised at line " + std::to_string(e.line()) +
+          " where only " + std::to_string(number) + " may be");
+}
 
 std::string ScratchDir() {
   std::string dir = ScratchName();
@@ -51,6 +64,24 @@ InScratch::InScratch() : previous_(open(".", O_RDONLY | O_DIRECTORY)) {
 InScratch::~InScratch() {
   if (fchdir(previous_) != 0) std::abort();
   close(previous_);
+}
+
+std::string ScriptKeys::ReadKey(int timeoutMs) {
+  if (script_.empty()) {
+    if (timeoutMs == 0) return {};
+    throw OutOfKeys{};
+  }
+  const auto pick = static_cast<uint8_t>(script_.front());
+  script_.remove_prefix(1);
+  const std::string keys[] = {key::kEsc,  key::kEnter, key::kPgUp, key::kPgDn, key::kUp,
+                              key::kDown, key::kHome,  key::kEnd,  key::kF9,   " ",
+                              "Y",        "n",         "A",        "\x01"};
+  constexpr size_t kKeys = sizeof(keys) / sizeof(keys[0]);
+  if (pick % (kKeys + 1) == kKeys) {
+    clock_.seconds += 1;
+    return {};
+  }
+  return keys[pick % (kKeys + 1)];
 }
 
 std::string InputCursor::TextUntil(char end) {

@@ -1,7 +1,7 @@
 // What every fuzz target shares: a platform that touches nothing outside
-// the process (no terminal, no keyboard, no other programs, a clock that
-// stands still, no record manager) and a scratch directory of the process
-// for the files a target writes its input to.
+// the process (no terminal, no other programs, a clock of its own, no
+// record manager; no keyboard, or keys scripted by the input) and a scratch
+// directory of the process for the files a target writes its input to.
 //
 // Each target is one libFuzzer entry point (LLVMFuzzerTestOneInput) over one
 // reader of outside input. The outcomes a reader may have with bad input (a
@@ -15,15 +15,34 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errors.h"
 #include "platform/platform.h"
 
 namespace hv::fuzz {
 
-class StillClock : public Clock {
+// A clock that moves only when the keys say so.
+class MovingClock : public Clock {
  public:
-  double SecondsOfDay() override { return 12 * 3600.0; }
+  double SecondsOfDay() override { return seconds; }
   DateTime Now() override { return {2026, 12, 22, 12, 0, 0}; }
-  void SleepMs(int) override {}
+  void SleepMs(int ms) override { seconds += ms / 1000.0; }
+  double seconds = 12 * 3600.0;
+};
+
+// Thrown by ScriptKeys when a wait finds the script spent: the harness
+// catches it, so that a loop waiting for a key can never hang a target.
+struct OutOfKeys {};
+
+// Keys taken from the input: each byte picks one of a table of keys, or a
+// pause (no key, the clock one second on).
+class ScriptKeys : public KeySource {
+ public:
+  ScriptKeys(MovingClock& clock, std::string_view script) : clock_(clock), script_(script) {}
+  std::string ReadKey(int timeoutMs) override;
+
+ private:
+  MovingClock& clock_;
+  std::string_view script_;
 };
 
 class SilentSpeaker : public Speaker {
@@ -50,6 +69,7 @@ class AbsentRecords : public RecordManager {
 };
 
 struct FuzzPlatform {
+  // A headless run (no terminal, no keyboard).
   explicit FuzzPlatform(RecordManager* records = nullptr, bool monochrome = false)
       : platform{presenter,
                  keys,
@@ -60,15 +80,29 @@ struct FuzzPlatform {
                  records != nullptr ? *records : absent,
                  /*headless=*/true,
                  monochrome} {}
+  // A run with a screen whose keys come from the script.
+  explicit FuzzPlatform(std::string_view keyScript)
+      : script(clock, keyScript),
+        platform{presenter,           script, clock, speaker, files, shell, absent,
+                 /*headless=*/false,
+                 /*monochrome=*/false} {}
   HeadlessPresenter presenter;
   HeadlessKeySource keys;
-  StillClock clock;
+  MovingClock clock;
+  ScriptKeys script{clock, {}};
   SilentSpeaker speaker;
   PosixFileSystem files;
   InertShell shell;
   AbsentRecords absent;
   Platform platform;
 };
+
+// Reports a broken expectation on standard error and aborts, which
+// libFuzzer takes for a crash.
+[[noreturn]] void Fault(const std::string& what);
+
+// Faults unless the error is the one the reader may raise.
+void ExpectError(const FatalError& e, int number);
 
 // The process's scratch directory (made on first use, with a trailing "/");
 // removed when the process ends normally.

@@ -1,7 +1,6 @@
 // The passthru file reader over arbitrary file contents. An unusable file
 // ends the program (ImmediateEnd); a usable one gives a parameter list that
 // holds its range and parameter 2.
-#include <cstdlib>
 
 #include "environment/immediate_end.h"
 #include "environment/passthru.h"
@@ -19,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const hv::ImmediateEnd&) {
     return 0;
   }
-  if (last != run.pass.last || !run.pass.Has(2)) std::abort();
+  if (last != run.pass.last || !run.pass.Has(2))
+    hv::fuzz::Fault("the list misses its range or parameter 2");
   return 0;
 }

@@ -6,7 +6,6 @@
 // 5; nothing else may escape. The cached form must give what the plain form
 // gives; Convert#toStr (flags: justify, blank zero) goes the same way.
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 
 #include "convert/number_picture.h"
@@ -36,7 +35,7 @@ std::string Formatted(const hv::NumberValue& value, std::string_view picture) {
   try {
     return hv::FormatNumber(value, picture);
   } catch (const hv::FatalError& e) {
-    if (e.number() != hv::err::kInvalidArgument) std::abort();
+    hv::fuzz::ExpectError(e, hv::err::kInvalidArgument);
     return "!";
   }
 }
@@ -47,10 +46,10 @@ std::string Cached(const hv::NumberValue& value, std::string_view picture,
   try {
     hv::FormatNumberAppend(value, picture, cache, out);
   } catch (const hv::FatalError& e) {
-    if (e.number() != hv::err::kInvalidArgument) std::abort();
+    hv::fuzz::ExpectError(e, hv::err::kInvalidArgument);
     return "!";
   }
-  if (out.compare(0, 6, "prefix") != 0) std::abort();
+  if (out.compare(0, 6, "prefix") != 0) hv::fuzz::Fault("the text before was changed");
   return out.substr(6);
 }
 
@@ -66,7 +65,7 @@ void ConvertWithPicture(const hv::NumberValue& value, uint8_t flags, const std::
                         static_cast<float>(value.real), static_cast<int16_t>(value.whole),
                         static_cast<int32_t>(value.whole), value.whole);
   } catch (const hv::FatalError& e) {
-    if (e.number() != hv::err::kInvalidArgument) std::abort();
+    hv::fuzz::ExpectError(e, hv::err::kInvalidArgument);
   }
 }
 
@@ -81,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string plain = Formatted(value, picture);
   hv::PictureCache cache;
-  if (Cached(value, picture, cache) != plain) std::abort();
+  if (Cached(value, picture, cache) != plain) hv::fuzz::Fault("cached: " + plain);
   // Found in the cache the second time: the same text again.
-  if (Cached(value, picture, cache) != plain) std::abort();
+  if (Cached(value, picture, cache) != plain) hv::fuzz::Fault("cached again: " + plain);
   ConvertWithPicture(value, flags, picture);
   return 0;
 }

@@ -3,7 +3,6 @@
 // Input: a letter byte (mod 6: the five type letters and one that is none
 // of them), then the text. A whole-number or currency value that was
 // written must read back the same from its own formatted text.
-#include <cstdlib>
 
 #include "convert/number_picture.h"
 #include "convert/number_text.h"
@@ -46,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   else
     return 0;
   Values back;
-  if (!Convert(run, again, letter, back)) std::abort();
-  if (back.i != v.i || back.l != v.l || back.c != v.c) std::abort();
+  if (!Convert(run, again, letter, back)) hv::fuzz::Fault("refused its own text " + again);
+  if (back.i != v.i || back.l != v.l || back.c != v.c)
+    hv::fuzz::Fault("read back differs: " + again);
   return 0;
 }

@@ -38,7 +38,9 @@ failed=()
 for t in "${targets[@]}"; do
   corpus=$build/corpus/$t
   artifacts=$build/artifacts/$t
+  # Targets write their inputs to files: a memory file system keeps that fast.
   scratch=$build/tmp/$t
+  [[ -d /dev/shm && -w /dev/shm ]] && scratch=/dev/shm/hvfuzz-$$/$t
   mkdir -p "$corpus" "$artifacts" "$scratch"
   extra=()
   ((workers > 1)) && extra+=(-fork="$workers")
@@ -51,6 +53,7 @@ for t in "${targets[@]}"; do
   fi
   rm -rf "$scratch"
 done
+rm -rf "/dev/shm/hvfuzz-$$"
 
 if ((${#failed[@]})); then
   echo "faults found by: ${failed[*]} (inputs in $build/artifacts)" >&2
