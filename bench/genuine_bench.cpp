@@ -1,0 +1,133 @@
+// Genuine record-manager files of a million records of 100 bytes (key 0 a
+// 10-digit account number in random order, key 1 a 4-byte amount with
+// duplicates) and 4096-byte pages, in the 5.x format (Arg 1: data pages one
+// after another) and the 6.x format (Arg 2: pages placed in reverse through
+// 25 pairs of page allocation tables):
+// - GenuineOpen: the reader's open, which checks the whole file (control
+//   record, page tables, every data page and the record count);
+// - GenuineOpenAndWalkKey0: the engine's open of the file, then Get First,
+//   Get Next and Get Position per record to the end of key 0, as the export
+//   reads a file; the first get builds key 0's order.
+// "per_record" is the time per record, "rss_growth_mb" how much the resident
+// memory grew over the run (the key order's entries: 14 bytes a record for
+// key 0). The files are built once under $TMPDIR/hvbench-genuine and kept.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/engine/record_engine.h"
+#include "platform/genuine/genuine_file.h"
+#include "platform/genuine/reader.h"
+#include "platform/genuine/synthetic_file.h"
+
+namespace hv {
+namespace {
+
+constexpr size_t kRecords = 1'000'000;
+constexpr uint16_t kRecordLength = 100;
+
+double ResidentMb() {
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+std::string EnsureFile(genuine::Format format) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/hvbench-genuine/";
+  ::mkdir(dir.c_str(), 0755);
+  const std::string path =
+      dir + (format == genuine::Format::kPre6 ? "MILLION5.DAT" : "MILLION6.DAT");
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return path;
+  genuine::SyntheticFile spec;
+  spec.format = format;
+  spec.pageSize = 4096;
+  spec.recordLength = kRecordLength;
+  genuine::KeySegment account, amount;
+  account.length = 10;
+  amount.key = 1;
+  amount.offset = 10;
+  amount.length = 4;
+  amount.flags = genuine::kKeyDuplicates | genuine::kKeyExtended;
+  amount.extendedType = 1;
+  spec.segments = {account, amount};
+  std::vector<uint32_t> order(kRecords);
+  std::iota(order.begin(), order.end(), 0u);
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  genuine::WriteSyntheticFile(path, spec, kRecords, [&](size_t i, std::string& r) {
+    r.assign(kRecordLength, ' ');
+    const std::string number = std::to_string(1000000000u + order[i]);
+    r.replace(0, 10, number);
+    const auto cents = static_cast<int32_t>(order[i] % 5000) - 2500;
+    std::memcpy(r.data() + 10, &cents, 4);
+  });
+  return path;
+}
+
+void GenuineOpen(benchmark::State& state) {
+  const auto format = static_cast<genuine::Format>(state.range(0));
+  const std::string path = EnsureFile(format);
+  for (auto _ : state) {
+    genuine::Reader reader;
+    if (reader.Open(path) != 0) return state.SkipWithError(reader.message().c_str());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(kRecords * state.iterations()));
+}
+
+void GenuineOpenAndWalkKey0(benchmark::State& state) {
+  const auto format = static_cast<genuine::Format>(state.range(0));
+  const std::string path = EnsureFile(format);
+  const double before = ResidentMb();
+  double grown = 0;
+  int64_t total = 0;
+  for (auto _ : state) {
+    engine::RecordEngine engine(genuine::WithGenuineFiles());
+    std::string block(128, '\0');
+    std::string key = path + " " + '\0';
+    std::string record(kRecordLength, ' ');
+    uint16_t length = kRecordLength;
+    if (engine.Call(0, block, record.data(), length, key, -2) != 0)
+      return state.SkipWithError("open failed");
+    key.assign(10, ' ');
+    int16_t status = 0;
+    size_t n = 0;
+    for (int16_t op = 12; (length = kRecordLength,
+                          status = engine.Call(op, block, record.data(), length, key, 0)) == 0;
+         op = 6) {
+      uint16_t four = 4;
+      std::string position(4, '\0');
+      engine.Call(22, block, position.data(), four, key, 0);
+      ++n;
+    }
+    if (status != 9 || n != kRecords) return state.SkipWithError("the walk ended early");
+    total += static_cast<int64_t>(n);
+    grown = std::max(grown, ResidentMb() - before);
+  }
+  state.SetItemsProcessed(total);
+  state.counters["per_record"] = benchmark::Counter(
+      static_cast<double>(total), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["rss_growth_mb"] = grown;
+}
+
+BENCHMARK(GenuineOpen)
+    ->Arg(int(genuine::Format::kPre6))
+    ->Arg(int(genuine::Format::kV6))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(GenuineOpenAndWalkKey0)
+    ->Arg(int(genuine::Format::kPre6))
+    ->Arg(int(genuine::Format::kV6))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+}  // namespace
+}  // namespace hv
