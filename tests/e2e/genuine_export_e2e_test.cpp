@@ -1,0 +1,137 @@
+// End-to-end runs of the built hvexport (headless) on genuine record-manager
+// files: VARIABLE.DAT and MBBSEMU.DAT of the shared fixtures, copied into a
+// suite's data directory under known names and described by a small
+// dictionary each. The text files are compared byte for byte with what the
+// fixtures are known to hold.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "export/test_suite.h"
+#include "platform/genuine/fixtures.h"
+
+namespace hv {
+namespace {
+
+// VARIABLE.DAT as PROPERTY: the fixed part only (the export reads
+// fixed-position fields); key 0 is n mod 64 with duplicates. MBBSEMU.DAT as
+// CUSTOMER: key 0 is the zstring "Sysop" that all four records share. Each
+// dictionary names every key of its file, so that the statistics the export
+// asks for fit the buffer it sizes from them.
+const char* const kDictionary =
+    "Genuine files for the export's end-to-end runs.\r\n"
+    "DEFINE FILE NAME: PROPERTY\r\n"
+    "DEFINE FILE PATH: 6\r\n"
+    "DEFINE PAGE SIZE: 512\r\n"
+    "DEFINE NUMBER OF FIELDS: 2\r\n"
+    "DEFINE FIELD(0): Marker; 4; MARK(0); L; N; ###########0; 1\r\n"
+    "DEFINE FIELD(1): Group; 2; GROUP(0); I; N; 00; 2\r\n"
+    "DEFINE FIELD(2): Number; 2; NUMBER(1); I; N; 0000; 3\r\n"
+    "DEFINE KEY(0) Group\r\n"
+    "DEFINE KEY SEGMENT(Group): 0; 0;\r\n"
+    "DEFINE FILE NAME: CUSTOMER\r\n"
+    "DEFINE FILE PATH: 6\r\n"
+    "DEFINE PAGE SIZE: 512\r\n"
+    "DEFINE NUMBER OF FIELDS: 4\r\n"
+    "DEFINE FIELD(0): Lead; 2; LEAD(0); I; N; 0; 1\r\n"
+    "DEFINE FIELD(1): User; 32; USER(0); C; C; ; 2\r\n"
+    "DEFINE FIELD(2): Number; 4; NUM(0); L; N; ###########0; 3\r\n"
+    "DEFINE FIELD(3): Text; 32; TEXT(1); C; C; ; 4\r\n"
+    "DEFINE FIELD(4): Id; 4; ID(1); L; N; 0; 5\r\n"
+    "DEFINE KEY(0) User\r\n"
+    "DEFINE KEY SEGMENT(User): 0; 0;\r\n"
+    "DEFINE KEY(1) Number\r\n"
+    "DEFINE KEY SEGMENT(Number): 0; 0;\r\n"
+    "DEFINE KEY(2) Text\r\n"
+    "DEFINE KEY SEGMENT(Text): 0; 0;\r\n"
+    "DEFINE KEY(3) Id\r\n"
+    "DEFINE KEY SEGMENT(Id): 0; 0;\r\n";
+
+// Record n of VARIABLE.DAT: 0xDEADBEEF, n mod 64, n. In key 0's order the
+// groups come one after another, each in physical order, which is n's.
+std::string VariableText() {
+  std::string text = "MARKER\tGROUP\tNUMBER\t\r\n";
+  char line[64];
+  for (int i = 0; i < 1024; ++i) {
+    const int group = i / 16, n = group + 64 * (i % 16);
+    std::snprintf(line, sizeof line, "  -559038737\t%02d\t%04d\t\r\n", group, n);
+    text += line;
+  }
+  return text;
+}
+
+// The four records of MBBSEMU.DAT, in physical order (key 3's order too).
+std::string MbbsemuText() {
+  auto zstring = [](const std::string& s) { return s + std::string(32 - s.size(), '\0'); };
+  return "LEAD\tUSER\tNUMBER\tTEXT\tID\t\r\n"
+         "0\t" +
+         zstring("Sysop") + "\t        3444\t" + zstring("3444") +
+         "\t1\t\r\n"
+         "0\t" +
+         zstring("Sysop") + "\t        7776\t" + zstring("7776") +
+         "\t2\t\r\n"
+         "0\t" +
+         zstring("Sysop") + "\t  1052234073\t" + zstring("StringValue") +
+         "\t3\t\r\n"
+         "0\t" +
+         zstring("Sysop") + "\t  -615634567\t" + zstring("stringValue") + "\t4\t\r\n";
+}
+
+struct GenuineExport : ::testing::Test {
+  GenuineExport() : suite(kDictionary) {}
+
+  void Place(const std::string& fixture, const std::string& name) {
+    std::filesystem::copy_file(fixture, suite.dataDir() + name);
+  }
+  void Run() {
+    const std::string script =
+        "cd '" + suite.dir() +
+        "' || exit 99\n"
+        "unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH "
+        "HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH\n"
+        "export HV_SCREEN=headless HV_DEVICE_NAME='" +
+        suite.dir() + "LIST.TXT'\nexec '" HVEXPORT_PATH "' </dev/null >'" + suite.dir() +
+        "run.out' 2>'" + suite.dir() + "run.err'\n";
+    suite.Write("run.sh", script);
+    const int rc = std::system(("bash '" + suite.dir() + "run.sh'").c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    status = WEXITSTATUS(rc);
+    err = suite.Read("run.err");
+  }
+  bool Has(const std::string& text) const { return err.find(text) != std::string::npos; }
+
+  testing::TestSuite suite;
+  int status = -1;
+  std::string err;
+};
+
+TEST_F(GenuineExport, VariableLengthRecordsExportTheirFixedPartsInKey0Order) {
+  HV_GENUINE_FIXTURE(fixture, "VARIABLE.DAT");
+  Place(fixture, "PROPERTY.DAT");
+  Run();
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(suite.Read("DATA/PROPERTY.TXT"), VariableText());
+  EXPECT_TRUE(Has("DATA/PROPERTY.DAT: 1024 records, 1024 lines written to DATA/PROPERTY.TXT"))
+      << err;
+  EXPECT_FALSE(suite.Exists("DATA/VOKERROR.DAT"));
+}
+
+TEST_F(GenuineExport, FixedRecordsExportByteForByte) {
+  HV_GENUINE_FIXTURE(fixture, "MBBSEMU.DAT");
+  Place(fixture, "CUSTOMER.DAT");
+  Run();
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(suite.Read("DATA/CUSTOMER.TXT"), MbbsemuText());
+  EXPECT_TRUE(Has("DATA/CUSTOMER.DAT: 4 records, 4 lines written to DATA/CUSTOMER.TXT")) << err;
+  // Reading leaves the genuine file as it was.
+  std::ifstream in(fixture, std::ios::binary);
+  EXPECT_EQ(suite.Read("DATA/CUSTOMER.DAT"), std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+}  // namespace
+}  // namespace hv
