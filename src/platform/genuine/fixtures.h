@@ -4,18 +4,28 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace hv::genuine::fixtures {
 
-inline std::string FixtureDir() { return std::string(HV_SHARED_DIR) + "/fixtures/btrieve/"; }
+// The shared fixture folder that holds the genuine files (the one with
+// MBBSEMU.DAT in it); empty when there is none.
+inline std::string FixtureDir() {
+  std::error_code ec;
+  const std::filesystem::path root = std::filesystem::path(HV_SHARED_DIR) / "fixtures";
+  for (const auto& entry : std::filesystem::directory_iterator(root, ec))
+    if (entry.is_directory(ec) && std::filesystem::exists(entry.path() / "MBBSEMU.DAT", ec))
+      return entry.path().string() + "/";
+  return {};
+}
 
 inline bool FixtureExists(const std::string& name) {
-  struct stat st {};
-  return ::stat((FixtureDir() + name).c_str(), &st) == 0;
+  const std::string dir = FixtureDir();
+  std::error_code ec;
+  return !dir.empty() && std::filesystem::exists(dir + name, ec);
 }
 
 }  // namespace hv::genuine::fixtures
