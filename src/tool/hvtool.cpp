@@ -7,10 +7,9 @@ int main(int argc, char** argv) {
   CLI::App app{"hvtool: make, load, inspect and convert the suite's files"};
   app.require_subcommand(1);
   int exitCode = 0;
-  // Each group registers here as it is built:
   hv::tool::AddMsgCommands(app, exitCode);
   hv::tool::AddDataCommands(app, exitCode);
-  // hv::tool::AddDemoCommand(app, exitCode);
+  hv::tool::AddDemoCommand(app, exitCode);
   hv::tool::AddConvertCommand(app, exitCode);
   try {
     app.parse(argc, argv);

@@ -1,0 +1,59 @@
+// hvtool demo DIR [--records N] [--seed S] [--only NAME]...
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "tool/commands.h"
+#include "tool/demo_files.h"
+#include "tool/demo_suite.h"
+
+namespace hv::tool {
+
+void AddDemoCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<DemoSuiteOptions>();
+  options->scale.records = 1000;
+  CLI::App* demo = app.add_subcommand(
+      "demo", "Write a sample suite: its files and fifteen data files of synthetic records");
+  demo->add_option("DIR", options->dir, "The suite's directory (made when missing)")->required();
+  demo->add_option("--records", options->scale.records, "Records in every data file")
+      ->check(CLI::Range(int64_t{1}, kMaxDemoRecords))
+      ->capture_default_str();
+  demo->add_option("--seed", options->scale.seed, "Seed of the synthetic data")
+      ->capture_default_str();
+  std::vector<std::string> names(DemoFileNames().begin(), DemoFileNames().end());
+  demo->add_option("--only", options->only,
+                   "Make only this data file (a base name such as HVDETAIL; repeatable)")
+      ->check(CLI::IsMember(names));
+  demo->callback([options, &exitCode] {
+    int64_t files = 0;
+    double seconds = 0;
+    auto onFile = [&](const DemoFileDone& done) {
+      ++files;
+      seconds += done.seconds;
+      std::cout << done.path << ": " << done.records << " records\n";
+    };
+    std::string error;
+    bool ok = false;
+    try {
+      ok = WriteDemoSuite(*options, onFile, error);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if (!ok) {
+      std::cerr << "hvtool demo: " << error << "\n";
+      exitCode = 1;
+      return;
+    }
+    const int64_t records = files * options->scale.records;
+    char rate[160];
+    std::snprintf(rate, sizeof rate, "%lld records in %.2f s (%.0f records a second)",
+                  static_cast<long long>(records), seconds,
+                  seconds > 0 ? static_cast<double>(records) / seconds : 0.0);
+    std::cout << "demo suite in " << options->dir << ": " << files << " data files, " << rate
+              << "\n";
+    exitCode = 0;
+  });
+}
+
+}  // namespace hv::tool

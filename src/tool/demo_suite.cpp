@@ -1,0 +1,148 @@
+#include "tool/demo_suite.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "environment/immediate_end.h"
+#include "environment/passthru.h"
+#include "screen/message_source.h"
+#include "tool/bundled_files.h"
+#include "tool/definition.h"
+#include "tool/demo_files.h"
+
+namespace hv::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMessageSource = "messages.txt";
+constexpr const char* kMessageFile = "HVHELP.DAT";
+constexpr const char* kDictionary = "HV6CRET.FYL";
+
+// Record manager operations beyond the slot's own calls.
+constexpr int16_t kInsert = 2, kBegin = 19, kEnd = 20, kAbort = 21;
+
+bool WriteFile(const std::string& path, std::string_view bytes, std::string& error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) error = "cannot write " + path;
+  return static_cast<bool>(out);
+}
+
+// The bundled files as they are, and the message file built from the
+// bundled message texts.
+bool WriteSuiteFiles(const std::string& dir, std::string& error) {
+  for (const BundledFile& f : BundledDemoFiles()) {
+    if (f.name == kMessageSource) {
+      std::vector<MessageText> messages;
+      std::string bytes;
+      if (!ParseMessageSource(std::string(f.bytes), messages, error) ||
+          !BuildMessageFile(messages, bytes, error)) {
+        error = "the bundled message texts: " + error;
+        return false;
+      }
+      if (!WriteFile(dir + kMessageFile, bytes, error)) return false;
+    } else if (!WriteFile(dir + std::string(f.name), f.bytes, error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Wanted(const DemoSuiteOptions& options, std::string_view name) {
+  if (options.only.empty()) return true;
+  for (const std::string& n : options.only)
+    if (n == name) return true;
+  return false;
+}
+
+// Creates the data file and inserts the records in one transaction.
+bool FillDataFile(ToolRun& t, const std::string& dir, const std::string& path,
+                  std::string_view name, const DemoScale& scale, std::string& error) {
+  if (!ReadDefinition(t, dir + kDictionary, std::string(name), error)) return false;
+  const DemoLayout layout(t.run.model, kToolSlot);
+  const std::unique_ptr<RecordMaker> maker = MakeRecordMaker(name, layout, scale);
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  int16_t status = CreateFile(t, path, CreateStructure(t, 0));
+  if (status != 0) {
+    error = path + " could not be created (status " + std::to_string(status) + ")";
+    return false;
+  }
+  status = OpenFile(t, path, 0, layout.recordLength());
+  uint16_t none = 0;
+  if (status == 0) status = Call(t, kBegin, none, 0);
+  std::string& buffer = t.run.model.recordBuffers.at(kToolSlot);
+  int64_t i = 0;
+  for (; status == 0 && i < scale.records; ++i) {
+    layout.Clear(buffer.data());
+    maker->Make(i, buffer.data());
+    uint16_t length = static_cast<uint16_t>(layout.recordLength());
+    status = Call(t, kInsert, length, 0);
+  }
+  if (status == 0) status = Call(t, kEnd, none, 0);
+  if (status != 0) {
+    Call(t, kAbort, none, 0);
+    error = path + ": record " + std::to_string(i) + " gave status " + std::to_string(status);
+  }
+  CloseFile(t);
+  return status == 0;
+}
+
+}  // namespace
+
+std::string DemoDataDirectory(const std::string& dir, std::string& error) {
+  ToolRun t;
+  int16_t status = 0;
+  int16_t last = 0;
+  try {
+    ReadPassthru(t.run, status, dir + kPassthruFileName, last);
+  } catch (const ImmediateEnd& end) {
+    error = dir + kPassthruFileName + " is unusable";
+    return {};
+  }
+  const std::string data = t.run.pass.Has(6) ? t.run.pass.Get(6) : std::string();
+  return !data.empty() && data.front() == '/' ? data : dir + data;
+}
+
+bool WriteDemoSuite(const DemoSuiteOptions& options,
+                    const std::function<void(const DemoFileDone&)>& onFile, std::string& error) {
+  std::string dir = options.dir.empty() ? "./" : options.dir;
+  if (dir.back() != '/') dir += '/';
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot make " + dir + ": " + ec.message();
+    return false;
+  }
+  if (!WriteSuiteFiles(dir, error)) return false;
+  const std::string dataDir = DemoDataDirectory(dir, error);
+  if (dataDir.empty()) return false;
+  if (!dataDir.ends_with('/')) {
+    error = "the data directory \"" + dataDir + "\" of " + dir + "HVPASS does not end in /";
+    return false;
+  }
+  fs::create_directories(dataDir, ec);
+  if (ec) {
+    error = "cannot make " + dataDir + ": " + ec.message();
+    return false;
+  }
+  ToolRun t;
+  for (std::string_view name : DemoFileNames()) {
+    if (!Wanted(options, name)) continue;
+    const std::string path = dataDir + std::string(name) + ".DAT";
+    if (!UsablePath(path, error)) return false;
+    const auto start = std::chrono::steady_clock::now();
+    if (!FillDataFile(t, dir, path, name, options.scale, error)) {
+      fs::remove(path, ec);
+      return false;
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    onFile(DemoFileDone{path, options.scale.records, took.count()});
+  }
+  return true;
+}
+
+}  // namespace hv::tool
