@@ -217,7 +217,7 @@ TEST(DemoSuite, AnInvoiceIsTheSumOfItsLinesAndALineOfItsTiers) {
     const std::string no = invoice.Text(r, "Invoice No");
     if (!charges.count(no)) continue;
     EXPECT_EQ(invoice.Money(r, "Current Charges"), charges[no]) << no;
-    EXPECT_EQ(invoice.Money(r, "Amount Due"), invoice.Money(r, "Previous Balance") -
+    EXPECT_EQ(invoice.Money(r, "Amount Due"), invoice.Money(r, "Prior Balance") -
                                                   invoice.Money(r, "Payments") +
                                                   invoice.Money(r, "Adjustments") + charges[no])
         << no;
