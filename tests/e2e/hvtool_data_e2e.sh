@@ -23,8 +23,8 @@ records() { "$tool" dump "$1" --hex | sed '1,/^records by key/d'; }
 tab=$'\t' crlf=$'\r\n'
 {
   printf 'PROPERTY ID\tPARCEL NO\tSTREET NO\tSTREET NAME\tUNIT\tCITY\tZONE CODE\tLOT SIZE\tASSESSED VALUE\tYEAR BUILT\tNOTES\t\r\n'
-  printf 'P-000002\t12-345-67\t    42\tMain Street\t2B\tMillbrook\tR1\t1,234.50\t9,876.54\t1987\tCorner lot\t\r\n'
-  printf 'P-000001\t\t     7\tElm Road\t\tMillbrook\tC\t    0.25\t   -1.00\t0000\t\t\r\n'
+  printf 'P-000002\t12-345-67\t    42\tMain Street\t2B\tMillbrook\tR1\t1,234.50\t    9,876.54\t1987\tCorner lot\t\r\n'
+  printf 'P-000001\t\t     7\tElm Road\t\tMillbrook\tC\t    0.25\t       -1.00\t0000\t\t\r\n'
 } >in.txt
 
 "$tool" load HV6CRET.FYL PROPERTY DATA/PROPERTY.DAT in.txt >/dev/null || fail "load of the text"
