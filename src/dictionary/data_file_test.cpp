@@ -34,6 +34,7 @@ class ScriptedManager : public RecordManager {
         return createStatus;
       case 15:
         if (statStatus != 0) return statStatus;
+        if (dataLength < statNeeds) return 22;
         data[0] = static_cast<char>(recLen & 0xFF);
         data[1] = static_cast<char>(recLen >> 8);
         return 0;
@@ -53,6 +54,7 @@ class ScriptedManager : public RecordManager {
   int16_t createStatus = 0;
   int16_t statStatus = 0;
   int16_t recLen = 0;
+  uint16_t statNeeds = 0;  // bytes the stat answer takes
 };
 
 const char* const kDictionary =
@@ -158,6 +160,15 @@ TEST_F(OpenTest, AFailedOpenShows109UnlessQuiet) {
   Open("00201");
   EXPECT_EQ(flag, 46);
   EXPECT_TRUE(t.log.shown.empty());
+}
+
+TEST_F(OpenTest, AFileWithMoreKeySegmentsThanTheDictionaryNamesStillGivesItsLength) {
+  rm.recLen = 40;
+  rm.statNeeds = 16 + 16 * 60;  // sixty segments in the file, one in the dictionary
+  Open();
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(File().recLen, 40);
+  EXPECT_TRUE(t.Shown().empty());
 }
 
 TEST_F(OpenTest, AFailedStatShows121AndLeavesTheRecordLength0) {

@@ -32,6 +32,12 @@ int32_t ReadLE(const std::string& bytes, size_t at, size_t width) {
 
 }  // namespace
 
+namespace {
+// Bytes offered for a stat answer: the 16-byte file entry, 16 bytes for each
+// of up to 119 keys of several segments, and the collating sequences.
+constexpr int kStatRoom = 8192;
+}  // namespace
+
 int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16_t& status) {
   status = 0;
   const FileDef& file = run.model.fileDefs.at(slot);
@@ -39,12 +45,16 @@ int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16
   if (n < 64) n = 64;
   if (file.definedRecLen > n) n = file.definedRecLen;
   std::string key(static_cast<size_t>(n == 256 ? n + 1 : n), ' ');
+  // The answer holds an entry for every key segment of the file itself, which
+  // may have more than the dictionary names: offer room for any file.
+  const int room = n < kStatRoom ? kStatRoom : n;
   std::string& buffer = run.model.recordBuffers.at(slot);
   const std::string kept = buffer;
-  buffer.assign(static_cast<size_t>(n), ' ');
-  int16_t length = static_cast<int16_t>(n);
+  buffer.assign(static_cast<size_t>(room), ' ');
+  int16_t length = static_cast<int16_t>(room);
   RecordCall(run, 15, status, slot, length, key, file.keyNumber);
   if (status != 0) {
+    buffer.assign(static_cast<size_t>(n), ' ');
     run.msg.args[0] = queryWord;
     run.msg.args[1] = file.name;
     run.msg.args[2] = " 15";
