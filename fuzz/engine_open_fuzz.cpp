@@ -1,7 +1,8 @@
 // The record engine opening a file whose bytes are the input: its own
-// database files and, through the opener, genuine files. Whatever the
-// bytes, every call gives a status; a file that opens is walked on its keys
-// in both directions, sought, stat'ed and found again by address.
+// database files and, through the opener, genuine files (also described, as
+// hvtool dump names a genuine file's format). Whatever the bytes, every call
+// gives a status; a file that opens is walked on its keys in both
+// directions, sought, stat'ed and found again by address.
 //
 // Input: a byte choosing the open mode and a byte giving one more key path
 // to try, then the file.
@@ -63,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   for (const char* suffix : {"-journal", "-wal", "-shm"})
     hv::fuzz::RemoveScratch(std::string("DATA.DAT") + suffix);
   const std::string path = hv::fuzz::WriteScratch("DATA.DAT", in.Rest());
+
+  std::string description;
+  hv::genuine::DescribeGenuineFile(path, description);
 
   hv::engine::EngineOptions options;
   options.busyTimeoutMs = 0;

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "environment/codes.h"
-
 namespace hv::fuzz {
 namespace {
 
@@ -57,6 +55,12 @@ std::string WriteScratch(const std::string& name, std::string_view bytes) {
 
 void RemoveScratch(const std::string& name) { unlink((ScratchDir() + name).c_str()); }
 
+void ClearScratch() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(ScratchDir(), ec))
+    std::filesystem::remove_all(entry.path(), ec);
+}
+
 InScratch::InScratch() : previous_(open(".", O_RDONLY | O_DIRECTORY)) {
   if (previous_ < 0 || chdir(ScratchDir().c_str()) != 0) std::abort();
 }
@@ -71,17 +75,19 @@ std::string ScriptKeys::ReadKey(int timeoutMs) {
     if (timeoutMs == 0) return {};
     throw OutOfKeys{};
   }
-  const auto pick = static_cast<uint8_t>(script_.front());
+  const auto b = static_cast<uint8_t>(script_.front());
   script_.remove_prefix(1);
-  const std::string keys[] = {key::kEsc,  key::kEnter, key::kPgUp, key::kPgDn, key::kUp,
-                              key::kDown, key::kHome,  key::kEnd,  key::kF9,   " ",
-                              "Y",        "n",         "A",        "\x01"};
-  constexpr size_t kKeys = sizeof(keys) / sizeof(keys[0]);
-  if (pick % (kKeys + 1) == kKeys) {
+  if (b == 0xFF) {
     clock_.seconds += 1;
     return {};
   }
-  return keys[pick % (kKeys + 1)];
+  if (b == 0) {
+    const char scan = script_.empty() ? '\0' : script_.front();
+    if (!script_.empty()) script_.remove_prefix(1);
+    return std::string{'\0', scan};
+  }
+  // No typed path may leave the scratch directory.
+  return std::string(1, b == '/' ? '_' : static_cast<char>(b));
 }
 
 std::string InputCursor::TextUntil(char end) {

@@ -33,8 +33,10 @@ class MovingClock : public Clock {
 // catches it, so that a loop waiting for a key can never hang a target.
 struct OutOfKeys {};
 
-// Keys taken from the input: each byte picks one of a table of keys, or a
-// pause (no key, the clock one second on).
+// Keys taken from the input as the PC gives them: byte 0 and the next byte
+// are an extended key, 255 is a pause (no key, the clock one second on),
+// any other byte is that character ("/" typed as "_", so that no typed path
+// leaves the scratch directory).
 class ScriptKeys : public KeySource {
  public:
   ScriptKeys(MovingClock& clock, std::string_view script) : clock_(clock), script_(script) {}
@@ -113,6 +115,10 @@ std::string WriteScratch(const std::string& name, std::string_view bytes);
 
 // Removes `name` from the scratch directory if it is there.
 void RemoveScratch(const std::string& name);
+
+// Empties the scratch directory (for targets that make files of names the
+// input chooses).
+void ClearScratch();
 
 // Makes the scratch directory the current one for the scope (for readers of
 // files named without a directory) and goes back after.
