@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/platform.h"
@@ -112,6 +113,9 @@ std::string ScratchDir();
 
 // Writes bytes to `name` in the scratch directory; returns the file's path.
 std::string WriteScratch(const std::string& name, std::string_view bytes);
+
+// The names in the scratch directory, sorted.
+std::vector<std::string> ScratchNames();
 
 // Removes `name` from the scratch directory if it is there.
 void RemoveScratch(const std::string& name);

@@ -4,7 +4,7 @@
 // Input: a flags byte (bit 0: a run with a screen rather than headless;
 // bit 1: restore flag "R"; bit 2: the rest is a message source to build the
 // file from rather than the file itself), the message number (16 bits),
-// four arguments and the key script (each up to a line end), then the file
+// the last record manager status (a byte), four arguments and the key script (each up to a line end), then the file
 // or source. A built file must dump to a source that builds the same bytes
 // again; the dialog must come back (a key script that runs out ends it).
 #include <vector>
@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hv::fuzz::InputCursor in(data, size);
   const uint8_t flags = in.Byte();
   auto number = in.Number<int16_t>();
+  const uint8_t lastStatus = in.Byte();
   std::string args[4];
   for (auto& a : args) a = in.TextUntil('\n');
   const std::string keys = in.TextUntil('\n');
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.pass.values.assign(30, "");
   run.pass.At(5) = hv::fuzz::ScratchDir();
   run.msg.helpFileName = "HVHELP.DAT";
+  run.msg.lastStatus = lastStatus;
   for (size_t i = 0; i < 4; ++i) run.msg.args[i] = args[i];
   std::string reply;
   try {
