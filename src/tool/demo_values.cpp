@@ -76,7 +76,7 @@ constexpr std::string_view kInvoiceMessages[] = {
 
 constexpr std::string_view kBusinessNames[] = {
     "Millbrook Hardware Inc"sv,     "Valley Diner LLC"sv,         "St. Joseph Parish"sv,
-    "Franklin Avenue Laundromat"sv, "Millbrook Free Library"sv,   "Brook Lane Dental PC"sv,
+    "Franklin Ave Laundromat"sv, "Millbrook Free Library"sv,   "Brook Lane Dental PC"sv,
     "Hillside Farm Stand"sv,        "Millbrook Central School"sv,
 };
 
