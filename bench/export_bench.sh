@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Whole-process benchmark of the export: hvexport on a demo suite whose
+# HVDETAIL.DAT holds 1,000,000 records, beside baseline_export (the same file
+# read in key order with SQLite alone and formatted with snprintf: the floor a
+# hand-written export would reach). Reports the wall times (hyperfine), the
+# peak resident memory at 100,000 and 1,000,000 records (GNU time), and a run
+# on a terminal (tmux) beside a headless one. Release build.
+#
+# Usage: bench/export_bench.sh
+# HV_BENCH_DIR: where the suites are kept (default build/bench; made once and
+# used again until hvtool changes); HV_BENCH_RUNS: runs per measurement (5).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" --target hvexport hvtool baseline_export >/dev/null
+tool="$PWD/build/release/src/tool/hvtool"
+exe="$PWD/build/release/src/export/hvexport"
+baseline="$PWD/build/release/bench/baseline_export"
+dir="${HV_BENCH_DIR:-$PWD/build/bench}"
+runs="${HV_BENCH_RUNS:-5}"
+mkdir -p "$dir"
+dir="$(cd "$dir" && pwd)"
+unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
+      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER
+
+# A suite whose only data file is HVDETAIL.DAT with $1 records.
+make_suite() {
+  local n="$1" suite="$dir/suite-$1"
+  if [[ ! -f "$suite/.records" || "$tool" -nt "$suite/.records" ]]; then
+    rm -rf "$suite"
+    echo "making $suite ($n records)..." >&2
+    "$tool" demo "$suite" --records "$n" --only HVDETAIL | tail -n 1 >"$dir/demo-$n.txt"
+    echo "$n" >"$suite/.records"
+  fi
+  echo "$suite"
+}
+
+# Median and mean of the numbers in a file, one a line.
+stats() { sort -n "$1" | awk '{v[NR] = $1; s += $1} END {printf "%.3f %.3f\n", v[int((NR + 1) / 2)], s / NR}'; }
+mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
+
+big="$(make_suite 1000000)"
+small="$(make_suite 100000)"
+
+# Wall times, headless.
+cd "$big"
+hyperfine -N --warmup 1 --runs "$runs" --export-csv "$dir/times.csv" \
+  -n hvexport "env HV_SCREEN=headless $exe" \
+  -n baseline "$baseline DATA/HVDETAIL.DAT $dir/baseline.txt" >"$dir/hyperfine.txt" 2>&1 ||
+  { cat "$dir/hyperfine.txt"; exit 1; }
+cmp -s DATA/HVDETAIL.TXT "$dir/baseline.txt" || echo "WARNING: the baseline's text differs from hvexport's"
+export_mean=$(awk -F, '$1 == "hvexport" {print $2}' "$dir/times.csv")
+export_sd=$(awk -F, '$1 == "hvexport" {print $3}' "$dir/times.csv")
+base_mean=$(awk -F, '$1 == "baseline" {print $2}' "$dir/times.csv")
+base_sd=$(awk -F, '$1 == "baseline" {print $3}' "$dir/times.csv")
+
+# Peak resident memory.
+peak() { (cd "$1" && HV_SCREEN=headless /usr/bin/time -f %M "$exe" </dev/null 2>&1 >/dev/null | tail -n 1); }
+rss_small=$(peak "$small")
+rss_big=$(peak "$big")
+rss_base=$( (/usr/bin/time -f %M "$baseline" "$big/DATA/HVDETAIL.DAT" "$dir/baseline.txt" 2>&1 >/dev/null) | tail -n 1)
+
+# On a terminal (a tmux pane of 80x25) and headless, the same way timed.
+rm -f "$dir/terminal.txt" "$dir/headless.txt"
+for ((i = 0; i < runs; i++)); do
+  (cd "$big" && HV_SCREEN=headless /usr/bin/time -a -o "$dir/headless.txt" -f %e "$exe" </dev/null >/dev/null 2>&1)
+done
+tmux -L hvbench kill-server 2>/dev/null || true
+cat >"$dir/terminal-runs.sh" <<RUNS
+cd "$big"
+for ((i = 0; i < $runs; i++)); do /usr/bin/time -a -o "$dir/terminal.txt" -f %e "$exe"; done
+tmux -L hvbench wait-for -S hvbench-done
+RUNS
+tmux -L hvbench new-session -d -x 80 -y 25 "bash '$dir/terminal-runs.sh'"
+tmux -L hvbench wait-for hvbench-done
+tmux -L hvbench kill-server 2>/dev/null || true
+read -r term_median term_mean < <(stats "$dir/terminal.txt")
+read -r head_median head_mean < <(stats "$dir/headless.txt")
+
+echo
+echo "HVDETAIL.DAT with 1,000,000 records, $runs runs each (details in $dir)"
+printf '  hvtool demo:                      %s\n' "$(sed 's/^.*: //' "$dir/demo-1000000.txt")"
+printf '  hvexport, headless:               %.3f s +- %.3f\n' "$export_mean" "$export_sd"
+printf '  baseline (SQLite and snprintf):   %.3f s +- %.3f\n' "$base_mean" "$base_sd"
+awk -v e="$export_mean" -v b="$base_mean" 'BEGIN {printf "  hvexport / baseline:              %.2f (%.0f and %.0f records a second)\n", e / b, 1e6 / e, 1e6 / b}'
+printf '  peak RSS of hvexport:             %s MiB at 100,000 records, %s MiB at 1,000,000\n' "$(mib "$rss_small")" "$(mib "$rss_big")"
+printf '  peak RSS of the baseline:         %s MiB at 1,000,000\n' "$(mib "$rss_base")"
+awk -v t="$term_median" -v h="$head_median" 'BEGIN {printf "  on a terminal / headless:         %.3f s / %.3f s (medians), %+.1f%%\n", t, h, (t / h - 1) * 100}'
