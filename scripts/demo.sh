@@ -7,7 +7,7 @@
 # lines of one of them.
 #
 # Usage: scripts/demo.sh [SUITE_DIR]   (default build/demo-suite)
-# HV_DEMO_RECORDS sets the records per data file (default 40000: the export
+# HV_DEMO_RECORDS sets the records per data file (default 60000: the export
 # then takes a few seconds, long enough to watch the progress rows). The
 # suite is made again only when the record count or hvtool changed.
 set -euo pipefail
@@ -18,7 +18,7 @@ cmake --build --preset release -j"$(nproc)" --target hvexport hvtool
 tool="$PWD/build/release/src/tool/hvtool"
 exe="$PWD/build/release/src/export/hvexport"
 suite="$(mkdir -p "${1:-build/demo-suite}" && cd "${1:-build/demo-suite}" && pwd)"
-records="${HV_DEMO_RECORDS:-40000}"
+records="${HV_DEMO_RECORDS:-60000}"
 
 stamp="$suite/.demo-records"
 if [[ ! -f "$stamp" || "$(cat "$stamp")" != "$records" || "$tool" -nt "$stamp" ]]; then

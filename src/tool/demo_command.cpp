@@ -1,8 +1,11 @@
-// hvtool demo DIR [--records N] [--seed S] [--only NAME]...
+// hvtool demo DIR [--records N] [--seed S] [--only NAME]... [--jobs J]
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "tool/commands.h"
 #include "tool/demo_files.h"
@@ -21,18 +24,21 @@ void AddDemoCommand(CLI::App& app, int& exitCode) {
       ->capture_default_str();
   demo->add_option("--seed", options->scale.seed, "Seed of the synthetic data")
       ->capture_default_str();
+  options->jobs = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  demo->add_option("--jobs", options->jobs, "Data files made at the same time")
+      ->check(CLI::Range(size_t{1}, size_t{64}))
+      ->capture_default_str();
   std::vector<std::string> names(DemoFileNames().begin(), DemoFileNames().end());
   demo->add_option("--only", options->only,
                    "Make only this data file (a base name such as HVDETAIL; repeatable)")
       ->check(CLI::IsMember(names));
   demo->callback([options, &exitCode] {
     int64_t files = 0;
-    double seconds = 0;
     auto onFile = [&](const DemoFileDone& done) {
       ++files;
-      seconds += done.seconds;
-      std::cout << done.path << ": " << done.records << " records\n";
+      std::cout << done.path << ": " << done.records << " records\n" << std::flush;
     };
+    const auto start = std::chrono::steady_clock::now();
     std::string error;
     bool ok = false;
     try {
@@ -45,6 +51,8 @@ void AddDemoCommand(CLI::App& app, int& exitCode) {
       exitCode = 1;
       return;
     }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const double seconds = took.count();
     const int64_t records = files * options->scale.records;
     char rate[160];
     std::snprintf(rate, sizeof rate, "%lld records in %.2f s (%.0f records a second)",

@@ -1,8 +1,12 @@
 #include "tool/demo_suite.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "environment/immediate_end.h"
 #include "environment/passthru.h"
@@ -129,18 +133,53 @@ bool WriteDemoSuite(const DemoSuiteOptions& options,
     error = "cannot make " + dataDir + ": " + ec.message();
     return false;
   }
-  ToolRun t;
+  std::vector<std::string_view> names;
   for (std::string_view name : DemoFileNames()) {
     if (!Wanted(options, name)) continue;
-    const std::string path = dataDir + std::string(name) + ".DAT";
-    if (!UsablePath(path, error)) return false;
-    const auto start = std::chrono::steady_clock::now();
-    if (!FillDataFile(t, dir, path, name, options.scale, error)) {
-      fs::remove(path, ec);
+    if (!UsablePath(dataDir + std::string(name) + ".DAT", error)) return false;
+    names.push_back(name);
+  }
+
+  // The files are independent: workers take them in turn, each with a run
+  // and a record engine of its own.
+  struct Outcome {
+    bool ok = false;
+    std::string error;
+  };
+  std::vector<Outcome> outcomes(names.size());
+  std::atomic<size_t> next{0};
+  std::mutex told;
+  auto work = [&] {
+    ToolRun t;
+    for (size_t i = next++; i < names.size(); i = next++) {
+      const std::string path = dataDir + std::string(names[i]) + ".DAT";
+      const auto start = std::chrono::steady_clock::now();
+      Outcome& outcome = outcomes[i];
+      try {
+        outcome.ok = FillDataFile(t, dir, path, names[i], options.scale, outcome.error);
+      } catch (const std::exception& e) {
+        outcome.error = e.what();
+      }
+      if (!outcome.ok) {
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        continue;
+      }
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      const std::lock_guard<std::mutex> lock(told);
+      onFile(DemoFileDone{path, options.scale.records, took.count()});
+    }
+  };
+  const size_t jobs = std::clamp<size_t>(options.jobs, 1, std::max<size_t>(names.size(), 1));
+  std::vector<std::thread> workers;
+  for (size_t j = 1; j < jobs; ++j) workers.emplace_back(work);
+  work();
+  for (std::thread& w : workers) w.join();
+  for (const Outcome& outcome : outcomes) {
+    if (!outcome.ok) {
+      error = outcome.error;
       return false;
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    onFile(DemoFileDone{path, options.scale.records, took.count()});
   }
   return true;
 }

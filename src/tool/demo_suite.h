@@ -7,9 +7,11 @@
 // taken relative to the suite's directory), each created from its
 // definition with the program's own dictionary reader and filled through the
 // record engine in one transaction with `records` records made by the demo
-// record makers: the same scale and seed give the same bytes.
+// record makers: the same scale and seed give the same records. Data files
+// are made by up to `jobs` threads at once, each with its own record engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,6 +27,7 @@ struct DemoSuiteOptions {
   std::string dir;  // the suite's directory; made when missing
   DemoScale scale;
   std::vector<std::string> only;  // base names of the data files to make; empty: all
+  size_t jobs = 1;                // data files made at the same time
 };
 
 struct DemoFileDone {
@@ -33,9 +36,10 @@ struct DemoFileDone {
   double seconds = 0;
 };
 
-// Writes the suite; onFile is told of every data file when it is complete.
-// False with `error` when something cannot be written: a data file being
-// filled is then left out (removed), the files written before it stay.
+// Writes the suite; onFile is told of every data file when it is complete
+// (one call at a time, in the order the files are done). False with `error`
+// when something cannot be written: a data file that could not be filled
+// is then left out (removed), the others stay.
 bool WriteDemoSuite(const DemoSuiteOptions& options,
                     const std::function<void(const DemoFileDone&)>& onFile, std::string& error);
 

@@ -29,8 +29,9 @@ std::string ReadFile(const std::string& path) {
 
 // A suite written by WriteDemoSuite into a temporary directory.
 struct Suite {
-  explicit Suite(int64_t records, uint64_t seed = 1, std::vector<std::string> only = {}) {
-    DemoSuiteOptions options{dir.path(), DemoScale{records, seed}, std::move(only)};
+  explicit Suite(int64_t records, uint64_t seed = 1, std::vector<std::string> only = {},
+                 size_t jobs = 1) {
+    DemoSuiteOptions options{dir.path(), DemoScale{records, seed}, std::move(only), jobs};
     ok = WriteDemoSuite(
         options, [this](const DemoFileDone& d) { done.push_back(d.path); }, error);
   }
@@ -97,7 +98,7 @@ class Fields {
 };
 
 TEST(DemoSuite, TheSameSeedGivesTheSameRecordsAnotherSeedOthers) {
-  Suite a(60, 7), b(60, 7), c(60, 8);
+  Suite a(60, 7), b(60, 7, {}, 4), c(60, 8);
   ASSERT_TRUE(a.ok && b.ok && c.ok) << a.error << b.error << c.error;
   for (std::string_view name : DemoFileNames()) {
     const auto records = Records(a.Data(name));
@@ -257,10 +258,36 @@ TEST(DemoSuite, ADataDirectoryThatCannotBeMadeIsReported) {
   testing::TempDir dir;
   dir.Write("DATA", "a file where the data directory should be");
   std::string error;
-  DemoSuiteOptions options{dir.path(), DemoScale{5, 1}, {}};
+  DemoSuiteOptions options{dir.path(), DemoScale{5, 1}, {}, 2};
   EXPECT_FALSE(WriteDemoSuite(
       options, [](const DemoFileDone&) {}, error));
   EXPECT_NE(error.find("DATA"), std::string::npos) << error;
+}
+
+TEST(DemoSuite, AMakerRefusesADefinitionWithoutItsFields) {
+  const struct {
+    const char* field0;
+    const char* expected;
+  } cases[] = {
+      {"DEFINE FIELD(0): Class; 4; CLASS(0); C; C; ; 1", "has no field \"Rate Class\""},
+      {"DEFINE FIELD(0): Rate Class; 4; CLASS(0); L; N; 0; 1", "\"Rate Class\" of RATECLS is not"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    const std::string dict = dir.Write(
+        "D.FYL", std::string("DEFINE FILE NAME: RATECLS\r\nDEFINE NUMBER OF FIELDS: 0\r\n") +
+                     c.field0 + "\r\n");
+    ToolRun t;
+    std::string error;
+    ASSERT_TRUE(ReadDefinition(t, dict, "RATECLS", error)) << error;
+    const DemoLayout layout(t.run.model, kToolSlot);
+    try {
+      MakeRecordMaker("RATECLS", layout, DemoScale{});
+      ADD_FAILURE() << "no refusal of " << c.field0;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
