@@ -149,6 +149,25 @@ TEST(MessageSource, FaultsNameTheirLine) {
   }
 }
 
+TEST(MessageSource, ALastRecordCutShortReadsAsBlanksAsTheDialogReadsIt) {
+  TempDir dir;
+  for (const std::string tail : {"ab", "abcdefg"}) {
+    const std::string bytes = IndexRecord(1, {{2, 7}, {3, 0}}) + tail;
+    std::vector<MessageText> read;
+    std::string error;
+    ASSERT_TRUE(ReadMessageFile(bytes, read, error)) << error;
+    ASSERT_EQ(read.size(), 1u);
+    const std::string line = (tail.size() > 5 ? tail.substr(5) : "") + std::string(80, ' ');
+    EXPECT_EQ(read[0].lines, std::vector<std::string>{line.substr(0, 80)}) << tail;
+
+    MessageFile file;
+    ASSERT_TRUE(file.Open(dir.Write("M.DAT", bytes)));
+    std::vector<std::string> lines;
+    file.ReadLines(2, 3, lines);
+    EXPECT_EQ(lines, read[0].lines) << tail;
+  }
+}
+
 TEST(MessageSource, DumpRefusesLinesTheSourceCannotHold) {
   std::string source, error;
   EXPECT_FALSE(FormatMessageSource({{3, {"ok", "@@ 4"}}}, source, error));

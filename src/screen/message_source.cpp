@@ -1,5 +1,6 @@
 #include "screen/message_source.h"
 
+#include <algorithm>
 #include <set>
 
 #include "screen/message_file.h"
@@ -151,8 +152,9 @@ bool ReadMessageFile(const std::string& bytes, std::vector<MessageText>& message
                 " lies outside the file";
         return false;
       }
-      std::string line =
-          bytes.substr(static_cast<size_t>(r - 1) * kMessageRecordLength + 5, kMessageLineLength);
+      // A last record cut short keeps blanks in the missing bytes.
+      const size_t at = static_cast<size_t>(r - 1) * kMessageRecordLength + 5;
+      std::string line = bytes.substr(std::min(at, bytes.size()), kMessageLineLength);
       line.resize(kMessageLineLength, ' ');
       m.lines.push_back(line);
     }
