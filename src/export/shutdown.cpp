@@ -1,5 +1,8 @@
 #include "export/shutdown.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "dictionary/data_file.h"
 #include "export/fatal.h"
 #include "export/hand_over.h"
@@ -40,7 +43,7 @@ int Shutdown(Run& run) {
   PassHandOver(run.os.shell, h);
   run.os.presenter.Present(run.grid, true);
   run.os.presenter.Restore();
-  run.os.shell.ReplaceProcess(h.programPath);
+  const int failure = run.os.shell.ReplaceProcess(h.programPath);
 
   // Control was not passed on.
   run.grid.fg = 7;
@@ -49,6 +52,12 @@ int Shutdown(Run& run) {
   run.grid.Clear();
   run.os.presenter.Present(run.grid, true);
   run.os.presenter.Restore();
+  // A program was named but could not be started: say so on the cleared
+  // screen, or the user is left at the shell without a word.
+  if (!h.programPath.empty()) {
+    std::fprintf(stderr, "hvexport: control could not be passed to %s: %s\n", h.programPath.c_str(),
+                 std::strerror(failure));
+  }
   return run.fatalReported ? 1 : 0;
 }
 

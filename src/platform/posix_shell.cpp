@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -29,11 +30,12 @@ int PosixShell::RunProgram(const std::string& program, const std::vector<std::st
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void PosixShell::ReplaceProcess(const std::string& path) {
-  if (path.empty()) return;
+int PosixShell::ReplaceProcess(const std::string& path) {
+  if (path.empty()) return 0;
   std::fflush(nullptr);
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   execv(path.c_str(), argv);
+  return errno;
 }
 
 std::string PosixShell::GetEnv(const std::string& name) {

@@ -15,8 +15,9 @@ class Shell {
   // Runs a program found on the search path, without a shell, and waits;
   // -1 when it could not be started.
   virtual int RunProgram(const std::string& program, const std::vector<std::string>& args) = 0;
-  // Replaces this process with the program at path; returns only on failure.
-  virtual void ReplaceProcess(const std::string& path) = 0;
+  // Replaces this process with the program at path; returns only on failure,
+  // with the system's error number (0 for an empty path).
+  virtual int ReplaceProcess(const std::string& path) = 0;
 
   // Environment variables; an unset one reads as empty.
   virtual std::string GetEnv(const std::string& name) = 0;
@@ -27,7 +28,7 @@ class PosixShell : public Shell {
  public:
   int RunCommand(const std::string& commandLine) override;
   int RunProgram(const std::string& program, const std::vector<std::string>& args) override;
-  void ReplaceProcess(const std::string& path) override;
+  int ReplaceProcess(const std::string& path) override;
   std::string GetEnv(const std::string& name) override;
   void SetEnv(const std::string& name, const std::string& value) override;
 };

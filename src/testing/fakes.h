@@ -5,6 +5,7 @@
 // choosing.
 #pragma once
 
+#include <cerrno>
 #include <deque>
 #include <functional>
 #include <map>
@@ -76,7 +77,10 @@ class RecordingShell : public Shell {
     (void)args;
     return programAvailable ? 0 : -1;
   }
-  void ReplaceProcess(const std::string& path) override { replacedWith.push_back(path); }
+  int ReplaceProcess(const std::string& path) override {
+    replacedWith.push_back(path);
+    return path.empty() ? 0 : ENOENT;
+  }
   std::string GetEnv(const std::string& name) override {
     auto it = env.find(name);
     return it == env.end() ? std::string() : it->second;

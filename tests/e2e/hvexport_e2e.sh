@@ -79,7 +79,18 @@ case "$case" in
     export HV_DEVICE_NAME="$suite/LIST.TXT"
     run
     expect_eq "$status" 0 "exit status when the next program cannot be started"
+    expect_eq "$(tail -n 1 "$suite/err")" \
+      "hvexport: control could not be passed to $suite/HVPASS: Permission denied" \
+      "standard error names the program that could not be started"
     [[ -f "$suite/LIST.TXT" ]] || fail "the run did not reach the library initialisation"
+    ;;
+  missing-program)
+    export HV_RETURN_DIR="$suite/bin/" HV_RETURN_PROGRAM=NOSUCH
+    run
+    expect_eq "$status" 0 "exit status when the next program does not exist"
+    expect_eq "$(tail -n 1 "$suite/err")" \
+      "hvexport: control could not be passed to $suite/bin/NOSUCH: No such file or directory" \
+      "standard error names the missing program"
     ;;
   fatal-error)
     # A device path whose directory does not exist is a fatal error; the
