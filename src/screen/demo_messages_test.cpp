@@ -72,7 +72,7 @@ TEST(DemoMessages, OpenFailureExplainsTheStatus) {
   f.Show(109);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Data file not opened\n"
-            "The data file could not be opened, so it is not exported.\n"
+            "The data file could not be opened; the export stops here.\n"
             "   File:       PROPERTY.DAT\n"
             "   Directory:  DATA/\n"
             "   Operation:  0\n"
