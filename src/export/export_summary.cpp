@@ -47,6 +47,16 @@ void ReportExportSummary(Run& run, const std::string& listedName, const FileExpo
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+std::string NoKnownFileLine(const std::string& dataDirectory) {
+  return "hvexport: no known data file in " +
+         (dataDirectory.empty() ? std::string("the current directory") : dataDirectory);
+}
+
+void ReportNoKnownFile(Run& run) {
+  if (!run.os.headless) return;
+  std::fprintf(stderr, "%s\n", NoKnownFileLine(run.pass.Get(6)).c_str());
+}
+
 void ReportPassedOver(Run& run, const std::string& listedName) {
   if (!run.os.headless) return;
   std::fprintf(stderr, "%s\n", PassedOverLine(run.pass.Get(6) + listedName).c_str());

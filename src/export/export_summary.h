@@ -29,4 +29,9 @@ void ReportExportSummary(Run& run, const std::string& listedName, const FileExpo
 // In a headless run, writes the line of a known file that was passed over.
 void ReportPassedOver(Run& run, const std::string& listedName);
 
+// "hvexport: no known data file in DATA/": a run that found nothing to
+// export (a wrong data directory, say) says so rather than nothing at all.
+std::string NoKnownFileLine(const std::string& dataDirectory);
+void ReportNoKnownFile(Run& run);
+
 }  // namespace hv

@@ -35,6 +35,8 @@ TEST(ExportSummary, SaysPlainlyWhyLinesAreMissing) {
     r.endStatus = c.endStatus;
     EXPECT_EQ(ExportSummaryLine("D/R.DAT", r, c.records), "hvexport: D/R.DAT: " + c.tail);
   }
+  EXPECT_EQ(NoKnownFileLine("NODIR/"), "hvexport: no known data file in NODIR/");
+  EXPECT_EQ(NoKnownFileLine(""), "hvexport: no known data file in the current directory");
   EXPECT_EQ(PassedOverLine("D/RATES.DAT"),
             "hvexport: D/RATES.DAT: not exported, no usable definition in HV6CRET.FYL");
 }

@@ -17,13 +17,16 @@ bool IsKnownDataFile(const std::string& name) {
   return known;
 }
 
-void ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
+int ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
   const std::string pattern = run.pass.Get(6) + "*.DAT";
+  int known = 0;
   for (const std::string& entry : run.os.files.ListMatching(pattern)) {
     const std::string name = TrimText(2, entry);
     if (name.empty() || !IsKnownDataFile(name)) continue;
+    ++known;
     exportFile(run, name);
   }
+  return known;
 }
 
 }  // namespace hv

@@ -26,6 +26,7 @@ bool IsKnownDataFile(const std::string& name);
 // Handles one known file, given its name as listed (blanks removed).
 using DataFileExport = std::function<void(Run&, const std::string& listedName)>;
 
-void ScanDataDirectory(Run& run, const DataFileExport& exportFile);
+// Returns how many known files were handed on.
+int ScanDataDirectory(Run& run, const DataFileExport& exportFile);
 
 }  // namespace hv

@@ -45,6 +45,8 @@ TEST(ScanDataDirectory, HandsOverKnownFilesInDirectoryOrder) {
   // Lower-case names pass the known-name test; the extension matches in any case.
   EXPECT_EQ(s.Scan(),
             (std::vector<std::string>{"ACCOUNTS.DAT", "METERS.dat", "RATES.DAT", "property.dat"}));
+  EXPECT_EQ(ScanDataDirectory(s.run, [](hv::Run&, const std::string&) {}), 4)
+      << "known files counted";
 }
 
 TEST(ScanDataDirectory, EmptyDataDirectoryMeansTheCurrentOne) {

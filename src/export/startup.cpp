@@ -10,6 +10,7 @@
 #include "environment/printer_driver.h"
 #include "export/device_prompt.h"
 #include "export/export_file.h"
+#include "export/export_summary.h"
 #include "export/fatal.h"
 #include "export/hand_over.h"
 #include "export/shutdown.h"
@@ -50,7 +51,7 @@ int RunExport(Run& run, const DataFileExport& exportFile) {
   // failures of the standard library get the numbers of their kind.
   try {
     StartUp(run);
-    ScanDataDirectory(run, exportFile);
+    if (ScanDataDirectory(run, exportFile) == 0) ReportNoKnownFile(run);
   } catch (const ImmediateEnd&) {
     throw;
   } catch (const FatalError& e) {

@@ -70,7 +70,7 @@ case "$case" in
     export HV_DEVICE_NAME="$suite/LIST.TXT"
     run
     expect_eq "$status" 0 "exit status without a next program"
-    expect_eq "$err" "" "standard error"
+    expect_eq "$err" "hvexport: no known data file in DATA/" "standard error of a run without data files"
     [[ -f "$suite/LIST.TXT" ]] || fail "the run did not reach the library initialisation"
     [[ ! -f "$RECORD" ]] || fail "a program ran"
     ;;
