@@ -36,8 +36,8 @@ make_suite() {
   echo "$suite"
 }
 
-# Median and mean of the numbers in a file, one a line.
-stats() { sort -n "$1" | awk '{v[NR] = $1; s += $1} END {printf "%.3f %.3f\n", v[int((NR + 1) / 2)], s / NR}'; }
+# The median wall time and the mean processor time of lines "wall user system".
+stats() { sort -n "$1" | awk '{v[NR] = $1; c += $2 + $3} END {printf "%.3f %.3f\n", v[int((NR + 1) / 2)], c / NR}'; }
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 
 big="$(make_suite 1000000)"
@@ -54,6 +54,8 @@ export_mean=$(awk -F, '$1 == "hvexport" {print $2}' "$dir/times.csv")
 export_sd=$(awk -F, '$1 == "hvexport" {print $3}' "$dir/times.csv")
 base_mean=$(awk -F, '$1 == "baseline" {print $2}' "$dir/times.csv")
 base_sd=$(awk -F, '$1 == "baseline" {print $3}' "$dir/times.csv")
+export_cpu=$(awk -F, '$1 == "hvexport" {print $5 + $6}' "$dir/times.csv")
+base_cpu=$(awk -F, '$1 == "baseline" {print $5 + $6}' "$dir/times.csv")
 
 # Peak resident memory.
 peak() { (cd "$1" && HV_SCREEN=headless /usr/bin/time -f %M "$exe" </dev/null 2>&1 >/dev/null | tail -n 1); }
@@ -64,26 +66,30 @@ rss_base=$( (/usr/bin/time -f %M "$baseline" "$big/DATA/HVDETAIL.DAT" "$dir/base
 # On a terminal (a tmux pane of 80x25) and headless, the same way timed.
 rm -f "$dir/terminal.txt" "$dir/headless.txt"
 for ((i = 0; i < runs; i++)); do
-  (cd "$big" && HV_SCREEN=headless /usr/bin/time -a -o "$dir/headless.txt" -f %e "$exe" </dev/null >/dev/null 2>&1)
+  (cd "$big" && HV_SCREEN=headless /usr/bin/time -a -o "$dir/headless.txt" -f '%e %U %S' "$exe" </dev/null >/dev/null 2>&1)
 done
 tmux -L hvbench kill-server 2>/dev/null || true
 cat >"$dir/terminal-runs.sh" <<RUNS
 cd "$big"
-for ((i = 0; i < $runs; i++)); do /usr/bin/time -a -o "$dir/terminal.txt" -f %e "$exe"; done
+for ((i = 0; i < $runs; i++)); do /usr/bin/time -a -o "$dir/terminal.txt" -f '%e %U %S' "$exe"; done
 tmux -L hvbench wait-for -S hvbench-done
 RUNS
 tmux -L hvbench new-session -d -x 80 -y 25 "bash '$dir/terminal-runs.sh'"
 tmux -L hvbench wait-for hvbench-done
 tmux -L hvbench kill-server 2>/dev/null || true
-read -r term_median term_mean < <(stats "$dir/terminal.txt")
-read -r head_median head_mean < <(stats "$dir/headless.txt")
+read -r term_median term_cpu < <(stats "$dir/terminal.txt")
+read -r head_median head_cpu < <(stats "$dir/headless.txt")
 
 echo
 echo "HVDETAIL.DAT with 1,000,000 records, $runs runs each (details in $dir)"
 printf '  hvtool demo:                      %s\n' "$(sed 's/^.*: //' "$dir/demo-1000000.txt")"
-printf '  hvexport, headless:               %.3f s +- %.3f\n' "$export_mean" "$export_sd"
-printf '  baseline (SQLite and snprintf):   %.3f s +- %.3f\n' "$base_mean" "$base_sd"
+printf '  hvexport, headless:               %.3f s +- %.3f (processor time %.3f s)\n' \
+  "$export_mean" "$export_sd" "$export_cpu"
+printf '  baseline (SQLite and snprintf):   %.3f s +- %.3f (processor time %.3f s)\n' \
+  "$base_mean" "$base_sd" "$base_cpu"
 awk -v e="$export_mean" -v b="$base_mean" 'BEGIN {printf "  hvexport / baseline:              %.2f (%.0f and %.0f records a second)\n", e / b, 1e6 / e, 1e6 / b}'
 printf '  peak RSS of hvexport:             %s MiB at 100,000 records, %s MiB at 1,000,000\n' "$(mib "$rss_small")" "$(mib "$rss_big")"
 printf '  peak RSS of the baseline:         %s MiB at 1,000,000\n' "$(mib "$rss_base")"
-awk -v t="$term_median" -v h="$head_median" 'BEGIN {printf "  on a terminal / headless:         %.3f s / %.3f s (medians), %+.1f%%\n", t, h, (t / h - 1) * 100}'
+awk -v t="$term_median" -v h="$head_median" -v tc="$term_cpu" -v hc="$head_cpu" 'BEGIN {
+  printf "  on a terminal / headless:         %.3f s / %.3f s (medians), %+.1f%%\n", t, h, (t / h - 1) * 100
+  printf "    processor time:                 %.3f s / %.3f s, %+.1f%%\n", tc, hc, (tc / hc - 1) * 100}'
