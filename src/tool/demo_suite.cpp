@@ -76,8 +76,12 @@ bool FillDataFile(ToolRun& t, const std::string& dir, const std::string& path,
     return false;
   }
   status = OpenFile(t, path, 0, layout.recordLength());
+  if (status != 0) {
+    error = path + " could not be opened (status " + std::to_string(status) + ")";
+    return false;
+  }
   uint16_t none = 0;
-  if (status == 0) status = Call(t, kBegin, none, 0);
+  status = Call(t, kBegin, none, 0);
   std::string& buffer = t.run.model.recordBuffers.at(kToolSlot);
   int64_t i = 0;
   for (; status == 0 && i < scale.records; ++i) {
@@ -89,7 +93,8 @@ bool FillDataFile(ToolRun& t, const std::string& dir, const std::string& path,
   if (status == 0) status = Call(t, kEnd, none, 0);
   if (status != 0) {
     Call(t, kAbort, none, 0);
-    error = path + ": record " + std::to_string(i) + " gave status " + std::to_string(status);
+    error = path + ": the insert of record " + std::to_string(i) +
+            " (counting from 1) gave status " + std::to_string(status);
   }
   CloseFile(t);
   return status == 0;
@@ -103,7 +108,7 @@ std::string DemoDataDirectory(const std::string& dir, std::string& error) {
   int16_t last = 0;
   try {
     ReadPassthru(t.run, status, dir + kPassthruFileName, last);
-  } catch (const ImmediateEnd& end) {
+  } catch (const ImmediateEnd&) {
     error = dir + kPassthruFileName + " is unusable";
     return {};
   }
