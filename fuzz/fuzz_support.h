@@ -10,6 +10,7 @@
 // allocation is a fault that libFuzzer reports.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,7 +59,7 @@ class InertShell : public Shell {
  public:
   int RunCommand(const std::string&) override { return 0; }
   int RunProgram(const std::string&, const std::vector<std::string>&) override { return -1; }
-  void ReplaceProcess(const std::string&) override {}
+  int ReplaceProcess(const std::string&) override { return ENOENT; }
   std::string GetEnv(const std::string&) override { return {}; }
   void SetEnv(const std::string&, const std::string&) override {}
 };
