@@ -84,17 +84,27 @@ bool NumberTypeOf(std::string_view typeLetter, NumberType& type) {
   }
 }
 
-void AppendNumToStr(ScreenRun& run, NumberFormatter& formatter, int16_t justify, int16_t blankZero,
-                    std::string_view typeLetter, std::string_view picture, double doubleValue,
-                    float singleValue, int16_t integerValue, int32_t longValue,
-                    int64_t currencyValue, std::string& out) {
-  std::string& text = formatter.scratch;
+namespace {
+
+size_t VisibleWidth(std::string_view picture) {
+  size_t width = picture.size();
+  while (width > 0 && picture[width - 1] == ' ') --width;
+  return width;
+}
+
+// What both forms share once the picture is compiled: the check that the
+// text fits, blank zero and the justification in the visible width.
+void AppendChecked(ScreenRun& run, std::string& text, int16_t justify, int16_t blankZero,
+                   std::string_view typeLetter, const CompiledPicture* compiled,
+                   std::string_view picture, size_t width, double doubleValue, float singleValue,
+                   int16_t integerValue, int32_t longValue, int64_t currencyValue,
+                   std::string& out) {
   text.clear();
   NumberType type{};
-  if (NumberTypeOf(typeLetter, type)) {
+  if (compiled != nullptr && NumberTypeOf(typeLetter, type)) {
     FormatNumberAppend(
-        ValueOf(type, doubleValue, singleValue, integerValue, longValue, currencyValue), picture,
-        formatter.pictures, text);
+        ValueOf(type, doubleValue, singleValue, integerValue, longValue, currencyValue), *compiled,
+        text);
   } else {
     ReportUnknownType(run, typeLetter, "Convert#toStr");
   }
@@ -110,14 +120,43 @@ void AppendNumToStr(ScreenRun& run, NumberFormatter& formatter, int16_t justify,
   }
   // Right-justified in the visible width: trimmed, then cut or filled with
   // blanks on the left.
-  size_t width = picture.size();
-  while (width > 0 && picture[width - 1] == ' ') --width;
   size_t begin = 0, end = text.size();
   while (begin < end && text[begin] == ' ') ++begin;
   while (end > begin && text[end - 1] == ' ') --end;
   const size_t length = end - begin;
   if (length < width) out.append(width - length, ' ');
   out.append(text, begin, length < width ? length : width);
+}
+
+}  // namespace
+
+void PreparePicture(std::string_view picture, PreparedPicture& prepared) {
+  CompiledPicture compiled = CompilePicture(picture);  // raises before prepared changes
+  prepared.compiled = std::move(compiled);
+  prepared.text.assign(picture);
+  prepared.width = VisibleWidth(picture);
+}
+
+void AppendNumToStr(ScreenRun& run, NumberFormatter& formatter, int16_t justify, int16_t blankZero,
+                    std::string_view typeLetter, std::string_view picture, double doubleValue,
+                    float singleValue, int16_t integerValue, int32_t longValue,
+                    int64_t currencyValue, std::string& out) {
+  NumberType type{};
+  // An unknown letter leaves the picture alone, as it is never used.
+  const CompiledPicture* compiled =
+      NumberTypeOf(typeLetter, type) ? &formatter.pictures.Get(picture) : nullptr;
+  AppendChecked(run, formatter.scratch, justify, blankZero, typeLetter, compiled, picture,
+                VisibleWidth(picture), doubleValue, singleValue, integerValue, longValue,
+                currencyValue, out);
+}
+
+void AppendNumToStr(ScreenRun& run, std::string& scratch, int16_t justify, int16_t blankZero,
+                    std::string_view typeLetter, const PreparedPicture& picture, double doubleValue,
+                    float singleValue, int16_t integerValue, int32_t longValue,
+                    int64_t currencyValue, std::string& out) {
+  AppendChecked(run, scratch, justify, blankZero, typeLetter, &picture.compiled, picture.text,
+                picture.width, doubleValue, singleValue, integerValue, longValue, currencyValue,
+                out);
 }
 
 std::string ConvertNumToStr(ScreenRun& run, int16_t justify, int16_t blankZero,

@@ -47,6 +47,26 @@ void AppendNumToStr(ScreenRun& run, NumberFormatter& formatter, int16_t justify,
                     float singleValue, int16_t integerValue, int32_t longValue,
                     int64_t currencyValue, std::string& out);
 
+// A picture compiled once for a caller that formats by it again and again
+// (a field's picture, record after record): the text as given, trailing
+// blanks included, its compiled form and its visible width.
+struct PreparedPicture {
+  std::string text;
+  CompiledPicture compiled;
+  size_t width = 0;  // the text without its trailing blanks
+};
+
+// Compiles the picture into prepared; an unusable picture raises error 5
+// and leaves prepared as it was.
+void PreparePicture(std::string_view picture, PreparedPicture& prepared);
+
+// Convert#toStr by a prepared picture, appending to out; scratch is the
+// caller's reusable text. Same results as the form above.
+void AppendNumToStr(ScreenRun& run, std::string& scratch, int16_t justify, int16_t blankZero,
+                    std::string_view typeLetter, const PreparedPicture& picture, double doubleValue,
+                    float singleValue, int16_t integerValue, int32_t longValue,
+                    int64_t currencyValue, std::string& out);
+
 // ConvertStrto#. Keeps only the characters "-0123456789." of the text and
 // reads an optional leading "-" and digits with at most one decimal point,
 // stopping at the first character that cannot continue the number; no

@@ -87,8 +87,12 @@ void BuildDataLine(DataRun& run, int16_t slot, LineBuilder& builder) {
           c = model.currencyValues.at(slot, field.slot);
           break;
       }
-      AppendNumToStr(run, builder.numbers, 1, blankZero, std::string_view(&field.dataType, 1),
-                     field.picture, d, s, i, l, c, line);
+      if (builder.pictures.size() <= static_cast<size_t>(f))
+        builder.pictures.resize(static_cast<size_t>(f) + 1);
+      PreparedPicture& picture = builder.pictures[f];
+      if (picture.text != field.picture) PreparePicture(field.picture, picture);
+      AppendNumToStr(run, builder.scratch, 1, blankZero, std::string_view(&field.dataType, 1),
+                     picture, d, s, i, l, c, line);
     } else if (type == 'C' || (field.slot >= 0 && field.slot <= model.charValues.bound())) {
       AppendCharColumn(model.charValues.at(slot, field.slot), line);
     }

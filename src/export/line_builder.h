@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/number_text.h"
 #include "dictionary/data_run.h"
@@ -26,10 +27,12 @@
 namespace hv {
 
 // What the data line keeps between records so that building a line
-// allocates nothing once the buffers have grown: compiled pictures and the
-// line itself.
+// allocates nothing once the buffers have grown: each field's picture
+// compiled (again only when the field's picture changes), the scratch text
+// of the numbers and the line itself.
 struct LineBuilder {
-  NumberFormatter numbers;
+  std::vector<PreparedPicture> pictures;  // by field number
+  std::string scratch;
   std::string line;
 };
 
