@@ -14,13 +14,22 @@ void StripTrailingZeros(DecimalDigits& d) {
 
 DecimalDigits FromMagnitude(uint64_t magnitude, int decimals) {
   DecimalDigits d;
-  char buf[24];
-  const auto end = std::to_chars(buf, buf + sizeof buf, magnitude).ptr;
   if (magnitude == 0) return d;
-  d.count = static_cast<int>(end - buf);
-  for (int i = 0; i < d.count; ++i) d.digits[i] = static_cast<uint8_t>(buf[i] - '0');
-  d.point = d.count - decimals;
-  StripTrailingZeros(d);
+  // The trailing zeros go first, then the digits fill from the right.
+  int zeros = 0;
+  while (magnitude % 10 == 0) {
+    magnitude /= 10;
+    ++zeros;
+  }
+  uint8_t reversed[20];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<uint8_t>(magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  d.count = n;
+  for (int i = 0; i < n; ++i) d.digits[i] = reversed[n - 1 - i];
+  d.point = n + zeros - decimals;
   return d;
 }
 

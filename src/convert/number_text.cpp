@@ -1,5 +1,7 @@
 #include "convert/number_text.h"
 
+#include <cstring>
+
 #include "convert/type_report.h"
 #include "screen/message_dialog.h"
 
@@ -93,39 +95,41 @@ size_t VisibleWidth(std::string_view picture) {
 }
 
 // What both forms share once the picture is compiled: the check that the
-// text fits, blank zero and the justification in the visible width.
-void AppendChecked(ScreenRun& run, std::string& text, int16_t justify, int16_t blankZero,
-                   std::string_view typeLetter, const CompiledPicture* compiled,
-                   std::string_view picture, size_t width, double doubleValue, float singleValue,
-                   int16_t integerValue, int32_t longValue, int64_t currencyValue,
-                   std::string& out) {
-  text.clear();
+// text fits, blank zero and the justification in the visible width. The
+// text is formatted straight onto the end of out and then worked on there.
+void AppendChecked(ScreenRun& run, int16_t justify, int16_t blankZero, std::string_view typeLetter,
+                   const CompiledPicture* compiled, std::string_view picture, size_t width,
+                   double doubleValue, float singleValue, int16_t integerValue, int32_t longValue,
+                   int64_t currencyValue, std::string& out) {
+  const size_t start = out.size();
   NumberType type{};
   if (compiled != nullptr && NumberTypeOf(typeLetter, type)) {
     FormatNumberAppend(
         ValueOf(type, doubleValue, singleValue, integerValue, longValue, currencyValue), *compiled,
-        text);
+        out);
   } else {
     ReportUnknownType(run, typeLetter, "Convert#toStr");
   }
-  if (picture.size() < text.size()) {
-    ReportTooShort(run, picture, typeLetter, text);
-    out.append(text);
+  if (picture.size() < out.size() - start) {
+    ReportTooShort(run, picture, typeLetter, out.substr(start));
     return;
   }
-  if (blankZero != 0 && SpellsZero(text)) text.assign(picture.size(), ' ');
-  if (justify != 1) {
-    out.append(text);
-    return;
+  if (blankZero != 0 && SpellsZero(std::string_view(out).substr(start))) {
+    out.resize(start);
+    out.append(picture.size(), ' ');
   }
+  if (justify != 1) return;
   // Right-justified in the visible width: trimmed, then cut or filled with
   // blanks on the left.
-  size_t begin = 0, end = text.size();
-  while (begin < end && text[begin] == ' ') ++begin;
-  while (end > begin && text[end - 1] == ' ') --end;
-  const size_t length = end - begin;
-  if (length < width) out.append(width - length, ' ');
-  out.append(text, begin, length < width ? length : width);
+  size_t begin = start, end = out.size();
+  while (begin < end && out[begin] == ' ') ++begin;
+  while (end > begin && out[end - 1] == ' ') --end;
+  const size_t length = end - begin < width ? end - begin : width;
+  const size_t pad = width - length;
+  if (start + width > out.size()) out.resize(start + width);
+  std::memmove(out.data() + start + pad, out.data() + begin, length);
+  std::memset(out.data() + start, ' ', pad);
+  out.resize(start + width);
 }
 
 }  // namespace
@@ -145,18 +149,16 @@ void AppendNumToStr(ScreenRun& run, NumberFormatter& formatter, int16_t justify,
   // An unknown letter leaves the picture alone, as it is never used.
   const CompiledPicture* compiled =
       NumberTypeOf(typeLetter, type) ? &formatter.pictures.Get(picture) : nullptr;
-  AppendChecked(run, formatter.scratch, justify, blankZero, typeLetter, compiled, picture,
-                VisibleWidth(picture), doubleValue, singleValue, integerValue, longValue,
-                currencyValue, out);
+  AppendChecked(run, justify, blankZero, typeLetter, compiled, picture, VisibleWidth(picture),
+                doubleValue, singleValue, integerValue, longValue, currencyValue, out);
 }
 
-void AppendNumToStr(ScreenRun& run, std::string& scratch, int16_t justify, int16_t blankZero,
-                    std::string_view typeLetter, const PreparedPicture& picture, double doubleValue,
-                    float singleValue, int16_t integerValue, int32_t longValue,
-                    int64_t currencyValue, std::string& out) {
-  AppendChecked(run, scratch, justify, blankZero, typeLetter, &picture.compiled, picture.text,
-                picture.width, doubleValue, singleValue, integerValue, longValue, currencyValue,
-                out);
+void AppendNumToStr(ScreenRun& run, int16_t justify, int16_t blankZero, std::string_view typeLetter,
+                    const PreparedPicture& picture, double doubleValue, float singleValue,
+                    int16_t integerValue, int32_t longValue, int64_t currencyValue,
+                    std::string& out) {
+  AppendChecked(run, justify, blankZero, typeLetter, &picture.compiled, picture.text, picture.width,
+                doubleValue, singleValue, integerValue, longValue, currencyValue, out);
 }
 
 std::string ConvertNumToStr(ScreenRun& run, int16_t justify, int16_t blankZero,

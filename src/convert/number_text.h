@@ -33,11 +33,9 @@ std::string ConvertNumToStr(ScreenRun& run, int16_t justify, int16_t blankZero,
                             double doubleValue, float singleValue, int16_t integerValue,
                             int32_t longValue, int64_t currencyValue);
 
-// What the allocation-free form keeps between calls: compiled pictures and
-// a scratch text whose capacity is reused.
+// What the allocation-free form keeps between calls: compiled pictures.
 struct NumberFormatter {
   PictureCache pictures;
-  std::string scratch;
 };
 
 // Convert#toStr appending its text to out; allocates nothing per call in the
@@ -60,12 +58,12 @@ struct PreparedPicture {
 // and leaves prepared as it was.
 void PreparePicture(std::string_view picture, PreparedPicture& prepared);
 
-// Convert#toStr by a prepared picture, appending to out; scratch is the
-// caller's reusable text. Same results as the form above.
-void AppendNumToStr(ScreenRun& run, std::string& scratch, int16_t justify, int16_t blankZero,
-                    std::string_view typeLetter, const PreparedPicture& picture, double doubleValue,
-                    float singleValue, int16_t integerValue, int32_t longValue,
-                    int64_t currencyValue, std::string& out);
+// Convert#toStr by a prepared picture, appending to out. Same results as
+// the form above.
+void AppendNumToStr(ScreenRun& run, int16_t justify, int16_t blankZero, std::string_view typeLetter,
+                    const PreparedPicture& picture, double doubleValue, float singleValue,
+                    int16_t integerValue, int32_t longValue, int64_t currencyValue,
+                    std::string& out);
 
 // ConvertStrto#. Keeps only the characters "-0123456789." of the text and
 // reads an optional leading "-" and digits with at most one decimal point,

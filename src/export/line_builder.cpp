@@ -91,8 +91,8 @@ void BuildDataLine(DataRun& run, int16_t slot, LineBuilder& builder) {
         builder.pictures.resize(static_cast<size_t>(f) + 1);
       PreparedPicture& picture = builder.pictures[f];
       if (picture.text != field.picture) PreparePicture(field.picture, picture);
-      AppendNumToStr(run, builder.scratch, 1, blankZero, std::string_view(&field.dataType, 1),
-                     picture, d, s, i, l, c, line);
+      AppendNumToStr(run, 1, blankZero, std::string_view(&field.dataType, 1), picture, d, s, i, l,
+                     c, line);
     } else if (type == 'C' || (field.slot >= 0 && field.slot <= model.charValues.bound())) {
       AppendCharColumn(model.charValues.at(slot, field.slot), line);
     }

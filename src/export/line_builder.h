@@ -28,11 +28,10 @@ namespace hv {
 
 // What the data line keeps between records so that building a line
 // allocates nothing once the buffers have grown: each field's picture
-// compiled (again only when the field's picture changes), the scratch text
-// of the numbers and the line itself.
+// compiled (again only when the field's picture changes) and the line
+// itself.
 struct LineBuilder {
   std::vector<PreparedPicture> pictures;  // by field number
-  std::string scratch;
   std::string line;
 };
 
