@@ -16,7 +16,6 @@ void CreateModel(Model& model, int16_t maxFileSlot) {
   model.keyBuffers.Create(maxFileSlot, std::string());
   model.filePaths.Create(maxFileSlot, std::string());
   model.keyTexts.Create(maxFileSlot, {});
-  model.savedRecords.Create(maxFileSlot, std::string());
   model.scratchKeys.Create(maxFileSlot, std::string());
 }
 

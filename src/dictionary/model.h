@@ -122,9 +122,8 @@ struct Model {
   SlotList<std::string> keyBuffers;
   SlotList<std::string> filePaths;                // directory prefix of the slot's file
   SlotList<std::array<std::string, 3>> keyTexts;  // low and high key of a walk
-  // Reused by the record layer so that a walk allocates nothing per record:
-  // the record kept across the address query, and a key copy.
-  SlotList<std::string> savedRecords;
+  // A key copy the record layer reuses so that a walk allocates nothing per
+  // record.
   SlotList<std::string> scratchKeys;
 
   // Highest value slot named so far per type; never lowered.

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "convert/number_picture.h"
@@ -36,6 +37,25 @@ NumberValue Decode(char type, const char* bytes) {
   }
 }
 
+// The little-endian value of width bytes as T (an integer or floating type
+// of that width).
+template <typename T>
+T ReadValue(const char* bytes) {
+  using Bits = std::conditional_t<sizeof(T) == 2, uint16_t,
+                                  std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>;
+  Bits bits = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, bytes, sizeof bits);
+  } else {
+    bits = static_cast<Bits>(ReadLE(bytes, sizeof bits));
+  }
+  return std::bit_cast<T>(bits);
+}
+
+// The field's bytes hold a value of width bytes (a negative length, read as
+// a size, never limits it).
+bool Fits(const FieldDef& f, size_t width) { return static_cast<size_t>(f.length) >= width; }
+
 }  // namespace
 
 void UnpackRecord(DataRun& run, int16_t& status, int16_t slot) {
@@ -45,38 +65,40 @@ void UnpackRecord(DataRun& run, int16_t& status, int16_t slot) {
   const std::string& record = m.recordBuffers.at(slot);
   const size_t recordEnd =
       file.recLen < 0 ? 0 : std::min(static_cast<size_t>(file.recLen), record.size());
+  // One pass over the definitions; each case reads its bytes in place and
+  // stores straight into its value table.
   for (int16_t k = 0; k <= file.lastField; ++k) {
     const FieldDef& f = m.fieldDefs.at(slot, k);
     if (f.position > file.recLen || f.position < 1) continue;
     const size_t start = static_cast<size_t>(f.position - 1);
-    const size_t length = static_cast<size_t>(f.length);
-    const size_t held = start >= recordEnd ? 0 : std::min(length, recordEnd - start);
+    const size_t held = start >= recordEnd ? 0 : recordEnd - start;
     const char* bytes = record.data() + start;
-    if (f.dataType == 'C') {
-      std::string& value = m.charValues.at(slot, f.slot);
-      value.resize(length);
-      std::memcpy(value.data(), bytes, held);
-      std::memset(value.data() + held, ' ', length - held);
-      continue;
-    }
-    const int width = TypeWidth(f.dataType);
-    if (width == 0 || held < static_cast<size_t>(width)) continue;
-    const NumberValue v = Decode(f.dataType, bytes);
     switch (f.dataType) {
+      case 'C': {
+        const size_t length = static_cast<size_t>(f.length);
+        const size_t copied = std::min(length, held);
+        std::string& value = m.charValues.at(slot, f.slot);
+        if (value.size() != length) value.resize(length);
+        std::memcpy(value.data(), bytes, copied);
+        if (copied < length) std::memset(value.data() + copied, ' ', length - copied);
+        break;
+      }
       case 'I':
-        m.intValues.at(slot, f.slot) = static_cast<int16_t>(v.whole);
+        if (held >= 2 && Fits(f, 2)) m.intValues.at(slot, f.slot) = ReadValue<int16_t>(bytes);
         break;
       case 'L':
-        m.longValues.at(slot, f.slot) = static_cast<int32_t>(v.whole);
+        if (held >= 4 && Fits(f, 4)) m.longValues.at(slot, f.slot) = ReadValue<int32_t>(bytes);
         break;
       case '$':
-        m.currencyValues.at(slot, f.slot) = v.whole;
+        if (held >= 8 && Fits(f, 8)) m.currencyValues.at(slot, f.slot) = ReadValue<int64_t>(bytes);
         break;
       case 'S':
-        m.singleValues.at(slot, f.slot) = static_cast<float>(v.real);
+        if (held >= 4 && Fits(f, 4)) m.singleValues.at(slot, f.slot) = ReadValue<float>(bytes);
+        break;
+      case 'N':
+        if (held >= 8 && Fits(f, 8)) m.doubleValues.at(slot, f.slot) = ReadValue<double>(bytes);
         break;
       default:
-        m.doubleValues.at(slot, f.slot) = v.real;
         break;
     }
   }

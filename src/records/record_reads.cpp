@@ -23,6 +23,23 @@ void FillKeyBuffer(std::string& keyBuffer, const std::string& key) {
   std::memset(keyBuffer.data() + n, ' ', keyBuffer.size() - n);
 }
 
+// The address query with `offered` bytes of the record buffer: the current
+// record's address into position (left as it was on failure).
+int16_t QueryPosition(DataRun& run, int16_t slot, int16_t offered, int32_t& position) {
+  int16_t status = 0;
+  const FileDef& file = run.model.fileDefs.at(slot);
+  int16_t length = offered;
+  RecordCall(run, Biased(run, op::kGetPosition), status, slot, length,
+             run.model.keyBuffers.at(slot), file.keyNumber);
+  const std::string& record = run.model.recordBuffers.at(slot);
+  if (status != 0 || record.size() < 4) return status;
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i)
+    value |= static_cast<uint32_t>(static_cast<unsigned char>(record[i])) << (8 * i);
+  position = static_cast<int32_t>(value);
+  return status;
+}
+
 }  // namespace
 
 void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, std::string& key,
@@ -47,14 +64,18 @@ void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, s
     int16_t unpacked = 0;
     UnpackRecord(run, unpacked, slot);
     key = keyBuffer;
+    // The address query is offered the record's first four bytes only (no
+    // more than recLen), so those are all it can overwrite and all that is
+    // put back.
     std::string& record = m.recordBuffers.at(slot);
-    std::string& saved = m.savedRecords.at(slot);
-    saved = record;
-    int16_t positionStatus = 0;
+    char saved[4];
+    const size_t kept = std::min<size_t>(4, record.size());
+    std::memcpy(saved, record.data(), kept);
     int32_t position = 0;
-    GetPosition(run, positionStatus, slot, position);
+    const int16_t positionStatus =
+        QueryPosition(run, slot, std::min<int16_t>(file.recLen, 4), position);
     file.currentPos = positionStatus == 0 ? position : 0;
-    record = saved;
+    std::memcpy(record.data(), saved, kept);
   } else if (reportSwitch == 1) {
     run.msg.args[0] = KeyToText(run, key, slot);
     run.msg.args[1] = file.name;
@@ -66,17 +87,7 @@ void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, s
 }
 
 void GetPosition(DataRun& run, int16_t& status, int16_t slot, int32_t& position) {
-  status = 0;
-  FileDef& file = run.model.fileDefs.at(slot);
-  int16_t length = file.recLen;
-  RecordCall(run, Biased(run, op::kGetPosition), status, slot, length,
-             run.model.keyBuffers.at(slot), file.keyNumber);
-  const std::string& record = run.model.recordBuffers.at(slot);
-  if (status != 0 || record.size() < 4) return;
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i)
-    value |= static_cast<uint32_t>(static_cast<unsigned char>(record[i])) << (8 * i);
-  position = static_cast<int32_t>(value);
+  status = QueryPosition(run, slot, run.model.fileDefs.at(slot).recLen, position);
 }
 
 void GetDirect(DataRun& run, int16_t& status, int16_t slot, int32_t position) {
