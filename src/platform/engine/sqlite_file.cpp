@@ -16,19 +16,25 @@ constexpr int64_t kAfterAll = std::numeric_limits<int64_t>::max();
 // Above every key: keys are at most 255 bytes.
 constexpr size_t kHighKeyLength = 256;
 
-std::string CursorSql(int16_t path, bool forward) {
-  const std::string cmp = forward ? ">" : "<";
+// The records after (forward) or before (?1, ?2) on a path, in two parts so
+// that each is a plain range of the path's primary key and SQLite checks no
+// condition per row: those of key ?1 beyond address ?2 (sameKey), then those
+// of the keys beyond ?1.
+std::string CursorSql(int16_t path, bool forward, bool sameKey) {
+  const std::string cmp = forward ? " > " : " < ";
   const std::string order = forward ? "" : " DESC";
-  if (path == 0) {
-    // Records that key 0 leaves out have an empty key, below every real one.
-    return "SELECT key, id, data FROM k0 WHERE (key, id) " + cmp + " (?1, ?2)" +
-           (forward ? "" : " AND key > x''") + " ORDER BY key" + order + ", id" + order;
-  }
   std::string t = std::to_string(path);
   t.insert(t.begin(), 'k');
+  const std::string range =
+      sameKey ? t + ".key = ?1 AND " + t + ".id" + cmp + "?2" : t + ".key" + cmp + "?1";
+  const std::string sort = " ORDER BY " + t + ".key" + order + ", " + t + ".id" + order;
+  if (path == 0) {
+    // Records that key 0 leaves out have an empty key, below every real one.
+    return "SELECT key, id, data FROM k0 WHERE " + range + (forward ? "" : " AND k0.key > x''") +
+           sort;
+  }
   return "SELECT " + t + ".key, " + t + ".id, k0.data FROM " + t + " JOIN k0 ON k0.key = " + t +
-         ".k0 AND k0.id = " + t + ".id WHERE (" + t + ".key, " + t + ".id) " + cmp +
-         " (?1, ?2) ORDER BY " + t + ".key" + order + ", " + t + ".id" + order;
+         ".k0 AND k0.id = " + t + ".id WHERE " + range + sort;
 }
 
 }  // namespace
@@ -56,8 +62,8 @@ SqliteFile::~SqliteFile() { store_->RemoveHolder(this); }
 
 void SqliteFile::ResetCursors() {
   for (PathCursors& c : cursors_) {
-    if (c.forward.Ready()) c.forward.Reset();
-    if (c.backward.Ready()) c.backward.Reset();
+    for (Statement& s : c.parts)
+      if (s.Ready()) s.Reset();
   }
   if (byId_.Ready()) byId_.Reset();
 }
@@ -71,10 +77,10 @@ int16_t SqliteFile::CheckBuffers(uint16_t dataLength, const std::string& key,
   return 0;
 }
 
-Statement& SqliteFile::CursorFor(int16_t path, Direction direction, int& rc) {
+Statement& SqliteFile::CursorFor(int16_t path, Direction direction, bool sameKey, int& rc) {
   const bool forward = direction == Direction::kForward;
-  Statement& s = forward ? cursors_[path].forward : cursors_[path].backward;
-  rc = s.Ready() ? SQLITE_OK : s.Prepare(store_->db(), CursorSql(path, forward));
+  Statement& s = cursors_[path].parts[(forward ? 0 : 2) + (sameKey ? 0 : 1)];
+  rc = s.Ready() ? SQLITE_OK : s.Prepare(store_->db(), CursorSql(path, forward, sameKey));
   return s;
 }
 
@@ -145,42 +151,19 @@ int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t b
   ReadAhead& a = ahead_;
   a.path = -1;
   a.count = a.next = 0;
-  int rc = SQLITE_OK;
-  Statement& s = CursorFor(path, direction, rc);
-  if (rc != SQLITE_OK) return StatusOf(rc);
-  s.Reset();
-  s.BindBlob(1, seekKey_.data(), seekKey_.size());
-  s.BindInt(2, id);
-  const size_t keyLength = store_->layout().keys[path].length;
   a.keys.clear();
   a.data.clear();
   a.ends.clear();
   a.ids.clear();
-  int16_t status = 0;
   size_t n = 0;
-  // Variable-length records may be long: a run also ends at its bytes.
-  while (n < batch && a.data.size() < kReadAheadBytes && (rc = s.Step()) == SQLITE_ROW) {
-    size_t rowKeyLength = 0;
-    size_t length = 0;
-    const char* rowKey = s.Blob(0, rowKeyLength);
-    const char* record = s.Blob(2, length);
-    if (length < recordLength_ || (!variable_ && length != recordLength_) ||
-        rowKeyLength != keyLength) {
-      status = 2;
-      break;
-    }
-    if (mustEqual && std::memcmp(rowKey, seekKey_.data(), keyLength) != 0) {
-      status = 4;
-      break;
-    }
-    a.keys.append(rowKey, keyLength);
-    a.data.append(record, length);
-    a.ends.push_back(a.data.size());
-    a.ids.push_back(s.Int(1));
-    ++n;
+  int rc = SQLITE_DONE;
+  int16_t status = ReadRows(path, direction, true, id, batch, n, rc);
+  // An equal seek wants the key's own records only; a run goes on with the
+  // keys beyond once those of the current key are all read.
+  if (status == 0 && !mustEqual && rc == SQLITE_DONE && n < batch &&
+      a.data.size() < kReadAheadBytes) {
+    status = ReadRows(path, direction, false, id, batch, n, rc);
   }
-  // The statement is reset at once: no read lock stays behind.
-  s.Reset();
   if (status == 0 && n == 0) {
     const bool ended = rc == SQLITE_DONE || rc == SQLITE_ROW;
     status = ended ? (mustEqual ? int16_t{4} : int16_t{9}) : StatusOf(rc);
@@ -192,6 +175,38 @@ int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t b
   a.count = n;
   a.batch = batch;
   return 0;
+}
+
+int16_t SqliteFile::ReadRows(int16_t path, Direction direction, bool sameKey, int64_t id,
+                             size_t batch, size_t& n, int& rc) {
+  ReadAhead& a = ahead_;
+  Statement& s = CursorFor(path, direction, sameKey, rc);
+  if (rc != SQLITE_OK) return StatusOf(rc);
+  s.Reset();
+  s.BindBlob(1, seekKey_.data(), seekKey_.size());
+  if (sameKey) s.BindInt(2, id);
+  const size_t keyLength = store_->layout().keys[path].length;
+  int16_t status = 0;
+  // Variable-length records may be long: a run also ends at its bytes.
+  while (n < batch && a.data.size() < kReadAheadBytes && (rc = s.Step()) == SQLITE_ROW) {
+    size_t rowKeyLength = 0;
+    size_t length = 0;
+    const char* rowKey = s.Blob(0, rowKeyLength);
+    const char* record = s.Blob(2, length);
+    if (length < recordLength_ || (!variable_ && length != recordLength_) ||
+        rowKeyLength != keyLength) {
+      status = 2;
+      break;
+    }
+    a.keys.append(rowKey, keyLength);
+    a.data.append(record, length);
+    a.ends.push_back(a.data.size());
+    a.ids.push_back(s.Int(1));
+    ++n;
+  }
+  // The statement is reset at once: no read lock stays behind.
+  s.Reset();
+  return status;
 }
 
 void SqliteFile::TakeNext(char* data, std::string& key) {

@@ -37,8 +37,9 @@ class SqliteFile : public EngineFile, private CursorHolder {
 
  private:
   enum class Direction { kForward, kBackward };
+  // Forward same key, forward beyond, backward same key, backward beyond.
   struct PathCursors {
-    Statement forward, backward;
+    Statement parts[4];
   };
   // Records read ahead on one path in one direction, in the order handed out.
   struct ReadAhead {
@@ -64,7 +65,11 @@ class SqliteFile : public EngineFile, private CursorHolder {
   int16_t Step(int16_t path, Direction direction, char* data, std::string& key);
   // Puts the current record on another key path (8 when it has no place there).
   int16_t MoveToPath(int16_t path);
-  Statement& CursorFor(int16_t path, Direction direction, int& rc);
+  // Appends the records of one part of a run (see CursorSql) to the
+  // read-ahead until n reaches batch; rc is the last step's result.
+  int16_t ReadRows(int16_t path, Direction direction, bool sameKey, int64_t id, size_t batch,
+                   size_t& n, int& rc);
+  Statement& CursorFor(int16_t path, Direction direction, bool sameKey, int& rc);
   int16_t ReadById(int64_t id, std::string& record);
 
   std::shared_ptr<Store> store_;  // first member: outlives the statements below
