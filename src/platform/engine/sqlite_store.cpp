@@ -68,6 +68,14 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
   store->writable_ = sqlite3_db_readonly(db, "main") == 0;
+  // The undo of one insert inside a transaction (its savepoint) is kept in
+  // memory: it holds a few pages and is dropped after every record, and on
+  // disk it cost a write per page and record.
+  rc = Exec(db, "PRAGMA temp_store = MEMORY");
+  if (rc != SQLITE_OK) {
+    status = OpenStatusOf(rc);
+    return nullptr;
+  }
 
   int64_t appId = 0;
   int64_t version = 0;
