@@ -45,14 +45,13 @@ class NumberLayout {
     // A sign only for digits that are not all zeros.
     if (minus && d.count > 0) out_.push_back('-');
     intDigits_ = d.point > 0 ? d.point : 0;
-    lastFraction_ = -1;
-    int j = 0;
-    ForEachItem([&](const Item& it) {
-      if ((it.kind == kZero || it.kind == kHash) && it.part == kFractionDigits) {
-        if (it.kind == kZero || d_.Digit(d_.point + j) != 0) lastFraction_ = j;
-        ++j;
-      }
-    });
+    // The fraction shows up to its last "0" or its last digit that is not
+    // 0, whichever comes later. The digits end with one that is not 0, and
+    // rounding left none beyond the fraction placeholders.
+    lastFraction_ = s_.fracZeros - 1;
+    const int lastDigit = d.count - 1 - d.point;
+    if (d.count > 0 && lastDigit > lastFraction_)
+      lastFraction_ = lastDigit < s_.fracPlaces ? lastDigit : s_.fracPlaces - 1;
     char expBuf[16];
     const int expMagnitude = exponent < 0 ? -exponent : exponent;
     const int expLength =

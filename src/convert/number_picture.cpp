@@ -94,6 +94,7 @@ class Compiler {
                           : part == kFractionDigits ? s.fracPlaces
                                                     : s.intPlaces;
         ++places;
+        if (part == kFractionDigits && c == '0') s.fracZeros = s.fracPlaces;
         Add(c == '0' ? kZero : kHash, part);
         return i + 1;
       }

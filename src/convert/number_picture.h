@@ -74,7 +74,8 @@ struct CompiledPicture {
     uint8_t kind = 0;               // empty, literal only, number, date
     uint32_t first = 0, count = 0;  // items
     int32_t intPlaces = 0, fracPlaces = 0, expPlaces = 0;
-    int32_t scale = 0;  // decimal digits to shift: +2 per "%", -3 per scaling ","
+    int32_t fracZeros = 0;  // fraction placeholders up to and with the last "0"
+    int32_t scale = 0;      // decimal digits to shift: +2 per "%", -3 per scaling ","
     bool grouping = false;
     bool exponent = false;
     bool twelveHour = false;  // AM/PM or A/P present

@@ -123,6 +123,15 @@ void AppendChecked(ScreenRun& run, int16_t justify, int16_t blankZero, std::stri
   // blanks on the left.
   size_t begin = start, end = out.size();
   while (begin < end && out[begin] == ' ') ++begin;
+  // Trailing blanks eight at a time: a picture's blanks come after the
+  // number.
+  const char* data = out.data();
+  while (end - begin >= 8) {
+    uint64_t word;
+    std::memcpy(&word, data + end - 8, 8);
+    if (word != 0x2020202020202020ull) break;
+    end -= 8;
+  }
   while (end > begin && out[end - 1] == ' ') --end;
   const size_t length = end - begin < width ? end - begin : width;
   const size_t pad = width - length;
