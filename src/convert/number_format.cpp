@@ -2,6 +2,7 @@
 // the value's digits into the placeholders of a number section.
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "convert/decimal_digits.h"
 #include "convert/number_picture.h"
@@ -42,8 +43,6 @@ class NumberLayout {
       RoundToPlaces(d, s_.fracPlaces);
     }
     d_ = d;
-    // A sign only for digits that are not all zeros.
-    if (minus && d.count > 0) out_.push_back('-');
     intDigits_ = d.point > 0 ? d.point : 0;
     // The fraction shows up to its last "0" or its last digit that is not
     // 0, whichever comes later. The digits end with one that is not 0, and
@@ -57,11 +56,24 @@ class NumberLayout {
     const int expLength =
         static_cast<int>(std::to_chars(expBuf, expBuf + sizeof expBuf, expMagnitude).ptr - expBuf);
 
+    // The text is written into room made at the end of out, then cut to
+    // its length. Room: the sign, every literal, two characters (a digit
+    // and a separator) and an exponent per item, and the integer digits
+    // beyond the placeholders with their separators.
+    const int extra = intDigits_ - s_.intPlaces;
+    const size_t base = out_.size();
+    out_.resize(base + 1 + pic_.literals.size() + (2 + static_cast<size_t>(expLength)) * s_.count +
+                2 * static_cast<size_t>(extra > 0 ? extra : 0));
+    p_ = out_.data() + base;
+    // A sign only for digits that are not all zeros.
+    if (minus && d.count > 0) Put('-');
+
     int intIndex = 0, fracIndex = 0, expIndex = 0;
     ForEachItem([&](const Item& it) {
       switch (it.kind) {
         case kLiteral:
-          out_.append(pic_.literals, it.offset, it.length);
+          std::memcpy(p_, pic_.literals.data() + it.offset, it.length);
+          p_ += it.length;
           break;
         case kZero:
         case kHash:
@@ -70,40 +82,43 @@ class NumberLayout {
             IntegerPlace(it.kind, s_.intPlaces - 1 - intIndex);
             ++intIndex;
           } else if (it.part == kFractionDigits) {
-            if (fracIndex <= lastFraction_)
-              out_.push_back(DigitChar(d_.Digit(d_.point + fracIndex)));
+            if (fracIndex <= lastFraction_) Put(DigitChar(d_.Digit(d_.point + fracIndex)));
             ++fracIndex;
           } else {
             const int right = s_.expPlaces - 1 - expIndex;  // exponent places to the right
             if (expIndex == 0) {
-              for (int k = 0; k < expLength - s_.expPlaces; ++k) out_.push_back(expBuf[k]);
+              for (int k = 0; k < expLength - s_.expPlaces; ++k) Put(expBuf[k]);
             }
             if (right < expLength) {
-              out_.push_back(expBuf[expLength - 1 - right]);
+              Put(expBuf[expLength - 1 - right]);
             } else if (it.kind == kZero) {
-              out_.push_back('0');
+              Put('0');
             }
             ++expIndex;
           }
           break;
         case kPoint:
           if (s_.intPlaces == 0) LeadingIntegerDigits(intDigits_);
-          out_.push_back('.');
+          Put('.');
           break;
         case kExpPlus:
         case kExpMinus:
-          out_.push_back(pic_.literals[it.offset]);
+          Put(pic_.literals[it.offset]);
           if (exponent < 0) {
-            out_.push_back('-');
+            Put('-');
           } else if (it.kind == kExpPlus) {
-            out_.push_back('+');
+            Put('+');
           }
-          if (s_.expPlaces == 0) out_.append(expBuf, static_cast<size_t>(expLength));
+          if (s_.expPlaces == 0) {
+            std::memcpy(p_, expBuf, static_cast<size_t>(expLength));
+            p_ += expLength;
+          }
           break;
         default:
           break;
       }
     });
+    out_.resize(static_cast<size_t>(p_ - out_.data()));
   }
 
  private:
@@ -116,8 +131,8 @@ class NumberLayout {
   // The integer digit with `right` integer digits after it, and the
   // thousands separator that follows it when grouping.
   void IntegerDigit(char c, int right) {
-    out_.push_back(c);
-    if (s_.grouping && right > 0 && right % 3 == 0) out_.push_back(',');
+    Put(c);
+    if (s_.grouping && right > 0 && right % 3 == 0) Put(',');
   }
 
   // The integer digits beyond the placeholders: never cut.
@@ -135,7 +150,10 @@ class NumberLayout {
 
   const CompiledPicture& pic_;
   const Section& s_;
+  void Put(char c) { *p_++ = c; }
+
   std::string& out_;
+  char* p_ = nullptr;  // where the next character goes, in the room made in out
   DecimalDigits d_;
   int intDigits_ = 0;
   int lastFraction_ = -1;

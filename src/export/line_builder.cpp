@@ -1,5 +1,6 @@
 #include "export/line_builder.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace hv {
@@ -32,6 +33,11 @@ void AppendCharColumn(const std::string& value, std::string& line) {
   while (end > first && BlankInText(value[end - 1])) --end;
   const size_t start = line.size();
   line.append(value, first, end - first);
+  // Most values hold no line break: look for one before walking the text.
+  const char* text = line.data() + start;
+  const size_t length = end - first;
+  if (std::memchr(text, '\r', length) == nullptr && std::memchr(text, '\n', length) == nullptr)
+    return;
   for (size_t i = start; i < line.size(); ++i) {
     if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
   }
