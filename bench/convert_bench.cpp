@@ -1,5 +1,7 @@
-// Convert#toStr as the export's line builder calls it: the allocation-free
-// form, one field's 25-character picture, for every numeric type. The
+// Convert#toStr in its allocation-free forms, one field's 25-character
+// picture, for every numeric type: by the picture's text (compiled pictures
+// found in a cache) and by a prepared picture, as the export's line builder
+// calls it. The
 // "allocs" counter is the heap allocations per format (0 in the steady
 // state); "items_per_second" is formats per second.
 #include <benchmark/benchmark.h>
@@ -110,6 +112,36 @@ void BM_AppendNumToStr(benchmark::State& state) {
   state.SetLabel(std::string(type) + " \"" + pc.picture + "\"");
 }
 BENCHMARK(BM_AppendNumToStr)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4}});
+
+// The line builder's form: the field's picture prepared once, formatted by
+// it record after record.
+void BM_AppendNumToStrPrepared(benchmark::State& state) {
+  const PictureCase& pc = kPictures[state.range(0)];
+  const char* type = kTypes[state.range(1)];
+  PreparedPicture picture;
+  PreparePicture(Padded(pc.picture), picture);
+  const Values v = MakeValues(pc.negatives);
+  BenchRun b;
+  std::string line;
+  line.reserve(256);
+  size_t k = 0;
+  for (; k < v.n.size(); ++k) {
+    AppendNumToStr(b.run, 1, 0, type, picture, v.n[k], v.s[k], v.i[k], v.l[k], v.c[k], line);
+    line.clear();
+  }
+  const uint64_t before = bench::AllocationCount();
+  for (auto _ : state) {
+    k = (k + 1) & 1023;
+    line.clear();
+    AppendNumToStr(b.run, 1, 0, type, picture, v.n[k], v.s[k], v.i[k], v.l[k], v.c[k], line);
+    benchmark::DoNotOptimize(line.data());
+  }
+  const auto allocations = static_cast<double>(bench::AllocationCount() - before);
+  state.counters["allocs"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(std::string(type) + " \"" + pc.picture + "\"");
+}
+BENCHMARK(BM_AppendNumToStrPrepared)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4}});
 
 // The convenient form, for comparison: it returns a new string per call and
 // compiles the picture every time.
