@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <sanitizer/common_interface_defs.h>
+
 namespace hv::fuzz {
 namespace {
 
@@ -29,7 +31,9 @@ void RemoveScratchDir() {
 }  // namespace
 
 void Fault(const std::string& what) {
-  std::fprintf(stderr, "fault: %s\n", what.c_str());
+  // Through the sanitizers' report channel, which libFuzzer keeps open when
+  // it closes the target's standard error (-close_fd_mask).
+  __sanitizer_report_error_summary(("fault: " + what).c_str());
   std::abort();
 }
 

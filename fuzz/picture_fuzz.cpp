@@ -4,9 +4,12 @@
 // their low bytes, a single the low four as its bits), a flags byte, then
 // the picture. An unusable picture or a date outside the calendar is error
 // 5; nothing else may escape. The cached form must give what the plain form
-// gives; Convert#toStr (flags: justify, blank zero) goes the same way.
+// gives; Convert#toStr (flags: justify, blank zero) goes the same way. A
+// whole number that every type holds exactly must look the same in every
+// type.
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "convert/number_picture.h"
 #include "convert/number_text.h"
@@ -84,5 +87,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Found in the cache the second time: the same text again.
   if (Cached(value, picture, cache) != plain) hv::fuzz::Fault("cached again: " + plain);
   ConvertWithPicture(value, flags, picture);
+
+  // A whole number that every type holds exactly looks the same in each.
+  if (value.type == hv::NumberType::kInteger || value.type == hv::NumberType::kLong) {
+    const int64_t v = value.whole;
+    std::vector<hv::NumberValue> same = {hv::NumberValue::Long(static_cast<int32_t>(v)),
+                                         hv::NumberValue::Double(static_cast<double>(v)),
+                                         hv::NumberValue::Currency(v * 10000)};
+    if (value.type == hv::NumberType::kInteger)
+      same.push_back(hv::NumberValue::Single(static_cast<float>(v)));
+    for (const hv::NumberValue& other : same) {
+      const std::string text = Formatted(other, picture);
+      if (text != plain)
+        hv::fuzz::Fault(std::to_string(v) + " as type " + std::to_string(int(other.type)) + ": \"" +
+                        text + "\" where its own type gives \"" + plain + "\"");
+    }
+  }
   return 0;
 }
