@@ -58,6 +58,12 @@ class SlotTable {
     return rows_[slot][index];
   }
   const T& at(int slot, int index) const { return const_cast<SlotTable*>(this)->at(slot, index); }
+  // The slot's entries 0..bound() for a loop that checks its indexes itself;
+  // null for a slot outside the table.
+  T* row(int slot) {
+    if (slot < 0 || static_cast<size_t>(slot) >= rows_.size()) return nullptr;
+    return rows_[slot].data();
+  }
 
  private:
   std::vector<std::vector<T>> rows_;

@@ -56,6 +56,14 @@ T ReadValue(const char* bytes) {
 // a size, never limits it).
 bool Fits(const FieldDef& f, size_t width) { return static_cast<size_t>(f.length) >= width; }
 
+// The entry of a value table for a field's value slot; run-time error 9 when
+// the table has no such entry.
+template <typename T>
+T& ValueOf(SlotTable<T>& table, T* row, int16_t index) {
+  if (row == nullptr || index < 0 || index > table.bound()) RaiseError(err::kSubscriptRange);
+  return row[index];
+}
+
 }  // namespace
 
 void UnpackRecord(DataRun& run, int16_t& status, int16_t slot) {
@@ -65,10 +73,20 @@ void UnpackRecord(DataRun& run, int16_t& status, int16_t slot) {
   const std::string& record = m.recordBuffers.at(slot);
   const size_t recordEnd =
       file.recLen < 0 ? 0 : std::min(static_cast<size_t>(file.recLen), record.size());
-  // One pass over the definitions; each case reads its bytes in place and
-  // stores straight into its value table.
-  for (int16_t k = 0; k <= file.lastField; ++k) {
-    const FieldDef& f = m.fieldDefs.at(slot, k);
+  if (file.lastField < 0) return;
+  // The rows are looked up once per record; each field reads its bytes in
+  // place and stores straight into its value table.
+  const FieldDef* fields = m.fieldDefs.row(slot);
+  if (fields == nullptr) m.fieldDefs.at(slot, 0);  // raises
+  const int16_t last = std::min(file.lastField, m.fieldDefs.bound());
+  std::string* chars = m.charValues.row(slot);
+  int16_t* ints = m.intValues.row(slot);
+  int32_t* longs = m.longValues.row(slot);
+  int64_t* currencies = m.currencyValues.row(slot);
+  float* singles = m.singleValues.row(slot);
+  double* doubles = m.doubleValues.row(slot);
+  for (int16_t k = 0; k <= last; ++k) {
+    const FieldDef& f = fields[k];
     if (f.position > file.recLen || f.position < 1) continue;
     const size_t start = static_cast<size_t>(f.position - 1);
     const size_t held = start >= recordEnd ? 0 : recordEnd - start;
@@ -77,31 +95,38 @@ void UnpackRecord(DataRun& run, int16_t& status, int16_t slot) {
       case 'C': {
         const size_t length = static_cast<size_t>(f.length);
         const size_t copied = std::min(length, held);
-        std::string& value = m.charValues.at(slot, f.slot);
+        std::string& value = ValueOf(m.charValues, chars, f.slot);
         if (value.size() != length) value.resize(length);
         std::memcpy(value.data(), bytes, copied);
         if (copied < length) std::memset(value.data() + copied, ' ', length - copied);
         break;
       }
       case 'I':
-        if (held >= 2 && Fits(f, 2)) m.intValues.at(slot, f.slot) = ReadValue<int16_t>(bytes);
+        if (held >= 2 && Fits(f, 2)) ValueOf(m.intValues, ints, f.slot) = ReadValue<int16_t>(bytes);
         break;
       case 'L':
-        if (held >= 4 && Fits(f, 4)) m.longValues.at(slot, f.slot) = ReadValue<int32_t>(bytes);
+        if (held >= 4 && Fits(f, 4))
+          ValueOf(m.longValues, longs, f.slot) = ReadValue<int32_t>(bytes);
         break;
       case '$':
-        if (held >= 8 && Fits(f, 8)) m.currencyValues.at(slot, f.slot) = ReadValue<int64_t>(bytes);
+        if (held >= 8 && Fits(f, 8))
+          ValueOf(m.currencyValues, currencies, f.slot) = ReadValue<int64_t>(bytes);
         break;
       case 'S':
-        if (held >= 4 && Fits(f, 4)) m.singleValues.at(slot, f.slot) = ReadValue<float>(bytes);
+        if (held >= 4 && Fits(f, 4))
+          ValueOf(m.singleValues, singles, f.slot) = ReadValue<float>(bytes);
         break;
       case 'N':
-        if (held >= 8 && Fits(f, 8)) m.doubleValues.at(slot, f.slot) = ReadValue<double>(bytes);
+        if (held >= 8 && Fits(f, 8))
+          ValueOf(m.doubleValues, doubles, f.slot) = ReadValue<double>(bytes);
         break;
       default:
         break;
     }
   }
+  // A field number beyond the definitions table: run-time error 9, after the
+  // fields before it, as a field-by-field decode would.
+  if (file.lastField > last) m.fieldDefs.at(slot, file.lastField);
 }
 
 std::string KeyToText(DataRun& run, const std::string& key, int16_t slot) {

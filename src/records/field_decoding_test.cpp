@@ -94,6 +94,31 @@ TEST_F(DecodeTest, AnUnlistedLetterDecodesNothing) {
   EXPECT_EQ(m.charValues.at(1, 1), "keep!");
 }
 
+// Field numbers and value slots outside their tables are run-time error 9;
+// the fields before the bad one are decoded first.
+TEST_F(DecodeTest, AnIndexOutsideItsTableIsErrorNineAfterTheFieldsBeforeIt) {
+  const auto expectError9 = [&] {
+    int16_t status = 0;
+    try {
+      UnpackRecord(t.run, status, 1);
+      ADD_FAILURE() << "no error";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.number(), err::kSubscriptRange);
+    }
+  };
+  Put(0, "ABCD", 4);
+  m.fileDefs.at(1).lastField = static_cast<int16_t>(m.fieldDefs.bound() + 1);
+  expectError9();
+  EXPECT_EQ(m.charValues.at(1, 0), "ABCD");
+  m.fileDefs.at(1).lastField = 7;
+  m.fieldDefs.at(1, 2).slot = static_cast<int16_t>(m.longValues.bound() + 1);
+  Put(0, "EFGH", 4);
+  expectError9();
+  EXPECT_EQ(m.charValues.at(1, 0), "EFGH");
+  m.fieldDefs.at(1, 2).slot = -1;
+  expectError9();
+}
+
 TEST_F(DecodeTest, KeyToTextByTheTypeList) {
   m.keyDefs.at(1, 0).typeList = "/C4/I5" + std::string(14, ' ');
   const std::pair<std::string, std::string> cases[] = {
