@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,8 @@ class ScreenGrid {
   // Characters that fall left of column 1 or above row 1 are clipped: the
   // cursor moves on, nothing is written.
   void Write(std::string_view text);
+  // Writes `count` copies of the character as Write would write them.
+  void Fill(char ch, size_t count);
   // Fills every cell with a blank in the current colours; cursor to (1, 1).
   void Clear();
   // The attribute byte the current colours give.
@@ -64,6 +67,10 @@ class ScreenGrid {
   uint64_t version = 0;
 
  private:
+  // Write and Fill: the run of `count` characters, taken from `text` or,
+  // when it is null, all `fill`; clipped once per row, not per cell.
+  void PutRun(const char* text, char fill, size_t count);
+
   std::array<std::array<Cell, kCols>, kRows> cells_;
 };
 

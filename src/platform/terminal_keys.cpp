@@ -123,10 +123,22 @@ std::string PcAltKey(char32_t c) {
 
 std::string TerminalKeys::ReadKey(int timeoutMs) {
   if (!screen_.active()) return timeoutMs > 0 ? "\x1b" : "";
+  const auto now = std::chrono::steady_clock::now();
+  if (timeoutMs <= 0 && !throttle_.ShouldLook(now)) return {};
+  bool found = false;
+  std::string key = ReadFromTerminal(timeoutMs, found);
+  throttle_.Looked(timeoutMs <= 0 ? now : std::chrono::steady_clock::now(), found);
+  return key;
+}
+
+// One look (or wait) at the terminal; `found` tells whether it gave
+// anything, a key without a PC form or a change of size included.
+std::string TerminalKeys::ReadFromTerminal(int timeoutMs, bool& found) {
   wtimeout(stdscr, timeoutMs < 0 ? 0 : timeoutMs);
   wint_t ch = 0;
   const int got = wget_wch(stdscr, &ch);
   if (got == ERR) return {};
+  found = true;
   if (got == KEY_CODE_YES) {
     if (ch == KEY_RESIZE) {
       screen_.Repaint();

@@ -9,11 +9,13 @@
 // is told from the start of a sequence within 25 milliseconds. The terminal
 // is in raw mode, so Ctrl-C arrives as character 3. Sequences the terminal
 // description does not know are dropped whole, so they never arrive as
-// typed characters.
+// typed characters. Looks that do not wait are thinned out by a
+// KeyLookThrottle, so a loop may look once per step.
 #pragma once
 
 #include <string>
 
+#include "platform/key_look_throttle.h"
 #include "platform/key_source.h"
 #include "platform/terminal_presenter.h"
 
@@ -27,7 +29,10 @@ class TerminalKeys : public KeySource {
   void Flush() override;
 
  private:
+  std::string ReadFromTerminal(int timeoutMs, bool& found);
+
   TerminalPresenter& screen_;
+  KeyLookThrottle throttle_;
 };
 
 // The PC form of a key code of ncurses (KEY_UP, KEY_F(1), ...), given with

@@ -1,27 +1,19 @@
 #include "screen/primitives.h"
 
-#include <string_view>
-
 namespace hv {
-namespace {
-
-constexpr std::string_view kBlankRow =
-    "                                                                                ";
-
-}  // namespace
 
 void ClearToLineEnd(ScreenGrid& grid, int16_t row, int16_t col) {
   // Cells left of column 1 are off the screen: start the blanks at 1.
   const int from = col < 1 ? 1 : col;
   MoveCursor(grid, row, from);
-  if (from <= ScreenGrid::kCols) grid.Write(kBlankRow.substr(0, static_cast<size_t>(81 - from)));
+  if (from <= ScreenGrid::kCols) grid.Fill(' ', static_cast<size_t>(81 - from));
   MoveCursor(grid, row, col);
 }
 
 void ClearWorkArea(ScreenGrid& grid, int16_t row, int16_t col) {
   for (int r = 24; r > row; --r) {
     MoveCursor(grid, r, 1);
-    grid.Write(kBlankRow);
+    grid.Fill(' ', ScreenGrid::kCols);
   }
   ClearToLineEnd(grid, row, col);
 }
