@@ -3,10 +3,11 @@
 //
 // The current position is a key path, a record address and the record's
 // order-preserving key bytes on that path. A seek reads the one record it
-// finds. Get next and get previous read ahead: one statement steps through
-// the following records (16, then up to 1024 records or 256 KiB at a time) into a
-// buffer and is reset at once, and the gets after it are served from the
-// buffer without a query. So a walk reads the file in runs, and no read lock
+// finds. Get next and get previous read ahead: statements step through the
+// following records (16, then up to 1024 records or 256 KiB at a time; the
+// rest of the current key's records, then the keys beyond) into a buffer and
+// are reset at once, and the gets after it are served from the buffer
+// without a query. So a walk reads the file in runs, and no read lock
 // is held between calls: other programs can write while a walk pauses. A
 // write through this connection empties the buffers; records another program
 // inserts into a range already read ahead show on the next pass.
