@@ -17,11 +17,7 @@ struct TestDataRun {
     CreateModel(run.model, maxFileSlot);
   }
   // The numbers of the messages shown so far.
-  std::vector<int> Shown() const {
-    std::vector<int> numbers;
-    for (const auto& e : log.shown) numbers.push_back(e.number);
-    return numbers;
-  }
+  std::vector<int> Shown() const { return log.Numbers(); }
 
   TestPlatform tp;
   DataRun run;

@@ -21,11 +21,7 @@ struct TestRun {
     run.pass.values.assign(31, std::string());
   }
   void SetParam(int n, const std::string& text) { run.pass.At(n) = text; }
-  std::vector<int> Shown() const {
-    std::vector<int> numbers;
-    for (const auto& e : log.shown) numbers.push_back(e.number);
-    return numbers;
-  }
+  std::vector<int> Shown() const { return log.Numbers(); }
 
   TestPlatform tp;
   Run run;

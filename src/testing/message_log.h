@@ -17,6 +17,13 @@ struct MessageLog {
   };
   std::vector<Entry> shown;
 
+  // The numbers of the messages shown so far, in order.
+  std::vector<int> Numbers() const {
+    std::vector<int> numbers;
+    for (const auto& e : shown) numbers.push_back(e.number);
+    return numbers;
+  }
+
   explicit MessageLog(ScreenRun& run) {
     run.msg.onShow = [this](int16_t number, const MessageArgs& args) {
       shown.push_back({number, args});
