@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "allocation_count.h"
 #include "convert/number_text.h"
 #include "platform/platform.h"
 #include "screen/screen_run.h"
+#include "testing/allocation_count.h"
 
 namespace hv {
 namespace {
@@ -98,7 +98,7 @@ void BM_AppendNumToStr(benchmark::State& state) {
                    line);
     line.clear();
   }
-  const uint64_t before = bench::AllocationCount();
+  const uint64_t before = testing::AllocationCount();
   for (auto _ : state) {
     k = (k + 1) & 1023;
     line.clear();
@@ -106,7 +106,7 @@ void BM_AppendNumToStr(benchmark::State& state) {
                    line);
     benchmark::DoNotOptimize(line.data());
   }
-  const auto allocations = static_cast<double>(bench::AllocationCount() - before);
+  const auto allocations = static_cast<double>(testing::AllocationCount() - before);
   state.counters["allocs"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
   state.SetItemsProcessed(state.iterations());
   state.SetLabel(std::string(type) + " \"" + pc.picture + "\"");
@@ -129,14 +129,14 @@ void BM_AppendNumToStrPrepared(benchmark::State& state) {
     AppendNumToStr(b.run, 1, 0, type, picture, v.n[k], v.s[k], v.i[k], v.l[k], v.c[k], line);
     line.clear();
   }
-  const uint64_t before = bench::AllocationCount();
+  const uint64_t before = testing::AllocationCount();
   for (auto _ : state) {
     k = (k + 1) & 1023;
     line.clear();
     AppendNumToStr(b.run, 1, 0, type, picture, v.n[k], v.s[k], v.i[k], v.l[k], v.c[k], line);
     benchmark::DoNotOptimize(line.data());
   }
-  const auto allocations = static_cast<double>(bench::AllocationCount() - before);
+  const auto allocations = static_cast<double>(testing::AllocationCount() - before);
   state.counters["allocs"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
   state.SetItemsProcessed(state.iterations());
   state.SetLabel(std::string(type) + " \"" + pc.picture + "\"");
@@ -150,13 +150,13 @@ void BM_ConvertNumToStrReturningText(benchmark::State& state) {
   const Values v = MakeValues(true);
   BenchRun b;
   size_t k = 0;
-  const uint64_t before = bench::AllocationCount();
+  const uint64_t before = testing::AllocationCount();
   for (auto _ : state) {
     k = (k + 1) & 1023;
     std::string text = ConvertNumToStr(b.run, 1, 0, "N", picture, v.n[k], 0, 0, 0, 0);
     benchmark::DoNotOptimize(text.data());
   }
-  const auto allocations = static_cast<double>(bench::AllocationCount() - before);
+  const auto allocations = static_cast<double>(testing::AllocationCount() - before);
   state.counters["allocs"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
   state.SetItemsProcessed(state.iterations());
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "allocation_count.h"
+#include "testing/allocation_count.h"
 #include "testing/fakes.h"
 #include "tool/bundled_files.h"
 #include "tool/definition.h"
@@ -31,7 +31,7 @@ void DemoMakeRecords(benchmark::State& state, std::string_view name) {
   const auto maker = tool::MakeRecordMaker(name, layout, scale);
   std::string record(layout.recordLength(), ' ');
   int64_t i = 0;
-  const uint64_t allocations = bench::AllocationCount();
+  const uint64_t allocations = testing::AllocationCount();
   for (auto _ : state) {
     layout.Clear(record.data());
     maker->Make(i, record.data());
@@ -39,7 +39,7 @@ void DemoMakeRecords(benchmark::State& state, std::string_view name) {
     i = (i + 1) % scale.records;
   }
   const auto made = static_cast<double>(state.iterations());
-  state.counters["allocs"] = static_cast<double>(bench::AllocationCount() - allocations) / made;
+  state.counters["allocs"] = static_cast<double>(testing::AllocationCount() - allocations) / made;
   state.counters["per_record"] =
       benchmark::Counter(made, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "allocation_count.h"
-#include "platform/engine/record_engine.h"
+#include "engine/record_engine.h"
+#include "testing/allocation_count.h"
 
 namespace hv {
 namespace {
@@ -198,7 +198,7 @@ void EngineWalkKey0(benchmark::State& state) {
   int64_t total = 0;
   uint64_t allocations = 0;
   for (auto _ : state) {
-    const uint64_t before = bench::AllocationCount();
+    const uint64_t before = testing::AllocationCount();
     int64_t n = 0;
     length = kRecordLength;
     int16_t s = engine.Call(12, block, record.data(), length, key, 0);
@@ -210,7 +210,7 @@ void EngineWalkKey0(benchmark::State& state) {
       length = kRecordLength;
       s = engine.Call(6, block, record.data(), length, key, 0);
     }
-    allocations += bench::AllocationCount() - before;
+    allocations += testing::AllocationCount() - before;
     if (s != 9 || n != kRecords) state.SkipWithError("the walk did not reach every record");
     total += n;
     benchmark::DoNotOptimize(record.data());
@@ -230,14 +230,14 @@ void PlainTableWalk(benchmark::State& state, const char* sql) {
   int64_t total = 0;
   uint64_t allocations = 0;
   for (auto _ : state) {
-    const uint64_t before = bench::AllocationCount();
+    const uint64_t before = testing::AllocationCount();
     int64_t n = 0;
     while (sqlite3_step(walk) == SQLITE_ROW) {
       std::memcpy(record, sqlite3_column_blob(walk, 1), kRecordLength);
       ++n;
     }
     sqlite3_reset(walk);
-    allocations += bench::AllocationCount() - before;
+    allocations += testing::AllocationCount() - before;
     total += n;
     benchmark::DoNotOptimize(record);
   }

@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake --preset release >/dev/null
+cmake --preset release -DHV_BUILD_BENCH=ON >/dev/null
 cmake --build --preset release -j"$(nproc)" --target hvexport hvtool baseline_export >/dev/null
 tool="$PWD/build/release/src/tool/hvtool"
 exe="$PWD/build/release/src/export/hvexport"

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/record_engine.h"
-#include "platform/genuine/genuine_file.h"
-#include "platform/genuine/reader.h"
-#include "platform/genuine/synthetic_file.h"
+#include "engine/record_engine.h"
+#include "genuine/genuine_file.h"
+#include "genuine/reader.h"
+#include "testing/synthetic_genuine_file.h"
 
 namespace hv {
 namespace {

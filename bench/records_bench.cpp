@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "allocation_count.h"
 #include "dictionary/data_file.h"
 #include "dictionary/dictionary_reader.h"
 #include "dictionary/record_call.h"
-#include "platform/engine/record_engine.h"
+#include "engine/record_engine.h"
 #include "records/field_decoding.h"
 #include "records/key_range.h"
+#include "testing/allocation_count.h"
 
 namespace hv {
 namespace {
@@ -95,11 +95,11 @@ void RecordsWalkKey0(benchmark::State& state) {
     // The first records warm the buffers up; count from the tenth.
     uint64_t before = 0;
     while (status == 0) {
-      if (++n == 10) before = bench::AllocationCount();
+      if (++n == 10) before = testing::AllocationCount();
       NextInRange(b.run, status, 1, low, high, flag);
       if (flag == "Exit") break;
     }
-    allocations += bench::AllocationCount() - before;
+    allocations += testing::AllocationCount() - before;
     total += n;
   }
   state.SetItemsProcessed(total);
@@ -113,12 +113,12 @@ void RecordsUnpack(benchmark::State& state) {
   BenchRun b;
   if (!b.ready) return state.SkipWithError("the data file could not be built");
   int16_t status = 0;
-  const uint64_t before = bench::AllocationCount();
+  const uint64_t before = testing::AllocationCount();
   for (auto _ : state) {
     UnpackRecord(b.run, status, 1);
     benchmark::DoNotOptimize(b.run.model.charValues.at(1, 0).data());
   }
-  state.counters["allocs"] = static_cast<double>(bench::AllocationCount() - before) /
+  state.counters["allocs"] = static_cast<double>(testing::AllocationCount() - before) /
                              static_cast<double>(state.iterations());
 }
 BENCHMARK(RecordsUnpack);

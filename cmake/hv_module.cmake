@@ -11,10 +11,14 @@ endfunction()
 
 # hv_tests(NAME SOURCES ... DEPS ...)
 # A GoogleTest binary of one subsystem, registered with CTest case by case.
+# Nothing when the build has no tests.
 function(hv_tests name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_DEPS} hv_testing GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} hv_testing GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     HV_SHARED_DIR="${HV_SHARED_DIR}" HV_SOURCE_DIR="${HV_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

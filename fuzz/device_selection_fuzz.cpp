@@ -13,7 +13,7 @@
 
 #include "environment/output_device.h"
 #include "fuzz/fuzz_support.h"
-#include "screen/input/device_selection.h"
+#include "input/device_selection.h"
 #include "screen/message_source.h"
 
 namespace {

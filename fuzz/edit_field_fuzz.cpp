@@ -8,7 +8,7 @@
 // keys (fuzz_support.h).
 #include "environment/codes.h"
 #include "fuzz/fuzz_support.h"
-#include "screen/input/edit_field.h"
+#include "input/edit_field.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hv::fuzz::InputCursor in(data, size);

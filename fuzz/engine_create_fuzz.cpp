@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/file_layout.h"
+#include "engine/record_engine.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/engine/file_layout.h"
-#include "platform/engine/record_engine.h"
 
 namespace {
 

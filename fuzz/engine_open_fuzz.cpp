@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/record_engine.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/engine/record_engine.h"
-#include "platform/genuine/genuine_file.h"
+#include "genuine/genuine_file.h"
 
 namespace {
 

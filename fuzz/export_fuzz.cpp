@@ -9,10 +9,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/record_engine.h"
 #include "export/export_file.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/engine/record_engine.h"
-#include "platform/genuine/genuine_file.h"
+#include "genuine/genuine_file.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 // Input: the genuine file.
 #include <vector>
 
+#include "engine/record_engine.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/engine/record_engine.h"
-#include "platform/genuine/genuine_file.h"
+#include "genuine/genuine_file.h"
 #include "tool/convert.h"
 
 namespace {

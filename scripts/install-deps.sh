@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+packages=(build-essential cmake libgtest-dev libbenchmark-dev
           libsqlite3-dev libncurses-dev libcli11-dev clang tmux hyperfine time)
 missing=()
 for p in "${packages[@]}"; do

@@ -3,8 +3,8 @@
 
 #include "dictionary/data_file.h"
 #include "dictionary/dictionary_reader.h"
-#include "dictionary/test_run.h"
-#include "platform/engine/record_engine.h"
+#include "engine/record_engine.h"
+#include "testing/data_test_run.h"
 
 namespace hv {
 namespace {

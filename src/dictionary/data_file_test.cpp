@@ -5,7 +5,7 @@
 #include "dictionary/create_file.h"
 #include "dictionary/dictionary_reader.h"
 #include "dictionary/post_create.h"
-#include "dictionary/test_run.h"
+#include "testing/data_test_run.h"
 
 namespace hv {
 namespace {

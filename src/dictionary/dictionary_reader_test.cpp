@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dictionary/test_run.h"
 #include "environment/text_ops.h"
+#include "testing/data_test_run.h"
 
 namespace hv {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/data_types.h"
-#include "dictionary/test_run.h"
+#include "testing/data_test_run.h"
 
 namespace hv {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "environment/codes.h"
 #include "export/startup.h"
+#include "input/device_selection.h"
 #include "platform/errors.h"
-#include "screen/input/device_selection.h"
 #include "screen/message_source.h"
 #include "testing/fakes.h"
 

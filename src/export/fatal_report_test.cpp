@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "export/error_report.h"
-#include "export/test_run.h"
+#include "testing/export_test_run.h"
 
 namespace hv {
 namespace {

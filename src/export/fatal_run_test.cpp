@@ -8,7 +8,7 @@
 #include "export/device_prompt.h"
 #include "export/fatal_report.h"
 #include "export/startup.h"
-#include "export/test_suite.h"
+#include "testing/test_suite.h"
 
 namespace hv {
 namespace {

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "export/count_allocations.h"
+#include "engine/record_engine.h"
 #include "export/export_file.h"
 #include "export/fatal.h"
-#include "export/test_run.h"
-#include "export/test_suite.h"
-#include "platform/engine/record_engine.h"
+#include "testing/allocation_count.h"
+#include "testing/export_test_run.h"
+#include "testing/test_suite.h"
 
 namespace hv {
 namespace {
@@ -131,14 +131,14 @@ TEST_F(FileExportTest, RecordsCostNoAllocationOnceTheExportRuns) {
   // The allocations of an export of a file do not grow with its records.
   t.tp.keys.pollsMayRunDry = true;
   t.tp.platform.headless = false;  // no summary, whose statistics allocate
-  long cost[3] = {0, 0, 0};
+  uint64_t cost[3] = {0, 0, 0};
   int n = 0;
   for (int records : {5, 20, 200}) {  // the first grows the run's tables
     std::vector<std::string> rows;
     for (int i = 0; i < records; ++i)
       rows.push_back(Property("P" + std::to_string(10000 + i), static_cast<int16_t>(i), i * 100));
     suite.MakeDataFile("PROPERTY", rows);
-    const long before = testing::AllocationCount();
+    const uint64_t before = testing::AllocationCount();
     Export("PROPERTY.DAT");
     cost[n++] = testing::AllocationCount() - before;
   }

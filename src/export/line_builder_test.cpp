@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dictionary/test_run.h"
-#include "export/count_allocations.h"
+#include "testing/allocation_count.h"
+#include "testing/data_test_run.h"
 
 namespace hv {
 namespace {
@@ -187,9 +187,9 @@ TEST_F(LineBuilderTest, SteadyStateAllocatesNothing) {
   m.currencyValues.at(1, 1) = 5;
   Data();
   m.currencyValues.at(1, 1) = 12345678;
-  const long before = testing::AllocationCount();
+  const uint64_t before = testing::AllocationCount();
   for (int i = 0; i < 100; ++i) BuildDataLine(t.run, 1, builder);
-  EXPECT_EQ(testing::AllocationCount() - before, 0);
+  EXPECT_EQ(testing::AllocationCount() - before, 0u);
   EXPECT_EQ(builder.line, first);
 }
 

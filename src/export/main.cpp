@@ -6,14 +6,14 @@
 
 #include <unistd.h>
 
+#include "engine/record_engine.h"
 #include "environment/immediate_end.h"
 #include "export/fatal_report.h"
 #include "export/startup.h"
+#include "genuine/genuine_file.h"
+#include "input/device_selection.h"
 #include "platform/console.h"
-#include "platform/engine/record_engine.h"
-#include "platform/genuine/genuine_file.h"
 #include "platform/terminal_caps.h"
-#include "screen/input/device_selection.h"
 
 int main() {
   hv::PosixFileSystem files;

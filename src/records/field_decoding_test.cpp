@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dictionary/dictionary_reader.h"
-#include "dictionary/test_run.h"
+#include "testing/data_test_run.h"
 
 namespace hv {
 namespace {

@@ -6,9 +6,9 @@
 #include "dictionary/data_file.h"
 #include "dictionary/dictionary_reader.h"
 #include "dictionary/record_call.h"
-#include "dictionary/test_run.h"
-#include "platform/engine/record_engine.h"
+#include "engine/record_engine.h"
 #include "records/record_reads.h"
+#include "testing/data_test_run.h"
 
 namespace hv {
 namespace {

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "environment/codes.h"
-#include "screen/dialog_test_support.h"
 #include "screen/markup.h"
 #include "screen/message_source.h"
 #include "screen/primitives.h"
+#include "testing/dialog_test_support.h"
 
 namespace hv {
 namespace {

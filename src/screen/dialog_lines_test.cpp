@@ -4,8 +4,8 @@
 
 #include "environment/codes.h"
 #include "screen/dialog_options.h"
-#include "screen/dialog_test_support.h"
 #include "screen/primitives.h"
+#include "testing/dialog_test_support.h"
 
 namespace hv {
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "environment/codes.h"
-#include "screen/dialog_test_support.h"
 #include "screen/primitives.h"
+#include "testing/dialog_test_support.h"
 #include "testing/message_log.h"
 
 namespace hv {

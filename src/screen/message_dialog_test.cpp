@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "environment/codes.h"
-#include "screen/dialog_test_support.h"
 #include "screen/key_wait.h"
 #include "screen/primitives.h"
+#include "testing/dialog_test_support.h"
 
 namespace hv {
 namespace {

@@ -6,7 +6,7 @@
 #include "screen/boxes.h"
 #include "screen/key_wait.h"
 #include "screen/screen_header.h"
-#include "screen/screen_test_support.h"
+#include "testing/screen_test_support.h"
 
 namespace hv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "environment/codes.h"
 #include "screen/markup.h"
-#include "screen/screen_test_support.h"
+#include "testing/screen_test_support.h"
 
 namespace hv {
 namespace {

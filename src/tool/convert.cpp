@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "platform/engine/file_layout.h"
-#include "platform/engine/record_engine.h"
-#include "platform/genuine/genuine_file.h"
-#include "platform/genuine/reader.h"
+#include "engine/file_layout.h"
+#include "engine/record_engine.h"
+#include "genuine/genuine_file.h"
+#include "genuine/reader.h"
 
 namespace hv::tool {
 namespace {

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/engine/engine_test_support.h"
-#include "platform/genuine/fixtures.h"
-#include "platform/genuine/genuine_file.h"
-#include "platform/genuine/synthetic_file.h"
+#include "genuine/genuine_file.h"
+#include "testing/engine_test_support.h"
+#include "testing/genuine_fixtures.h"
+#include "testing/synthetic_genuine_file.h"
 
 namespace hv::tool {
 namespace {

@@ -2,7 +2,7 @@
 // key, read-only.
 #include <ostream>
 
-#include "platform/genuine/genuine_file.h"
+#include "genuine/genuine_file.h"
 #include "tool/data_commands.h"
 #include "tool/definition.h"
 #include "tool/record_text.h"

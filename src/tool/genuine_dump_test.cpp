@@ -6,8 +6,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/genuine/fixtures.h"
 #include "testing/fakes.h"
+#include "testing/genuine_fixtures.h"
 #include "tool/data_commands.h"
 
 namespace hv::tool {

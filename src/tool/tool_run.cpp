@@ -1,7 +1,7 @@
 #include "tool/tool_run.h"
 
 #include "environment/text_ops.h"
-#include "platform/genuine/genuine_file.h"
+#include "genuine/genuine_file.h"
 
 namespace hv::tool {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dictionary/data_run.h"
+#include "engine/record_engine.h"
 #include "platform/clock.h"
-#include "platform/engine/record_engine.h"
 #include "platform/file_system.h"
 #include "platform/key_source.h"
 #include "platform/presenter.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "export/test_suite.h"
+#include "testing/test_suite.h"
 
 namespace hv {
 namespace {

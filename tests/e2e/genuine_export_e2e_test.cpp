@@ -12,8 +12,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "export/test_suite.h"
-#include "platform/genuine/fixtures.h"
+#include "testing/genuine_fixtures.h"
+#include "testing/test_suite.h"
 
 namespace hv {
 namespace {

@@ -1,0 +1,141 @@
+#include "engine/file_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace hv::engine {
+namespace {
+
+uint16_t Word(const char* p) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
+}
+
+void PutWord(char* p, uint16_t v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>(v >> 8);
+}
+
+void PutLong(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+size_t FileLayout::SegmentCount() const {
+  size_t n = 0;
+  for (const KeyDef& k : keys) n += k.segments.size();
+  return n;
+}
+
+int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout) {
+  layout = FileLayout{};
+  if (length < 16) return 25;
+  layout.recordLength = Word(data);
+  layout.pageSize = Word(data + 2);
+  const uint16_t keyCount = Word(data + 4);
+  layout.fileFlags = Word(data + 10);
+  if (layout.pageSize < 512 || layout.pageSize > 16384 || layout.pageSize % 512 != 0) return 24;
+  if (layout.recordLength < kMinRecordLength || layout.recordLength > kMaxRecordLength) return 28;
+  if (keyCount > kMaxKeys) return 29;
+  const size_t available = (length - 16) / 16;
+  size_t next = 0;
+  std::vector<uint8_t> collated;  // the sequence number of each collated segment
+  size_t sequences = 0;
+  for (uint16_t k = 0; k < keyCount; ++k) {
+    KeyDef key;
+    bool more = true;
+    while (more) {
+      if (next >= available) return 25;
+      const char* e = data + 16 + 16 * next++;
+      KeySegment seg;
+      const uint16_t position = Word(e);
+      seg.length = Word(e + 2);
+      seg.flags = Word(e + 4);
+      seg.extendedType = static_cast<uint8_t>(e[10]);
+      seg.nullValue = static_cast<uint8_t>(e[11]);
+      more = (seg.flags & keyflag::kSegmented) != 0;
+      if (!SegmentValid(seg)) return 29;
+      if (position < 1 || position + seg.length - 1 > layout.recordLength) return 27;
+      seg.offset = static_cast<uint16_t>(position - 1);
+      if (key.length + seg.length > kMaxKeyLength) return 29;
+      key.length = static_cast<uint16_t>(key.length + seg.length);
+      key.segments.push_back(seg);
+      if (seg.flags & keyflag::kAltCollating) {
+        const auto number = static_cast<uint8_t>(e[15]);
+        collated.push_back(number);
+        sequences = std::max<size_t>(sequences, number + 1u);
+      }
+    }
+    layout.keys.push_back(std::move(key));
+  }
+  // The collating sequences after the last segment entry.
+  const size_t first = 16 + 16 * next;
+  if (length < first + 265 * sequences) return 25;
+  for (size_t n = 0; n < sequences; ++n) {
+    const char* p = data + first + 265 * n;
+    if (static_cast<uint8_t>(p[0]) != 0xAC) return 25;
+    auto c = std::make_shared<Collating>();
+    c->name.assign(p + 1, 8);
+    while (!c->name.empty() && (c->name.back() == ' ' || c->name.back() == '\0'))
+      c->name.pop_back();
+    std::memcpy(c->table.data(), p + 9, 256);
+    layout.collatings.push_back(std::move(c));
+  }
+  size_t i = 0;
+  for (KeyDef& key : layout.keys)
+    for (KeySegment& seg : key.segments)
+      if (seg.flags & keyflag::kAltCollating)
+        seg.collating = layout.collatings[collated[i++]]->table.data();
+  return 0;
+}
+
+std::string CreateStructureOf(const FileLayout& layout) {
+  std::string out(16 + 16 * layout.SegmentCount() + 265 * layout.collatings.size(), '\0');
+  PutWord(out.data(), layout.recordLength);
+  PutWord(out.data() + 2, layout.pageSize);
+  PutWord(out.data() + 4, static_cast<uint16_t>(layout.keys.size()));
+  PutWord(out.data() + 10, layout.fileFlags);
+  char* e = out.data() + 16;
+  for (const KeyDef& key : layout.keys) {
+    for (const KeySegment& seg : key.segments) {
+      PutWord(e, static_cast<uint16_t>(seg.offset + 1));
+      PutWord(e + 2, seg.length);
+      PutWord(e + 4, seg.flags);
+      e[10] = static_cast<char>(seg.extendedType);
+      e[11] = static_cast<char>(seg.nullValue);
+      for (size_t n = 0; n < layout.collatings.size(); ++n)
+        if (seg.collating == layout.collatings[n]->table.data()) e[15] = static_cast<char>(n);
+      e += 16;
+    }
+  }
+  for (const auto& c : layout.collatings) {
+    e[0] = static_cast<char>(0xAC);
+    std::memset(e + 1, ' ', 8);
+    std::memcpy(e + 1, c->name.data(), std::min<size_t>(8, c->name.size()));
+    std::memcpy(e + 9, c->table.data(), 256);
+    e += 265;
+  }
+  return out;
+}
+
+size_t StatLength(const FileLayout& layout) { return 16 + 16 * layout.SegmentCount(); }
+
+int16_t WriteStat(const FileLayout& layout, uint32_t records,
+                  const std::vector<uint32_t>& uniqueValues, uint16_t unusedPages, char* data,
+                  uint16_t& dataLength) {
+  const size_t need = StatLength(layout);
+  if (dataLength < need) return 22;
+  std::string out = CreateStructureOf(layout);
+  PutLong(out.data() + 6, records);
+  PutWord(out.data() + 14, unusedPages);
+  char* e = out.data() + 16;
+  for (size_t k = 0; k < layout.keys.size(); ++k) {
+    const uint32_t unique = k < uniqueValues.size() ? uniqueValues[k] : 0;
+    for (size_t s = 0; s < layout.keys[k].segments.size(); ++s, e += 16) PutLong(e + 6, unique);
+  }
+  std::memcpy(data, out.data(), need);
+  dataLength = static_cast<uint16_t>(need);
+  return 0;
+}
+
+}  // namespace hv::engine

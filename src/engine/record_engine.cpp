@@ -1,0 +1,159 @@
+#include "engine/record_engine.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+
+#include "engine/sqlite_backend.h"
+
+namespace hv::engine {
+namespace {
+
+// Operation codes the engine answers.
+namespace op {
+inline constexpr int16_t kOpen = 0, kClose = 1, kInsert = 2, kCreate = 14, kStat = 15,
+                         kGetPosition = 22, kGetDirect = 23, kBegin = 19, kEnd = 20, kAbort = 21;
+}
+
+constexpr size_t kBlockLength = 128;
+constexpr char kMagic[4] = {'h', 'v', 'P', 'B'};
+
+// Position block layout: magic (0-3), engine tag (4-7), slot index (8-11),
+// slot generation (12-15); the rest is zero.
+uint32_t Read32(const std::string& block, size_t at) {
+  uint32_t v = 0;
+  std::memcpy(&v, block.data() + at, 4);
+  return v;
+}
+
+void Write32(std::string& block, size_t at, uint32_t v) { std::memcpy(block.data() + at, &v, 4); }
+
+// The file name in the key buffer ends at its first blank or NUL byte.
+std::string FileNameOf(const std::string& key) {
+  size_t end = 0;
+  while (end < key.size() && key[end] != ' ' && key[end] != '\0') ++end;
+  return key.substr(0, end);
+}
+
+bool IsGet(int16_t code) { return code >= 5 && code <= 13; }
+
+}  // namespace
+
+RecordEngine::RecordEngine(EngineOptions options)
+    : options_(std::move(options)),
+      tag_(std::random_device{}()),
+      sqlite_(std::make_unique<SqliteBackend>(options_.busyTimeoutMs)) {}
+
+RecordEngine::~RecordEngine() {
+  // Files close before the backend; an unfinished transaction is undone.
+  for (Slot& slot : slots_) {
+    if (slot.file) slot.file->Close();
+    slot.file.reset();
+  }
+  sqlite_->AbortTransaction();
+}
+
+int16_t RecordEngine::Call(int16_t code, std::string& positionBlock, char* data,
+                           uint16_t& dataLength, std::string& key, int16_t keyNumber) {
+  int16_t base = code;
+  if (code >= 100 && code < 500) {
+    base = static_cast<int16_t>(code % 100);
+    if (!IsGet(base) && base != op::kGetPosition && base != op::kGetDirect) return 1;
+  }
+  switch (base) {
+    case op::kBegin:
+      return sqlite_->BeginTransaction();
+    case op::kEnd:
+      return sqlite_->EndTransaction();
+    case op::kAbort:
+      return sqlite_->AbortTransaction();
+    case op::kCreate: {
+      const std::string name = FileNameOf(key);
+      if (name.empty()) return 12;
+      return sqlite_->Create(name, data, dataLength, keyNumber == -1);
+    }
+    default:
+      break;
+  }
+  if (positionBlock.size() < kBlockLength) return 23;
+  if (base == op::kOpen) return Open(positionBlock, key, keyNumber);
+  if (base == op::kClose) return Close(positionBlock);
+  const bool known = IsGet(base) || base == op::kInsert || base == op::kStat ||
+                     base == op::kGetPosition || base == op::kGetDirect;
+  if (!known) return 1;
+  int16_t status = 0;
+  EngineFile* file = FileOf(positionBlock, status);
+  if (file == nullptr) return status;
+  if (IsGet(base)) return file->Get(static_cast<GetOp>(base), data, dataLength, key, keyNumber);
+  switch (base) {
+    case op::kInsert:
+      return file->Insert(data, dataLength, key, keyNumber);
+    case op::kStat:
+      return file->Stat(data, dataLength, key);
+    case op::kGetPosition:
+      return file->GetPosition(data, dataLength);
+    default:
+      return file->GetDirect(data, dataLength, key, keyNumber);
+  }
+}
+
+EngineFile* RecordEngine::FileOf(const std::string& positionBlock, int16_t& status) {
+  status = 3;
+  if (std::memcmp(positionBlock.data(), kMagic, 4) != 0) return nullptr;
+  if (Read32(positionBlock, 4) != tag_) return nullptr;
+  const uint32_t index = Read32(positionBlock, 8);
+  if (index >= slots_.size()) return nullptr;
+  Slot& slot = slots_[index];
+  if (!slot.file || slot.generation != Read32(positionBlock, 12)) return nullptr;
+  status = 0;
+  return slot.file.get();
+}
+
+int16_t RecordEngine::Open(std::string& positionBlock, std::string& key, int16_t mode) {
+  int16_t status = 0;
+  if (FileOf(positionBlock, status) != nullptr) Close(positionBlock);
+  const std::string name = FileNameOf(key);
+  if (name.empty()) return 12;
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return 12;
+  if (!S_ISREG(info.st_mode)) return 30;
+  if (::access(name.c_str(), R_OK) != 0) return 46;
+  const bool readOnly = mode == -2;
+  std::unique_ptr<EngineFile> file;
+  status = 30;
+  if (SqliteBackend::LooksLikeDatabase(name)) {
+    file = sqlite_->Open(name, readOnly, status);
+  } else if (options_.opener) {
+    status = 30;
+    file = options_.opener(name, readOnly, status);
+    if (!file && status == 0) status = 30;
+  }
+  if (!file) return status;
+  size_t index = 0;
+  while (index < slots_.size() && slots_[index].file) ++index;
+  if (index == slots_.size()) slots_.emplace_back();
+  Slot& slot = slots_[index];
+  slot.file = std::move(file);
+  ++slot.generation;
+  std::memset(positionBlock.data(), 0, kBlockLength);
+  std::memcpy(positionBlock.data(), kMagic, 4);
+  Write32(positionBlock, 4, tag_);
+  Write32(positionBlock, 8, static_cast<uint32_t>(index));
+  Write32(positionBlock, 12, slot.generation);
+  return 0;
+}
+
+int16_t RecordEngine::Close(std::string& positionBlock) {
+  int16_t status = 0;
+  EngineFile* file = FileOf(positionBlock, status);
+  if (file == nullptr) return status;
+  Slot& slot = slots_[Read32(positionBlock, 8)];
+  status = file->Close();
+  slot.file.reset();
+  ++slot.generation;
+  return status;
+}
+
+}  // namespace hv::engine

@@ -1,0 +1,59 @@
+// The record engine: the record manager that serves the suite's data files.
+//
+// One call (operation, position block, data buffer, key buffer, key number)
+// reaches every operation. The engine keeps a table of open files; a
+// position block names one entry of it (with a check against stale and
+// foreign blocks) and the entry's EngineFile keeps the current position.
+// Files are the engine's own SQLite databases; other files go to the
+// optional opener. Besides the record manager's operations the engine takes
+// 19 begin transaction, 20 end transaction and 21 abort transaction: inserts
+// between 19 and 20 are committed together (the way to load many records
+// quickly), and 21 or the engine's end without 20 undoes them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine_file.h"
+#include "platform/record_manager.h"
+
+namespace hv::engine {
+
+struct EngineOptions {
+  // How long an operation waits for a file another program holds locked
+  // before it gives status 85.
+  int busyTimeoutMs = 5000;
+  // Tried for files that are not the engine's own; without it they give 30.
+  FileOpener opener;
+};
+
+class SqliteBackend;
+
+class RecordEngine : public RecordManager {
+ public:
+  explicit RecordEngine(EngineOptions options = {});
+  ~RecordEngine() override;
+  RecordEngine(const RecordEngine&) = delete;
+  RecordEngine& operator=(const RecordEngine&) = delete;
+
+  int16_t Call(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
+               std::string& key, int16_t keyNumber) override;
+
+ private:
+  struct Slot {
+    std::unique_ptr<EngineFile> file;
+    uint32_t generation = 0;
+  };
+  int16_t Open(std::string& positionBlock, std::string& key, int16_t mode);
+  int16_t Close(std::string& positionBlock);
+  EngineFile* FileOf(const std::string& positionBlock, int16_t& status);
+
+  EngineOptions options_;
+  uint32_t tag_;
+  std::vector<Slot> slots_;
+  std::unique_ptr<SqliteBackend> sqlite_;
+};
+
+}  // namespace hv::engine

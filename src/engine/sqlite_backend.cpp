@@ -1,0 +1,116 @@
+#include "engine/sqlite_backend.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "engine/file_layout.h"
+#include "engine/sqlite_file.h"
+#include "engine/sqlite_store.h"
+
+namespace hv::engine {
+
+struct SqliteBackend::State : TransactionJoin {
+  bool Active() const override { return active; }
+  void Join(const std::shared_ptr<Store>& store) override { joined.push_back(store); }
+
+  int busyTimeoutMs = 0;
+  bool active = false;
+  std::vector<std::shared_ptr<Store>> joined;
+  // Open stores by the file's device and inode, so that all opens of one file
+  // share a connection (and a re-created file gets a new one).
+  std::map<std::pair<dev_t, ino_t>, std::weak_ptr<Store>> stores;
+  std::mt19937 random{std::random_device{}()};
+};
+
+SqliteBackend::SqliteBackend(int busyTimeoutMs) : state_(std::make_unique<State>()) {
+  state_->busyTimeoutMs = busyTimeoutMs;
+}
+
+SqliteBackend::~SqliteBackend() { AbortTransaction(); }
+
+bool SqliteBackend::LooksLikeDatabase(const std::string& hostPath) {
+  static constexpr char kHeader[16] = "SQLite format 3";  // with its NUL
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[16] = {};
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return n == 16 && std::memcmp(head, kHeader, 16) == 0;
+}
+
+std::unique_ptr<EngineFile> SqliteBackend::Open(const std::string& hostPath, bool readOnly,
+                                                int16_t& status) {
+  struct stat info {};
+  if (::stat(hostPath.c_str(), &info) != 0) {
+    status = 12;
+    return nullptr;
+  }
+  const auto id = std::make_pair(info.st_dev, info.st_ino);
+  std::shared_ptr<Store> store;
+  auto it = state_->stores.find(id);
+  if (it != state_->stores.end()) store = it->second.lock();
+  if (!store) {
+    store = Store::Open(hostPath, state_->busyTimeoutMs, *state_, status);
+    if (!store) return nullptr;
+    state_->stores[id] = store;
+  }
+  // Forget stores no open holds any more.
+  std::erase_if(state_->stores, [](const auto& entry) { return entry.second.expired(); });
+  status = 0;
+  return std::make_unique<SqliteFile>(std::move(store), readOnly);
+}
+
+int16_t SqliteBackend::Create(const std::string& hostPath, const char* structure, size_t length,
+                              bool mustNotExist) {
+  FileLayout layout;
+  if (int16_t s = ParseCreateStructure(structure, length, layout)) return s;
+  struct stat info {};
+  if (::stat(hostPath.c_str(), &info) == 0) {
+    if (mustNotExist) return 59;
+    if (!S_ISREG(info.st_mode)) return 25;
+  }
+  // Built beside the target and renamed over it: an existing file is replaced
+  // at once or not at all, and programs that hold it open keep what they had.
+  const std::string temp = hostPath + ".new" + std::to_string(state_->random() % 1000000);
+  const std::string normalised = CreateStructureOf(layout);
+  int16_t status = Store::Create(temp, layout, normalised);
+  if (status == 0 && ::rename(temp.c_str(), hostPath.c_str()) != 0) status = 25;
+  if (status != 0) ::unlink(temp.c_str());
+  return status;
+}
+
+int16_t SqliteBackend::BeginTransaction() {
+  if (state_->active) return 37;
+  state_->active = true;
+  return 0;
+}
+
+int16_t SqliteBackend::EndTransaction() {
+  if (!state_->active) return 39;
+  int16_t status = 0;
+  for (const auto& store : state_->joined) {
+    if (status == 0) {
+      status = store->Commit();
+    } else {
+      store->Rollback();
+    }
+  }
+  state_->joined.clear();
+  state_->active = false;
+  return status;
+}
+
+int16_t SqliteBackend::AbortTransaction() {
+  if (!state_->active) return 39;
+  for (const auto& store : state_->joined) store->Rollback();
+  state_->joined.clear();
+  state_->active = false;
+  return 0;
+}
+
+}  // namespace hv::engine

@@ -1,0 +1,45 @@
+// The engine's own files: SQLite databases, one per data file.
+//
+// The backend keeps one connection per database file (shared by all opens of
+// that file, so that one open's reads never lock out another open's writes)
+// and the engine-wide transaction of operations 19 to 21.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/engine_file.h"
+
+namespace hv::engine {
+
+class SqliteBackend {
+ public:
+  explicit SqliteBackend(int busyTimeoutMs);
+  ~SqliteBackend();
+  SqliteBackend(const SqliteBackend&) = delete;
+  SqliteBackend& operator=(const SqliteBackend&) = delete;
+
+  // True when the file starts as a SQLite database does.
+  static bool LooksLikeDatabase(const std::string& hostPath);
+
+  // Opens one of the engine's own files; null with status 30 (not a data
+  // file), 2, 46 or 85 when it cannot.
+  std::unique_ptr<EngineFile> Open(const std::string& hostPath, bool readOnly, int16_t& status);
+
+  // Makes an empty file from a create structure, replacing an existing one
+  // unless mustNotExist (then 59).
+  int16_t Create(const std::string& hostPath, const char* structure, size_t length,
+                 bool mustNotExist);
+
+  int16_t BeginTransaction();
+  int16_t EndTransaction();
+  int16_t AbortTransaction();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace hv::engine

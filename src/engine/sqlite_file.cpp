@@ -1,0 +1,325 @@
+#include "engine/sqlite_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "engine/key_codec.h"
+
+namespace hv::engine {
+namespace {
+
+// Read-ahead limits: records and bytes per run.
+constexpr size_t kMaxBatch = 1024;
+constexpr size_t kReadAheadBytes = 256 * 1024;
+constexpr int64_t kAfterAll = std::numeric_limits<int64_t>::max();
+// Above every key: keys are at most 255 bytes.
+constexpr size_t kHighKeyLength = 256;
+
+// The records after (forward) or before (?1, ?2) on a path, in two parts so
+// that each is a plain range of the path's primary key and SQLite checks no
+// condition per row: those of key ?1 beyond address ?2 (sameKey), then those
+// of the keys beyond ?1.
+std::string CursorSql(int16_t path, bool forward, bool sameKey) {
+  const std::string cmp = forward ? " > " : " < ";
+  const std::string order = forward ? "" : " DESC";
+  std::string t = std::to_string(path);
+  t.insert(t.begin(), 'k');
+  const std::string range =
+      sameKey ? t + ".key = ?1 AND " + t + ".id" + cmp + "?2" : t + ".key" + cmp + "?1";
+  const std::string sort = " ORDER BY " + t + ".key" + order + ", " + t + ".id" + order;
+  if (path == 0) {
+    // Records that key 0 leaves out have an empty key, below every real one.
+    return "SELECT key, id, data FROM k0 WHERE " + range + (forward ? "" : " AND k0.key > x''") +
+           sort;
+  }
+  return "SELECT " + t + ".key, " + t + ".id, k0.data FROM " + t + " JOIN k0 ON k0.key = " + t +
+         ".k0 AND k0.id = " + t + ".id WHERE " + range + sort;
+}
+
+}  // namespace
+
+SqliteFile::SqliteFile(std::shared_ptr<Store> store, bool readOnly)
+    : store_(std::move(store)),
+      readOnly_(readOnly),
+      recordLength_(store_->layout().recordLength),
+      maxBatch_(std::clamp<size_t>(kReadAheadBytes / recordLength_, 1, kMaxBatch)),
+      variable_((store_->layout().fileFlags & fileflag::kVariableLength) != 0),
+      cursors_(store_->layout().keys.size()) {
+  store_->AddHolder(this);
+  currentKey_.reserve(kHighKeyLength);
+  seekKey_.reserve(kHighKeyLength);
+  record_.reserve(recordLength_);
+  size_t longestKey = 0;
+  for (const KeyDef& k : store_->layout().keys) longestKey = std::max<size_t>(longestKey, k.length);
+  ahead_.keys.reserve(maxBatch_ * longestKey);
+  ahead_.data.reserve(maxBatch_ * recordLength_);
+  ahead_.ids.reserve(maxBatch_);
+  ahead_.ends.reserve(maxBatch_);
+}
+
+SqliteFile::~SqliteFile() { store_->RemoveHolder(this); }
+
+void SqliteFile::ResetCursors() {
+  for (PathCursors& c : cursors_) {
+    for (Statement& s : c.parts)
+      if (s.Ready()) s.Reset();
+  }
+  if (byId_.Ready()) byId_.Reset();
+}
+
+int16_t SqliteFile::CheckBuffers(uint16_t dataLength, const std::string& key,
+                                 int16_t keyNumber) const {
+  const auto& keys = store_->layout().keys;
+  if (keyNumber < 0 || static_cast<size_t>(keyNumber) >= keys.size()) return 6;
+  if (dataLength < recordLength_) return 22;
+  if (key.size() < keys[keyNumber].length) return 21;
+  return 0;
+}
+
+Statement& SqliteFile::CursorFor(int16_t path, Direction direction, bool sameKey, int& rc) {
+  const bool forward = direction == Direction::kForward;
+  Statement& s = cursors_[path].parts[(forward ? 0 : 2) + (sameKey ? 0 : 1)];
+  rc = s.Ready() ? SQLITE_OK : s.Prepare(store_->db(), CursorSql(path, forward, sameKey));
+  return s;
+}
+
+int16_t SqliteFile::Get(GetOp op, char* data, uint16_t& dataLength, std::string& key,
+                        int16_t keyNumber) {
+  if (int16_t s = CheckBuffers(dataLength, key, keyNumber)) return s;
+  capacity_ = dataLength;
+  const KeyDef& def = store_->layout().keys[keyNumber];
+  int16_t status = 0;
+  switch (op) {
+    case GetOp::kNext:
+    case GetOp::kPrevious:
+      if (currentId_ == 0) return 8;
+      if (path_ != keyNumber && (status = MoveToPath(keyNumber)) != 0) return status;
+      if (!onPath_) return 8;
+      status = Step(keyNumber, op == GetOp::kNext ? Direction::kForward : Direction::kBackward,
+                    data, key);
+      break;
+    case GetOp::kFirst:
+      seekKey_.clear();
+      status = Fill(keyNumber, Direction::kForward, kAfterAll, 1, false);
+      break;
+    case GetOp::kLast:
+      seekKey_.assign(kHighKeyLength, '\xFF');
+      status = Fill(keyNumber, Direction::kBackward, kAfterAll, 1, false);
+      break;
+    case GetOp::kEqual:
+    case GetOp::kGreaterOrEqual:
+    case GetOp::kGreater:
+    case GetOp::kLessOrEqual:
+    case GetOp::kLess: {
+      EncodeKeyValue(def, key.data(), seekKey_);
+      const bool forward =
+          op == GetOp::kEqual || op == GetOp::kGreaterOrEqual || op == GetOp::kGreater;
+      // Addresses start at 1: (key, 0) lies before every record of that key,
+      // (key, kAfterAll) after them.
+      const bool afterEqual = op == GetOp::kGreater || op == GetOp::kLessOrEqual;
+      status = Fill(keyNumber, forward ? Direction::kForward : Direction::kBackward,
+                    afterEqual ? kAfterAll : 0, 1, op == GetOp::kEqual);
+      break;
+    }
+    default:
+      return 1;
+  }
+  if (status != 0) return status;
+  if (op != GetOp::kNext && op != GetOp::kPrevious) TakeNext(data, key);
+  dataLength = returned_;
+  return 0;
+}
+
+int16_t SqliteFile::Step(int16_t path, Direction direction, char* data, std::string& key) {
+  ReadAhead& a = ahead_;
+  const bool same = a.path == path && a.direction == direction &&
+                    a.generation == store_->generation() && a.count > 0;
+  if (!same || a.next == a.count) {
+    // Runs grow while a walk goes on in one direction, so a lone next after a
+    // seek reads little.
+    const size_t batch = same ? std::min(a.batch * 4, maxBatch_) : std::min<size_t>(16, maxBatch_);
+    seekKey_ = currentKey_;
+    if (int16_t s = Fill(path, direction, currentId_, batch, false)) return s;
+  }
+  TakeNext(data, key);
+  return 0;
+}
+
+int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t batch,
+                         bool mustEqual) {
+  ReadAhead& a = ahead_;
+  a.path = -1;
+  a.count = a.next = 0;
+  a.keys.clear();
+  a.data.clear();
+  a.ends.clear();
+  a.ids.clear();
+  size_t n = 0;
+  int rc = SQLITE_DONE;
+  int16_t status = ReadRows(path, direction, true, id, batch, n, rc);
+  // An equal seek wants the key's own records only; a run goes on with the
+  // keys beyond once those of the current key are all read.
+  if (status == 0 && !mustEqual && rc == SQLITE_DONE && n < batch &&
+      a.data.size() < kReadAheadBytes) {
+    status = ReadRows(path, direction, false, id, batch, n, rc);
+  }
+  if (status == 0 && n == 0) {
+    const bool ended = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    status = ended ? (mustEqual ? int16_t{4} : int16_t{9}) : StatusOf(rc);
+  }
+  if (status != 0) return status;
+  a.path = path;
+  a.direction = direction;
+  a.generation = store_->generation();
+  a.count = n;
+  a.batch = batch;
+  return 0;
+}
+
+int16_t SqliteFile::ReadRows(int16_t path, Direction direction, bool sameKey, int64_t id,
+                             size_t batch, size_t& n, int& rc) {
+  ReadAhead& a = ahead_;
+  Statement& s = CursorFor(path, direction, sameKey, rc);
+  if (rc != SQLITE_OK) return StatusOf(rc);
+  s.Reset();
+  s.BindBlob(1, seekKey_.data(), seekKey_.size());
+  if (sameKey) s.BindInt(2, id);
+  const size_t keyLength = store_->layout().keys[path].length;
+  int16_t status = 0;
+  // Variable-length records may be long: a run also ends at its bytes.
+  while (n < batch && a.data.size() < kReadAheadBytes && (rc = s.Step()) == SQLITE_ROW) {
+    size_t rowKeyLength = 0;
+    size_t length = 0;
+    const char* rowKey = s.Blob(0, rowKeyLength);
+    const char* record = s.Blob(2, length);
+    if (length < recordLength_ || (!variable_ && length != recordLength_) ||
+        rowKeyLength != keyLength) {
+      status = 2;
+      break;
+    }
+    a.keys.append(rowKey, keyLength);
+    a.data.append(record, length);
+    a.ends.push_back(a.data.size());
+    a.ids.push_back(s.Int(1));
+    ++n;
+  }
+  // The statement is reset at once: no read lock stays behind.
+  s.Reset();
+  return status;
+}
+
+void SqliteFile::TakeNext(char* data, std::string& key) {
+  ReadAhead& a = ahead_;
+  const KeyDef& def = store_->layout().keys[a.path];
+  const size_t i = a.next++;
+  const size_t start = i == 0 ? 0 : a.ends[i - 1];
+  returned_ = static_cast<uint16_t>(std::min<size_t>(a.ends[i] - start, capacity_));
+  std::memcpy(data, a.data.data() + start, returned_);
+  CopyKeyValue(def, data, key.data());
+  currentKey_.assign(a.keys, i * def.length, def.length);
+  currentId_ = a.ids[i];
+  path_ = a.path;
+  onPath_ = true;
+}
+
+int16_t SqliteFile::ReadById(int64_t id, std::string& record) {
+  if (!byId_.Ready()) {
+    const int rc = byId_.Prepare(store_->db(), "SELECT key, data FROM k0 WHERE id = ?1");
+    if (rc != SQLITE_OK) return StatusOf(rc);
+  }
+  byId_.BindInt(1, id);
+  const int rc = byId_.Step();
+  int16_t status = 0;
+  if (rc == SQLITE_ROW) {
+    size_t length = 0;
+    const char* bytes = byId_.Blob(1, length);
+    if (length == recordLength_ || (variable_ && length > recordLength_)) {
+      record.assign(bytes, length);
+    } else {
+      status = 2;
+    }
+  } else {
+    status = rc == SQLITE_DONE ? int16_t{43} : StatusOf(rc);
+  }
+  byId_.Reset();
+  return status;
+}
+
+int16_t SqliteFile::MoveToPath(int16_t path) {
+  const int16_t status = ReadById(currentId_, record_);
+  if (status != 0) return status == 43 ? int16_t{8} : status;
+  ahead_.path = -1;
+  onPath_ = EncodeRecordKey(store_->layout().keys[path], record_.data(), currentKey_);
+  path_ = path;
+  return 0;
+}
+
+int16_t SqliteFile::GetPosition(char* data, uint16_t& dataLength) {
+  if (currentId_ == 0) return 8;
+  if (dataLength < 4) return 22;
+  const auto id = static_cast<uint32_t>(currentId_);
+  for (int i = 0; i < 4; ++i) data[i] = static_cast<char>((id >> (8 * i)) & 0xFF);
+  dataLength = 4;
+  return 0;
+}
+
+int16_t SqliteFile::GetDirect(char* data, uint16_t& dataLength, std::string& key,
+                              int16_t keyNumber) {
+  const auto& keys = store_->layout().keys;
+  if (!keys.empty()) {
+    if (int16_t s = CheckBuffers(dataLength, key, keyNumber)) return s;
+  } else if (dataLength < recordLength_) {
+    return 22;
+  }
+  uint32_t raw = 0;
+  for (int i = 0; i < 4; ++i)
+    raw |= static_cast<uint32_t>(static_cast<uint8_t>(data[i])) << (8 * i);
+  const auto id = static_cast<int32_t>(raw);
+  if (id <= 0) return 43;
+  if (int16_t s = ReadById(id, record_)) return s;
+  ahead_.path = -1;
+  const auto returned = static_cast<uint16_t>(std::min<size_t>(record_.size(), dataLength));
+  std::memcpy(data, record_.data(), returned);
+  dataLength = returned;
+  onPath_ = false;
+  if (!keys.empty()) {
+    const KeyDef& def = keys[keyNumber];
+    onPath_ = EncodeRecordKey(def, record_.data(), currentKey_);
+    CopyKeyValue(def, record_.data(), key.data());
+  }
+  currentId_ = id;
+  path_ = keyNumber;
+  return 0;
+}
+
+int16_t SqliteFile::Insert(const char* data, uint16_t dataLength, std::string& key,
+                           int16_t keyNumber) {
+  if (readOnly_) return 46;
+  const auto& keys = store_->layout().keys;
+  if (!keys.empty()) {
+    if (keyNumber < 0 || static_cast<size_t>(keyNumber) >= keys.size()) return 6;
+    if (key.size() < keys[keyNumber].length) return 21;
+  }
+  if (variable_ ? dataLength < recordLength_ : dataLength != recordLength_) return 22;
+  int64_t id = 0;
+  if (int16_t s = store_->Insert(data, dataLength, id)) return s;
+  onPath_ = false;
+  if (!keys.empty()) {
+    const KeyDef& def = keys[keyNumber];
+    onPath_ = EncodeRecordKey(def, data, currentKey_);
+    CopyKeyValue(def, data, key.data());
+  }
+  currentId_ = id;
+  path_ = keyNumber;
+  return 0;
+}
+
+int16_t SqliteFile::Stat(char* data, uint16_t& dataLength, std::string& key) {
+  (void)key;
+  return store_->Stat(data, dataLength);
+}
+
+int16_t SqliteFile::Close() { return 0; }
+
+}  // namespace hv::engine

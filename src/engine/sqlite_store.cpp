@@ -1,0 +1,332 @@
+#include "engine/sqlite_store.h"
+
+#include <limits>
+
+#include "engine/key_codec.h"
+
+namespace hv::engine {
+namespace {
+
+// Runs a prepared statement that returns no rows and resets it.
+int Run(Statement& s) {
+  const int rc = s.Step();
+  s.Reset();
+  return rc;
+}
+
+// One integer from a single-row query, or the failing result code.
+int QueryInt(sqlite3* db, const char* sql, int64_t& value) {
+  Statement s;
+  int rc = s.Prepare(db, sql);
+  if (rc != SQLITE_OK) return rc;
+  rc = s.Step();
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+  value = s.Int(0);
+  return SQLITE_OK;
+}
+
+// Status of a failure while a file is being opened: damage means the file
+// is not one of ours.
+int16_t OpenStatusOf(int rc) {
+  const int primary = rc & 0xFF;
+  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+      primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA) {
+    return 30;
+  }
+  return StatusOf(rc);
+}
+
+std::string KeyTable(size_t n) {
+  std::string name = std::to_string(n);
+  name.insert(name.begin(), 'k');
+  return name;
+}
+
+}  // namespace
+
+Store::~Store() {
+  keyWrites_.clear();
+  sqlite3_close_v2(db_);
+}
+
+std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
+                                   TransactionJoin& transaction, int16_t& status) {
+  std::shared_ptr<Store> store(new Store());
+  store->transaction_ = &transaction;
+  int rc = sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    status = StatusOf(rc);
+    return nullptr;
+  }
+  sqlite3* db = store->db_;
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, busyTimeoutMs);
+  // A file that passes for one of ours still gets no say in what runs.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  store->writable_ = sqlite3_db_readonly(db, "main") == 0;
+  // The undo of one insert inside a transaction (its savepoint) is kept in
+  // memory: it holds a few pages and is dropped after every record, and on
+  // disk it cost a write per page and record.
+  rc = Exec(db, "PRAGMA temp_store = MEMORY");
+  if (rc != SQLITE_OK) {
+    status = OpenStatusOf(rc);
+    return nullptr;
+  }
+
+  int64_t appId = 0;
+  int64_t version = 0;
+  rc = QueryInt(db, "PRAGMA application_id", appId);
+  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", version);
+  if (rc != SQLITE_OK) {
+    status = OpenStatusOf(rc);
+    return nullptr;
+  }
+  if (appId != kApplicationId || version != kFormatVersion) {
+    status = 30;
+    return nullptr;
+  }
+  Statement spec;
+  rc = spec.Prepare(db, "SELECT spec FROM structure WHERE id = 1");
+  if (rc == SQLITE_OK) rc = spec.Step();
+  if (rc != SQLITE_ROW) {
+    status = rc == SQLITE_DONE ? int16_t{30} : OpenStatusOf(rc);
+    return nullptr;
+  }
+  size_t size = 0;
+  const char* bytes = spec.Blob(0, size);
+  if (bytes == nullptr || ParseCreateStructure(bytes, size, store->layout_) != 0) {
+    status = 30;
+    return nullptr;
+  }
+  spec.Reset();
+  // Every table the layout needs must be there with its columns.
+  Statement probe;
+  for (size_t k = 0; k <= store->layout_.keys.size(); ++k) {
+    const std::string sql = k == 0 ? "SELECT key, id, data FROM k0 LIMIT 0"
+                            : k == store->layout_.keys.size()
+                                ? "SELECT k, n FROM counts LIMIT 0"
+                                : "SELECT key, id, k0 FROM " + KeyTable(k) + " LIMIT 0";
+    rc = probe.Prepare(db, sql);
+    if (rc == SQLITE_OK) rc = probe.Step();
+    if (rc != SQLITE_DONE) {
+      status = OpenStatusOf(rc);
+      return nullptr;
+    }
+  }
+  store->encoded_.resize(store->layout_.keys.size());
+  store->inKey_.resize(store->layout_.keys.size());
+  status = 0;
+  return store;
+}
+
+int16_t Store::Create(const std::string& path, const FileLayout& layout,
+                      const std::string& structure) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(
+      path.c_str(), &db,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXCLUSIVE,
+      nullptr);
+  auto fail = [&](int code) {
+    sqlite3_close_v2(db);
+    const int16_t s = StatusOf(code);
+    return s == 18 ? s : int16_t{25};
+  };
+  if (rc != SQLITE_OK) return fail(rc);
+  // Large pages make a walk read fewer, longer runs; random seeks cost about
+  // the same as with small ones.
+  std::string sql =
+      "PRAGMA page_size = 16384;"
+      "BEGIN;"
+      "PRAGMA application_id = " +
+      std::to_string(kApplicationId) + "; PRAGMA user_version = " + std::to_string(kFormatVersion) +
+      ";"
+      "CREATE TABLE structure(id INTEGER PRIMARY KEY, spec BLOB NOT NULL);"
+      "CREATE TABLE counts(k INTEGER PRIMARY KEY, n INTEGER NOT NULL);"
+      "CREATE TABLE k0(key BLOB NOT NULL, id INTEGER NOT NULL, data BLOB NOT NULL,"
+      " PRIMARY KEY(key, id)) WITHOUT ROWID;"
+      "CREATE UNIQUE INDEX k0_id ON k0(id);"
+      "INSERT INTO counts VALUES(-1, 0);";
+  for (size_t k = 0; k < layout.keys.size(); ++k) {
+    sql += "INSERT INTO counts VALUES(" + std::to_string(k) + ", 0);";
+    if (k > 0) {
+      sql += "CREATE TABLE " + KeyTable(k) +
+             "(key BLOB NOT NULL, id INTEGER NOT NULL, k0 BLOB NOT NULL,"
+             " PRIMARY KEY(key, id)) WITHOUT ROWID;";
+    }
+  }
+  rc = Exec(db, sql.c_str());
+  if (rc != SQLITE_OK) return fail(rc);
+  Statement put;
+  rc = put.Prepare(db, "INSERT INTO structure VALUES(1, ?1)");
+  if (rc == SQLITE_OK) {
+    put.BindBlob(1, structure.data(), structure.size());
+    rc = put.Step();
+  }
+  put = Statement();
+  if (rc != SQLITE_DONE) return fail(rc);
+  rc = Exec(db, "COMMIT");
+  if (rc != SQLITE_OK) return fail(rc);
+  rc = sqlite3_close(db);
+  return rc == SQLITE_OK ? int16_t{0} : int16_t{25};
+}
+
+void Store::AddHolder(CursorHolder* holder) { holders_.push_back(holder); }
+
+void Store::RemoveHolder(CursorHolder* holder) { std::erase(holders_, holder); }
+
+void Store::ResetAll() {
+  for (CursorHolder* h : holders_) h->ResetCursors();
+}
+
+int16_t Store::PrepareWrites() {
+  if (begin_.Ready()) return 0;
+  const size_t keys = layout_.keys.size();
+  std::vector<KeyWrite> writes(keys);
+  int rc = SQLITE_OK;
+  for (size_t k = 0; k < keys && rc == SQLITE_OK; ++k) {
+    rc = writes[k].exists.Prepare(db_, "SELECT 1 FROM " + KeyTable(k) + " WHERE key = ?1 LIMIT 1");
+    if (rc == SQLITE_OK && k > 0) {
+      rc = writes[k].insert.Prepare(db_, "INSERT INTO " + KeyTable(k) + " VALUES(?1, ?2, ?3)");
+    }
+  }
+  if (keys == 0) writes.resize(1);
+  if (rc == SQLITE_OK) rc = writes[0].insert.Prepare(db_, "INSERT INTO k0 VALUES(?1, ?2, ?3)");
+  if (rc == SQLITE_OK) rc = maxId_.Prepare(db_, "SELECT coalesce(max(id), 0) FROM k0");
+  if (rc == SQLITE_OK) rc = bumpCount_.Prepare(db_, "UPDATE counts SET n = n + 1 WHERE k = ?1");
+  if (rc == SQLITE_OK) rc = commit_.Prepare(db_, "COMMIT");
+  if (rc == SQLITE_OK) rc = rollback_.Prepare(db_, "ROLLBACK");
+  if (rc == SQLITE_OK) rc = savepoint_.Prepare(db_, "SAVEPOINT record");
+  if (rc == SQLITE_OK) rc = release_.Prepare(db_, "RELEASE record");
+  if (rc == SQLITE_OK) rc = rollbackTo_.Prepare(db_, "ROLLBACK TO record");
+  if (rc == SQLITE_OK) rc = begin_.Prepare(db_, "BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) {
+    begin_ = Statement();
+    return 2;
+  }
+  keyWrites_ = std::move(writes);
+  return 0;
+}
+
+int16_t Store::InsertRows(const char* record, size_t length, int64_t& id) {
+  const size_t keys = layout_.keys.size();
+  std::vector<bool>& fresh = inKey_;  // reused below: a new distinct value per key
+  bool newValue[kMaxKeys] = {};
+  for (size_t k = 0; k < keys; ++k) {
+    fresh[k] = EncodeRecordKey(layout_.keys[k], record, encoded_[k]);
+    if (!fresh[k]) continue;
+    Statement& exists = keyWrites_[k].exists;
+    exists.BindBlob(1, encoded_[k].data(), encoded_[k].size());
+    const int rc = Run(exists);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return StatusOf(rc);
+    if (rc == SQLITE_ROW && !layout_.keys[k].AllowsDuplicates()) return 5;
+    newValue[k] = rc == SQLITE_DONE;
+  }
+  int rc = maxId_.Step();
+  const int64_t last = rc == SQLITE_ROW ? maxId_.Int(0) : 0;
+  maxId_.Reset();
+  if (rc != SQLITE_ROW) return StatusOf(rc);
+  if (last >= std::numeric_limits<int32_t>::max()) return 18;
+  id = last + 1;
+  const bool inKey0 = keys > 0 && fresh[0];
+  const char* key0 = inKey0 ? encoded_[0].data() : "";
+  const size_t key0Length = inKey0 ? encoded_[0].size() : 0;
+  Statement& put0 = keyWrites_[0].insert;
+  put0.BindBlob(1, key0, key0Length);
+  put0.BindInt(2, id);
+  put0.BindBlob(3, record, length);
+  rc = Run(put0);
+  if (rc != SQLITE_DONE) return StatusOf(rc);
+  for (size_t k = 1; k < keys; ++k) {
+    if (!fresh[k]) continue;
+    Statement& put = keyWrites_[k].insert;
+    put.BindBlob(1, encoded_[k].data(), encoded_[k].size());
+    put.BindInt(2, id);
+    put.BindBlob(3, key0, key0Length);
+    rc = Run(put);
+    if (rc != SQLITE_DONE) return StatusOf(rc);
+  }
+  for (int64_t k = -1; k < static_cast<int64_t>(keys); ++k) {
+    if (k >= 0 && !newValue[k]) continue;
+    bumpCount_.BindInt(1, k);
+    rc = Run(bumpCount_);
+    if (rc != SQLITE_DONE) return StatusOf(rc);
+  }
+  return 0;
+}
+
+int16_t Store::Insert(const char* record, size_t length, int64_t& id) {
+  if (!writable_) return 46;
+  if (int16_t s = PrepareWrites()) return s;
+  ResetAll();
+  ++generation_;
+  const bool joined = transaction_->Active();
+  int rc = SQLITE_DONE;
+  if (joined && !inTransaction_) {
+    rc = Run(begin_);
+    if (rc != SQLITE_DONE) return StatusOf(rc);
+    inTransaction_ = true;
+    transaction_->Join(shared_from_this());
+  }
+  rc = Run(joined ? savepoint_ : begin_);
+  if (rc != SQLITE_DONE) return StatusOf(rc);
+  int16_t status = InsertRows(record, length, id);
+  if (status == 0) {
+    rc = Run(joined ? release_ : commit_);
+    if (rc == SQLITE_DONE) return 0;
+    status = StatusOf(rc);
+  }
+  if (joined) {
+    Run(rollbackTo_);
+    Run(release_);
+  } else {
+    Run(rollback_);
+  }
+  return status;
+}
+
+int16_t Store::Stat(char* data, uint16_t& dataLength) {
+  if (dataLength < StatLength(layout_)) return 22;
+  Statement counts;
+  int rc = counts.Prepare(db_, "SELECT k, n FROM counts ORDER BY k");
+  uint32_t records = 0;
+  std::vector<uint32_t> unique(layout_.keys.size(), 0);
+  if (rc == SQLITE_OK) rc = counts.Step();
+  for (; rc == SQLITE_ROW; rc = counts.Step()) {
+    const int64_t k = counts.Int(0);
+    const auto n = static_cast<uint32_t>(counts.Int(1));
+    if (k == -1) records = n;
+    if (k >= 0 && k < static_cast<int64_t>(unique.size())) unique[k] = n;
+  }
+  if (rc != SQLITE_DONE) return StatusOf(rc);
+  counts = Statement();
+  int64_t freePages = 0;
+  rc = QueryInt(db_, "PRAGMA freelist_count", freePages);
+  if (rc != SQLITE_OK) return StatusOf(rc);
+  const auto unused = static_cast<uint16_t>(std::min<int64_t>(freePages, 0xFFFF));
+  return WriteStat(layout_, records, unique, unused, data, dataLength);
+}
+
+int16_t Store::Commit() {
+  if (!inTransaction_) return 0;
+  ResetAll();
+  ++generation_;
+  inTransaction_ = false;
+  const int rc = Run(commit_);
+  if (rc == SQLITE_DONE) return 0;
+  Run(rollback_);
+  return StatusOf(rc);
+}
+
+void Store::Rollback() {
+  if (!inTransaction_) return;
+  ResetAll();
+  ++generation_;
+  inTransaction_ = false;
+  Run(rollback_);
+}
+
+}  // namespace hv::engine

@@ -1,0 +1,109 @@
+// One of the engine's own data files: a SQLite database and its connection.
+//
+// Records live in table k0, clustered by the order-preserving bytes of key 0
+// and their record address (so a walk by key 0 reads the file's pages in
+// order): k0(key, id, data), primary key (key, id). Records that key 0
+// leaves out (null keys) are kept with an empty key, below every real key.
+// Key n > 0 is table kn(key, id, k0), its rows pointing at the record's k0
+// row. id is the record address: 1, 2, 3... in insertion order, so equal
+// keys keep insertion order and addresses stay valid for as long as the
+// record exists. Table structure holds the create structure, counts the
+// number of records (k = -1) and of distinct values per key (k = key).
+// The application id and format version tell the engine's files apart.
+//
+// All opens of one file share its Store. Before every write the store
+// resets the read cursors of its opens (they seek again when next used).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/file_layout.h"
+#include "engine/sqlite_util.h"
+
+namespace hv::engine {
+
+inline constexpr int32_t kApplicationId = 0x48564442;  // "HVDB"
+inline constexpr int32_t kFormatVersion = 1;
+
+// Something holding read statements on a store's connection.
+class CursorHolder {
+ public:
+  virtual void ResetCursors() = 0;
+
+ protected:
+  ~CursorHolder() = default;
+};
+
+// Called when a write first happens on a store inside an engine transaction.
+class TransactionJoin {
+ public:
+  virtual bool Active() const = 0;
+  virtual void Join(const std::shared_ptr<class Store>& store) = 0;
+
+ protected:
+  ~TransactionJoin() = default;
+};
+
+class Store : public std::enable_shared_from_this<Store> {
+ public:
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Opens and checks a database; null with status 30 when it is not one of
+  // the engine's files, 85 when locked past the busy time-out, 2 otherwise.
+  static std::shared_ptr<Store> Open(const std::string& path, int busyTimeoutMs,
+                                     TransactionJoin& transaction, int16_t& status);
+
+  // Writes an empty database for the layout at path (which must not exist).
+  static int16_t Create(const std::string& path, const FileLayout& layout,
+                        const std::string& structure);
+
+  sqlite3* db() const { return db_; }
+  const FileLayout& layout() const { return layout_; }
+  bool writable() const { return writable_; }
+  // Counts every change made through this connection.
+  uint64_t generation() const { return generation_; }
+
+  void AddHolder(CursorHolder* holder);
+  void RemoveHolder(CursorHolder* holder);
+
+  // Adds a record of `length` bytes (recordLength, or more with variable-length
+  // records); id receives its address.
+  int16_t Insert(const char* record, size_t length, int64_t& id);
+  int16_t Stat(char* data, uint16_t& dataLength);
+
+  // The engine transaction's end on this connection.
+  int16_t Commit();
+  void Rollback();
+
+ private:
+  Store() = default;
+  int16_t PrepareWrites();
+  int16_t InsertRows(const char* record, size_t length, int64_t& id);
+  void ResetAll();
+
+  sqlite3* db_ = nullptr;
+  FileLayout layout_;
+  bool writable_ = false;
+  bool inTransaction_ = false;  // joined to the engine transaction
+  uint64_t generation_ = 0;
+  TransactionJoin* transaction_ = nullptr;
+  std::vector<CursorHolder*> holders_;
+
+  // Write statements, prepared at the first insert.
+  struct KeyWrite {
+    Statement exists, insert;
+  };
+  std::vector<KeyWrite> keyWrites_;
+  Statement maxId_, bumpCount_, begin_, commit_, rollback_, savepoint_, release_, rollbackTo_;
+  std::vector<std::string> encoded_;
+  std::vector<bool> inKey_;
+};
+
+}  // namespace hv::engine

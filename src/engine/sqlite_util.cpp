@@ -1,0 +1,51 @@
+#include "engine/sqlite_util.h"
+
+namespace hv::engine {
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(stmt_);
+    stmt_ = other.stmt_;
+    other.stmt_ = nullptr;
+  }
+  return *this;
+}
+
+int Statement::Prepare(sqlite3* db, const std::string& sql) {
+  sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  return sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()),
+                            SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+}
+
+void Statement::BindBlob(int index, const void* bytes, size_t length) {
+  // A zero-length blob needs a non-null pointer, or SQLite binds NULL.
+  static constexpr char kEmpty = 0;
+  sqlite3_bind_blob(stmt_, index, length == 0 ? &kEmpty : bytes, static_cast<int>(length),
+                    SQLITE_STATIC);
+}
+
+const char* Statement::Blob(int column, size_t& size) const {
+  const void* p = sqlite3_column_blob(stmt_, column);
+  size = static_cast<size_t>(sqlite3_column_bytes(stmt_, column));
+  return static_cast<const char*>(p);
+}
+
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+int16_t StatusOf(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return 85;
+    case SQLITE_FULL:
+      return 18;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return 46;
+    default:
+      return 2;
+  }
+}
+
+}  // namespace hv::engine

@@ -1,0 +1,235 @@
+#include "genuine/genuine_file.h"
+
+#include <cstring>
+
+namespace hv::genuine {
+
+engine::FileLayout EngineLayoutOf(const Layout& l) {
+  engine::FileLayout out;
+  out.recordLength = l.recordLength;
+  out.pageSize = l.pageSize;
+  out.fileFlags = l.fileFlags;
+  for (const Collation& c : l.collations) {
+    auto copy = std::make_shared<engine::Collating>();
+    copy->name = c.name;
+    copy->table = c.table;
+    out.collatings.push_back(std::move(copy));
+  }
+  for (const KeySegment& s : l.segments) {
+    if (out.keys.size() <= static_cast<size_t>(s.key)) out.keys.resize(s.key + 1);
+    engine::KeySegment seg;
+    seg.offset = s.offset;
+    seg.length = s.length;
+    seg.flags = s.flags;
+    seg.extendedType = s.extendedType;
+    seg.nullValue = s.nullValue;
+    if (s.collation >= 0) seg.collating = out.collatings[s.collation]->table.data();
+    engine::KeyDef& key = out.keys[s.key];
+    key.segments.push_back(seg);
+    key.length = static_cast<uint16_t>(key.length + seg.length);
+  }
+  return out;
+}
+
+bool KeyUsable(const engine::KeyDef& key) {
+  bool usable = !key.segments.empty() && key.length <= engine::kMaxKeyLength;
+  for (const engine::KeySegment& s : key.segments) usable = usable && engine::SegmentValid(s);
+  return usable;
+}
+
+GenuineFile::GenuineFile(std::unique_ptr<Reader> reader)
+    : reader_(std::move(reader)), layout_(EngineLayoutOf(reader_->layout())) {
+  for (const engine::KeyDef& key : layout_.keys) usable_.push_back(KeyUsable(key));
+  orders_.resize(layout_.keys.size());
+  record_.resize(layout_.recordLength);
+}
+
+int16_t GenuineFile::CheckBuffers(uint16_t dataLength, const std::string& key,
+                                  int16_t keyNumber) const {
+  if (keyNumber < 0 || static_cast<size_t>(keyNumber) >= layout_.keys.size() || !usable_[keyNumber])
+    return 6;
+  if (dataLength < layout_.recordLength) return 22;
+  if (key.size() < layout_.keys[keyNumber].length) return 21;
+  return 0;
+}
+
+KeyOrder* GenuineFile::OrderOf(int16_t path, int16_t& status) {
+  status = 0;
+  if (!orders_[path]) {
+    auto order = std::make_unique<KeyOrder>();
+    if ((status = order->Build(*reader_, layout_.keys[path])) != 0) return nullptr;
+    orders_[path] = std::move(order);
+  }
+  return orders_[path].get();
+}
+
+int16_t GenuineFile::Take(int16_t path, size_t index, char* data, uint16_t& dataLength,
+                          std::string& key) {
+  const KeyOrder& order = *orders_[path];
+  size_t length = 0;
+  const uint32_t address = order.address(index);
+  if (int16_t st = reader_->Read(address, reinterpret_cast<uint8_t*>(data), dataLength, length))
+    return st == kStatusBadAddress ? kStatusIoError : st;  // the order names live records only
+  engine::CopyKeyValue(layout_.keys[path], data, key.data());
+  dataLength = static_cast<uint16_t>(length);
+  path_ = path;
+  index_ = index;
+  onPath_ = true;
+  current_ = address;
+  return 0;
+}
+
+int16_t GenuineFile::PlaceOn(int16_t path, size_t& index) {
+  int16_t status = 0;
+  KeyOrder* order = OrderOf(path, status);
+  if (order == nullptr) return status;
+  size_t length = 0;
+  status =
+      reader_->Read(current_, reinterpret_cast<uint8_t*>(record_.data()), record_.size(), length);
+  if (status != 0) return status == kStatusBadAddress ? int16_t{8} : status;
+  if (!engine::EncodeRecordKey(layout_.keys[path], record_.data(), seek_)) return 8;
+  index = order->Find(seek_, current_);
+  return index < order->size() ? int16_t{0} : int16_t{8};
+}
+
+int16_t GenuineFile::Get(engine::GetOp op, char* data, uint16_t& dataLength, std::string& key,
+                         int16_t keyNumber) {
+  using engine::GetOp;
+  if (int16_t st = CheckBuffers(dataLength, key, keyNumber)) return st;
+  int16_t status = 0;
+  KeyOrder* order = OrderOf(keyNumber, status);
+  if (order == nullptr) return status;
+  const size_t n = order->size();
+  size_t at = n;  // the entry to take; n: none
+  switch (op) {
+    case GetOp::kNext:
+    case GetOp::kPrevious: {
+      if (current_ == 0) return 8;
+      size_t here = index_;
+      if (path_ != keyNumber) {
+        if ((status = PlaceOn(keyNumber, here)) != 0) return status;
+      } else if (!onPath_) {
+        return 8;
+      }
+      if (op == GetOp::kNext)
+        at = here + 1 < n ? here + 1 : n;
+      else
+        at = here > 0 ? here - 1 : n;
+      break;
+    }
+    case GetOp::kFirst:
+      at = 0;
+      break;
+    case GetOp::kLast:
+      at = n > 0 ? n - 1 : n;
+      break;
+    case GetOp::kEqual:
+    case GetOp::kGreaterOrEqual:
+      engine::EncodeKeyValue(layout_.keys[keyNumber], key.data(), seek_);
+      at = order->LowerBound(seek_);
+      if (op == GetOp::kEqual &&
+          (at == n || std::memcmp(order->key(at), seek_.data(), seek_.size()) != 0))
+        return 4;
+      break;
+    case GetOp::kGreater:
+      engine::EncodeKeyValue(layout_.keys[keyNumber], key.data(), seek_);
+      at = order->UpperBound(seek_);
+      break;
+    case GetOp::kLess:
+    case GetOp::kLessOrEqual: {
+      engine::EncodeKeyValue(layout_.keys[keyNumber], key.data(), seek_);
+      const size_t bound = op == GetOp::kLess ? order->LowerBound(seek_) : order->UpperBound(seek_);
+      at = bound > 0 ? bound - 1 : n;
+      break;
+    }
+    default:
+      return 1;
+  }
+  if (at >= n) return 9;
+  return Take(keyNumber, at, data, dataLength, key);
+}
+
+int16_t GenuineFile::GetPosition(char* data, uint16_t& dataLength) {
+  if (current_ == 0) return 8;
+  if (dataLength < 4) return 22;
+  for (int i = 0; i < 4; ++i) data[i] = static_cast<char>((current_ >> (8 * i)) & 0xFF);
+  dataLength = 4;
+  return 0;
+}
+
+int16_t GenuineFile::GetDirect(char* data, uint16_t& dataLength, std::string& key,
+                               int16_t keyNumber) {
+  if (!layout_.keys.empty()) {
+    if (int16_t st = CheckBuffers(dataLength, key, keyNumber)) return st;
+  } else if (dataLength < layout_.recordLength) {
+    return 22;
+  }
+  uint32_t address = 0;
+  for (int i = 0; i < 4; ++i) address |= uint32_t{static_cast<uint8_t>(data[i])} << (8 * i);
+  int16_t status = 0;
+  KeyOrder* order = layout_.keys.empty() ? nullptr : OrderOf(keyNumber, status);
+  if (status != 0) return status;
+  size_t length = 0;
+  if (address == 0 || address > 0x7FFFFFFF) return 43;
+  if ((status = reader_->Read(address, reinterpret_cast<uint8_t*>(data), dataLength, length)) != 0)
+    return status;
+  dataLength = static_cast<uint16_t>(length);
+  current_ = address;
+  path_ = keyNumber;
+  onPath_ = false;
+  if (order != nullptr) {
+    const engine::KeyDef& def = layout_.keys[keyNumber];
+    if (engine::EncodeRecordKey(def, data, seek_)) {
+      index_ = order->Find(seek_, address);
+      onPath_ = index_ < order->size();
+    }
+    engine::CopyKeyValue(def, data, key.data());
+  }
+  return 0;
+}
+
+int16_t GenuineFile::Insert(const char*, uint16_t, std::string&, int16_t) { return 46; }
+
+int16_t GenuineFile::Stat(char* data, uint16_t& dataLength, std::string&) {
+  std::vector<uint32_t> unique(layout_.keys.size(), 0);
+  for (const KeySegment& s : reader_->layout().segments)
+    if (unique[s.key] == 0) unique[s.key] = s.distinctValues;
+  return engine::WriteStat(layout_, reader_->layout().recordCount, unique, 0, data, dataLength);
+}
+
+int16_t GenuineFile::Close() {
+  reader_->Close();
+  return 0;
+}
+
+std::unique_ptr<engine::EngineFile> OpenGenuineFile(const std::string& hostPath, bool,
+                                                    int16_t& status) {
+  auto reader = std::make_unique<Reader>();
+  status = reader->Open(hostPath);
+  if (status != 0) return nullptr;
+  return std::make_unique<GenuineFile>(std::move(reader));
+}
+
+engine::EngineOptions WithGenuineFiles(engine::EngineOptions options) {
+  options.opener = OpenGenuineFile;
+  return options;
+}
+
+int16_t DescribeGenuineFile(const std::string& path, std::string& text) {
+  Reader reader;
+  const int16_t status = reader.Open(path);
+  if (status != 0) {
+    text = reader.message();
+    return status;
+  }
+  const Layout& l = reader.layout();
+  text = l.format == Format::kPre6 ? "genuine 5.x file"
+         : l.version == 0x0610     ? "genuine 6.1 file"
+                                   : "genuine 6.0 file";
+  text += l.variable ? ", variable-length records" : "";
+  text += ", read-only";
+  for (const std::string& w : l.warnings) text += "; " + w;
+  return 0;
+}
+
+}  // namespace hv::genuine

@@ -1,0 +1,43 @@
+// The order of one key path over the records of a genuine file.
+//
+// Built from one scan of the file: each record's order-preserving key bytes
+// (the engine's key codec, so that genuine and engine files sort alike) and
+// its address, sorted by key bytes and then by address, so records with
+// equal keys come in physical order. Records the key leaves out (null keys)
+// have no place. The entries are the only memory kept per record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/key_codec.h"
+#include "genuine/reader.h"
+
+namespace hv::genuine {
+
+class KeyOrder {
+ public:
+  // Scans the reader's records. 0, or the scan's status.
+  int16_t Build(Reader& reader, const engine::KeyDef& key);
+
+  size_t size() const { return addresses_.size(); }
+  uint32_t address(size_t i) const { return addresses_[i]; }
+  const char* key(size_t i) const { return keys_.data() + i * length_; }
+
+  // First entry whose key bytes are at least (LowerBound) or above
+  // (UpperBound) the given ones; size() when none.
+  size_t LowerBound(const std::string& keyBytes) const;
+  size_t UpperBound(const std::string& keyBytes) const;
+  // The entry of the record at address with these key bytes; size() when none.
+  size_t Find(const std::string& keyBytes, uint32_t address) const;
+
+ private:
+  int Compare(size_t i, const std::string& keyBytes) const;
+
+  size_t length_ = 0;
+  std::vector<char> keys_;
+  std::vector<uint32_t> addresses_;
+};
+
+}  // namespace hv::genuine

@@ -1,0 +1,252 @@
+#include "genuine/reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "genuine/bytes.h"
+
+namespace hv::genuine {
+namespace {
+
+constexpr size_t kChunkBytes = 64 * 1024;  // a scan reads up to this much at once
+constexpr uint64_t kMaxAddress = 0x7FFFFFFF;
+
+bool AllZero(const uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+Reader::~Reader() { Close(); }
+
+void Reader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  layout_ = Layout{};
+  kind_.clear();
+  logicalOf_.clear();
+  physicalOf_.clear();
+  deleted_.clear();
+  cachedPage_ = 0;
+}
+
+int16_t Reader::Fail(int16_t status, std::string text) {
+  message_ = std::move(text);
+  return status;
+}
+
+bool Reader::ReadAt(uint64_t offset, void* out, size_t size) {
+  if (offset > fileSize_ || size > fileSize_ - offset) return false;
+  auto* p = static_cast<uint8_t*>(out);
+  while (size > 0) {
+    const ssize_t n = ::pread(fd_, p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    offset += static_cast<uint64_t>(n);
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+const uint8_t* Reader::Page(uint32_t physical) {
+  if (physical == 0 || physical >= physicalPages_) return nullptr;
+  if (cachedPage_ != physical) {
+    page_.resize(layout_.pageSize);
+    cachedPage_ = 0;
+    if (!ReadAt(uint64_t{physical} * layout_.pageSize, page_.data(), page_.size())) return nullptr;
+    cachedPage_ = physical;
+  }
+  return page_.data();
+}
+
+int16_t Reader::Open(const std::string& path) {
+  Close();
+  message_.clear();
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    const int e = errno;
+    return Fail(e == ENOENT || e == ENOTDIR ? kStatusFileNotFound : kStatusIoError,
+                "cannot open " + path + ": " + std::strerror(e));
+  }
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Close();
+    return Fail(kStatusIoError, path + " is not a regular file");
+  }
+  fileSize_ = static_cast<uint64_t>(st.st_size);
+  uint8_t head[4096];
+  const size_t headSize = static_cast<size_t>(std::min<uint64_t>(sizeof head, fileSize_));
+  int16_t status = kStatusOk;
+  if (!ReadAt(0, head, headSize)) status = Fail(kStatusIoError, "cannot read " + path);
+  const Format format = Recognise(head, headSize);
+  if (status == kStatusOk && format == Format::kNone)
+    status = Fail(kStatusNotDataFile, "not a genuine record-manager file");
+  if (status == kStatusOk) status = ReadControlRecord(head, headSize, format);
+  if (status == kStatusOk) status = format == Format::kV6 ? ReadPageTables() : FindDataPages();
+  if (status == kStatusOk && format == Format::kPre6) status = ReadDeletedChain();
+  if (status == kStatusOk) status = ReadCollations();
+  if (status == kStatusOk) status = CountRecords();
+  if (status != kStatusOk) {
+    const std::string why = message_;
+    Close();
+    message_ = why;
+  }
+  return status;
+}
+
+int16_t Reader::ReadControlRecord(const uint8_t* head, size_t headSize, Format format) {
+  const uint8_t* fcr = head;
+  std::vector<uint8_t> second;
+  if (format == Format::kV6 && headSize >= 0x0C) {
+    // Two copies: the one with the higher usage count is current.
+    const uint16_t pageSize = Word(head + 0x08);
+    if (pageSize >= 512 && pageSize <= 4096 && headSize >= pageSize && fileSize_ >= 2u * pageSize) {
+      second.resize(pageSize);
+      if (!ReadAt(pageSize, second.data(), pageSize))
+        return Damaged("cannot read its second control record");
+      const bool valid = second[0] == 'F' && second[1] == 'C';
+      const uint32_t first = Long(head + 4), other = Long(second.data() + 4);
+      if (valid && other == first && std::memcmp(head, second.data(), pageSize) != 0)
+        return Damaged("its two control records have the same usage count");
+      if (valid && other > first) {
+        fcr = second.data();
+        headSize = pageSize;
+      }
+    }
+  }
+  if (int16_t st = ParseControlRecord(fcr, headSize, format, layout_, message_)) return st;
+  if (format == Format::kV6 && Word(head + 0x08) != layout_.pageSize)
+    return Damaged("its two control records give different page sizes");
+  physicalPages_ =
+      static_cast<uint32_t>(std::min<uint64_t>(fileSize_ / layout_.pageSize, 0xFFFFFFFFu));
+  if (uint64_t{layout_.pageCount} * layout_.pageSize > fileSize_)
+    return Damaged("the file is shorter than its control record says (" +
+                   std::to_string(layout_.pageCount) + " pages of " +
+                   std::to_string(layout_.pageSize) + " bytes)");
+  if (uint64_t{physicalPages_} * layout_.pageSize > kMaxAddress)
+    return Fail(kStatusNotDataFile, "genuine file too large: more than 2 GB");
+  return kStatusOk;
+}
+
+int16_t Reader::CountRecords() {
+  uint64_t found = 0;
+  if (int16_t st = Scan([&found](uint32_t, const uint8_t*) { ++found; })) return st;
+  if (found != layout_.recordCount)
+    return Damaged("its pages hold " + std::to_string(found) +
+                   " records, its control record says " + std::to_string(layout_.recordCount));
+  return kStatusOk;
+}
+
+bool Reader::IsSlotAddress(uint32_t address) const {
+  const uint32_t page = address / layout_.pageSize, at = address % layout_.pageSize;
+  return page < physicalPages_ && kind_[page] == 'D' && at >= 6 &&
+         (at - 6) % layout_.physicalLength == 0 && at + layout_.physicalLength <= layout_.pageSize;
+}
+
+bool Reader::IsDeleted(uint32_t address) const {
+  return std::binary_search(deleted_.begin(), deleted_.end(), address);
+}
+
+int16_t Reader::ScanPage(uint32_t physical, const uint8_t* page, size_t& nextDeleted,
+                         const Visitor& visit) {
+  const bool v6 = layout_.format == Format::kV6;
+  if (v6 ? page[1] != 'D' || HeaderPageNumber(page) != logicalOf_[physical]
+         : SwappedLong(page) != physical)
+    return Damaged("data page " + std::to_string(physical) + " does not carry its page number");
+  const uint16_t size = layout_.physicalLength;
+  const uint32_t slots = (layout_.pageSize - 6u) / size;
+  const uint32_t base = physical * layout_.pageSize;
+  for (uint32_t s = 0; s < slots; ++s) {
+    const uint8_t* slot = page + 6 + s * size;
+    const uint32_t address = base + 6 + s * size;
+    if (v6) {
+      if (Word(slot) == 0) continue;  // a free slot
+    } else {
+      if (AllZero(slot, size)) continue;  // never held a record
+      while (nextDeleted < deleted_.size() && deleted_[nextDeleted] < address) ++nextDeleted;
+      if (nextDeleted < deleted_.size() && deleted_[nextDeleted] == address) continue;
+    }
+    visit(address, slot + layout_.RecordOffset());
+  }
+  return kStatusOk;
+}
+
+int16_t Reader::Scan(const Visitor& visit) {
+  if (fd_ < 0) return Fail(3, "file not open");
+  const uint32_t pageSize = layout_.pageSize;
+  const uint32_t perChunk = std::max<uint32_t>(1, kChunkBytes / pageSize);
+  chunk_.resize(size_t{perChunk} * pageSize);
+  size_t nextDeleted = 0;
+  for (uint32_t p = 0; p < physicalPages_;) {
+    if (kind_[p] != 'D') {
+      ++p;
+      continue;
+    }
+    uint32_t run = 1;
+    while (run < perChunk && p + run < physicalPages_ && kind_[p + run] == 'D') ++run;
+    if (!ReadAt(uint64_t{p} * pageSize, chunk_.data(), size_t{run} * pageSize))
+      return Damaged("cannot read data page " + std::to_string(p));
+    for (uint32_t i = 0; i < run; ++i)
+      if (int16_t st = ScanPage(p + i, chunk_.data() + size_t{i} * pageSize, nextDeleted, visit))
+        return st;
+    p += run;
+  }
+  return kStatusOk;
+}
+
+int16_t Reader::ReadSlot(uint32_t address) {
+  if (fd_ < 0) return Fail(3, "file not open");
+  if (!IsSlotAddress(address)) return Fail(kStatusBadAddress, "no record at that address");
+  slot_.resize(layout_.physicalLength);
+  if (!ReadAt(address, slot_.data(), slot_.size())) return Damaged("cannot read a record");
+  const bool free = layout_.format == Format::kV6
+                        ? Word(slot_.data()) == 0
+                        : AllZero(slot_.data(), slot_.size()) || IsDeleted(address);
+  if (free) return Fail(kStatusBadAddress, "no record at that address");
+  return kStatusOk;
+}
+
+void Reader::Sink::Take(const uint8_t* bytes, size_t size) {
+  if (whole != nullptr) {
+    whole->append(reinterpret_cast<const char*>(bytes), size);
+    return;
+  }
+  const size_t n = std::min(size, capacity - length);
+  std::memcpy(out + length, bytes, n);
+  length += n;
+}
+
+int16_t Reader::Read(uint32_t address, uint8_t* out, size_t capacity, size_t& length) {
+  length = 0;
+  if (int16_t st = ReadSlot(address)) return st;
+  const uint16_t fixed = layout_.recordLength;
+  if (capacity < fixed)
+    return Fail(kStatusBufferShort, "the data buffer is shorter than the record");
+  std::memcpy(out, slot_.data() + layout_.RecordOffset(), fixed);
+  Sink sink{out, capacity, fixed, nullptr};
+  if (layout_.variable && !sink.Full())
+    if (int16_t st = ReadVariable(slot_.data(), sink)) return st;
+  length = sink.length;
+  return kStatusOk;
+}
+
+int16_t Reader::ReadWhole(uint32_t address, std::string& out) {
+  out.clear();
+  if (int16_t st = ReadSlot(address)) return st;
+  out.assign(reinterpret_cast<const char*>(slot_.data() + layout_.RecordOffset()),
+             layout_.recordLength);
+  Sink sink{nullptr, 0, 0, &out};
+  if (layout_.variable)
+    if (int16_t st = ReadVariable(slot_.data(), sink)) return st;
+  return kStatusOk;
+}
+
+}  // namespace hv::genuine

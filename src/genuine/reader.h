@@ -1,0 +1,106 @@
+// A reader of genuine record-manager files (5.x, 6.0 and 6.1), read-only.
+//
+// Open checks the whole file before it answers: the current control record,
+// the current page allocation tables (6.x), the data pages, the deleted-record
+// chain (5.x), the collating sequences and the record count. Every length and
+// offset taken from the file is checked against the file, so a damaged file
+// gives a status and a text (message()), never a crash, a hang or a huge
+// allocation.
+//
+// Records are read from the file when asked for; nothing per record is kept
+// in memory. A record's address is the file offset of its slot: a positive
+// 32-bit value that finds the record again. Scan visits the live records in
+// physical order, which is the order of their addresses.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "genuine/layout.h"
+
+namespace hv::genuine {
+
+class Reader {
+ public:
+  Reader() = default;
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  // Opens and checks the file. 0, or a status with message() saying why:
+  // 12 missing, 30 not a file this reader can read, 2 damaged.
+  int16_t Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  const Layout& layout() const { return layout_; }
+  // Why the last call failed (empty after a success).
+  const std::string& message() const { return message_; }
+
+  // Calls visit(address, record) for every live record in physical order;
+  // `record` points at its fixed part and is valid during the call only.
+  using Visitor = std::function<void(uint32_t address, const uint8_t* record)>;
+  int16_t Scan(const Visitor& visit);
+
+  // The record at `address`: its fixed part, then as much of its variable part
+  // as fits `capacity`; `length` says how many bytes were written. 22 when not
+  // even the fixed part fits, 43 when no live record has that address.
+  int16_t Read(uint32_t address, uint8_t* out, size_t capacity, size_t& length);
+  // The whole record, fixed and variable parts.
+  int16_t ReadWhole(uint32_t address, std::string& out);
+
+ private:
+  // Where ReadVariable puts the bytes: a buffer that it fills as far as it
+  // goes, or a string that takes them all.
+  struct Sink {
+    uint8_t* out = nullptr;
+    size_t capacity = 0;
+    size_t length = 0;
+    std::string* whole = nullptr;
+    bool Full() const { return whole == nullptr && length >= capacity; }
+    void Take(const uint8_t* bytes, size_t size);
+  };
+
+  int16_t Fail(int16_t status, std::string text);
+  int16_t Damaged(const std::string& text) {
+    return Fail(kStatusIoError, "damaged genuine file: " + text);
+  }
+  bool ReadAt(uint64_t offset, void* out, size_t size);
+  const uint8_t* Page(uint32_t physical);
+
+  int16_t ReadControlRecord(const uint8_t* head, size_t headSize, Format format);
+  int16_t ReadPageTables();
+  int16_t ReadPageTable(uint32_t first, uint32_t firstLogical);
+  int16_t FindDataPages();
+  int16_t ReadDeletedChain();
+  int16_t ReadCollations();
+  int16_t ReadCollation(uint32_t physical, uint32_t logical);
+  int16_t CountRecords();
+
+  bool IsSlotAddress(uint32_t address) const;
+  bool IsDeleted(uint32_t address) const;
+  int16_t ReadSlot(uint32_t address);
+  int16_t ReadVariable(const uint8_t* slot, Sink& sink);
+  int16_t ScanPage(uint32_t physical, const uint8_t* page, size_t& nextDeleted,
+                   const Visitor& visit);
+
+  int fd_ = -1;
+  uint64_t fileSize_ = 0;
+  uint32_t physicalPages_ = 0;
+  Layout layout_;
+  std::string message_;
+  // Per physical page: the page type of the current tables ('D' data, 'V'
+  // variable, 'A' collating sequence, 0x80 + key index, 0 none).
+  std::vector<uint8_t> kind_;
+  std::vector<uint32_t> logicalOf_;   // 6.x: per physical page
+  std::vector<uint32_t> physicalOf_;  // 6.x: per logical page, 0 none
+  std::vector<uint32_t> deleted_;     // 5.x: slot addresses, sorted
+  std::vector<uint8_t> slot_;         // the slot last read by ReadSlot
+  std::vector<uint8_t> page_;         // one cached page
+  uint32_t cachedPage_ = 0;           // 0: none (page 0 is never cached)
+  std::vector<uint8_t> chunk_;        // consecutive data pages of a scan
+};
+
+}  // namespace hv::genuine

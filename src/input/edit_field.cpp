@@ -1,0 +1,271 @@
+#include "input/edit_field.h"
+
+#include "convert/file_stamp.h"
+#include "environment/codes.h"
+#include "environment/text_ops.h"
+#include "input/field_types.h"
+#include "screen/key_wait.h"
+#include "screen/message_dialog.h"
+#include "screen/primitives.h"
+
+namespace hv {
+namespace {
+
+constexpr int16_t kKeysHelpMessage = 120;
+
+// One call's working state, with the caller's variables it changes.
+struct Edit {
+  ScreenRun& run;
+  const std::string& fieldType;
+  int16_t width;
+  int16_t row;
+  int16_t column;
+  int16_t& position;
+  int16_t& insertMode;
+  int16_t& cursorMode;
+  int16_t& exitCode;
+  std::string& exitKey;
+  std::string& escaped;
+  std::string& tabbed;
+  int16_t notedMode = 0;  // the cursor mode as passed, for the insert test
+  std::string start{};    // starting text without trailing blanks
+  std::string text{};     // the edited text
+  std::string fill{};     // width copies of FieldFillChar
+  int overtypeStart = 6;  // cursor shape outside insert mode
+  int overtypeEnd = 7;
+
+  int Length() const { return static_cast<int>(text.size()); }
+  bool Inserting() const { return insertMode != 0; }
+};
+
+std::string StartingText(const Edit& e) {
+  std::string t = e.start;
+  if (IsNumericFieldType(e.fieldType)) {
+    t = TrimText(1, t);
+    std::erase(t, ',');
+  }
+  return t;
+}
+
+void ShapeCursor(Edit& e) {
+  e.run.grid.cursorStart = e.Inserting() ? 0 : e.overtypeStart;
+  e.run.grid.cursorEnd = e.overtypeEnd;
+}
+
+void PrintField(Edit& e, const std::string& shown) {
+  MoveCursor(e.run.grid, e.row, e.column);
+  e.run.grid.Write((shown + e.fill).substr(0, static_cast<size_t>(e.width)));
+}
+
+void SetExit(Edit& e, int16_t code) { e.exitCode = code; }
+
+// Ends the edit with exit code 0, naming the key (F10, Tab, the exit table).
+void EndWithKey(Edit& e, const std::string& k) {
+  e.exitKey = k;
+  e.exitCode = -1;
+}
+
+void RunExternalHelp(ScreenRun& run) {
+  run.os.presenter.Suspend();
+  run.os.shell.RunProgram(kExternalHelpProgram, {});
+  run.os.presenter.Resume();
+}
+
+void ShowSharedMessage(ScreenRun& run, int16_t number) {
+  std::string reply;
+  ShowMessage(run, number, reply, run.values.sharedColourSet, run.values.sharedColourFlag);
+}
+
+// Acts on one key; returns the typed character, or "" when the key has an
+// action of its own.
+std::string ActOnKey(Edit& e, const std::string& k, int16_t helpMessage) {
+  int pos = e.position;
+  std::string& t = e.text;
+  if (k == key::kBackspace) {
+    if (pos > 1) {
+      if (pos - 2 < e.Length()) t.erase(static_cast<size_t>(pos - 2), 1);
+      --e.position;
+    }
+  } else if (k == key::kCtrlC) {
+    if (pos - 1 < e.Length()) t.resize(static_cast<size_t>(pos - 1));
+  } else if (k == key::kCtrlV) {
+    ShowProgramInfo(e.run, e.run.values.programPath, e.run.values.sharedColourSet,
+                    e.run.values.sharedColourFlag);
+  } else if (k == key::kDel) {
+    if (pos - 1 < e.Length()) t.erase(static_cast<size_t>(pos - 1), 1);
+  } else if (k == key::kDown) {
+    SetExit(e, edit_exit::kDown);
+  } else if (k == key::kEnd) {
+    e.position = static_cast<int16_t>(e.Length() + 1);
+    e.insertMode = 0;
+    ShapeCursor(e);
+  } else if (k == key::kEnter) {
+    e.position = 1;
+    e.exitCode = -1;
+  } else if (k == key::kEsc) {
+    e.position = 1;
+    e.escaped = "Y";
+  } else if (k == key::kF1) {
+    e.run.grid.cursorVisible = false;
+    ShowSharedMessage(e.run, helpMessage);
+    e.run.grid.cursorVisible = true;
+  } else if (k == key::kF2) {
+    RunExternalHelp(e.run);
+  } else if (k == key::kF10) {
+    EndWithKey(e, k);
+  } else if (k == key::kHome) {
+    e.position = 1;
+  } else if (k == key::kIns) {
+    e.insertMode = e.Inserting() ? 0 : 1;
+    ShapeCursor(e);
+  } else if (k == key::kCtrlK) {
+    ShowSharedMessage(e.run, kKeysHelpMessage);
+  } else if (k == key::kLeft) {
+    if (--e.position == 0) SetExit(e, edit_exit::kLeftOut);
+  } else if (k == key::kCtrlR || k == key::kAltBackspace) {
+    t = TrimText(IsNumericFieldType(e.fieldType) ? 1 : 0, e.start);
+  } else if (k == key::kRight) {
+    const int limit = e.cursorMode == 0 ? e.Length() + 1 : e.width;
+    if (++e.position > limit) {
+      e.position = 0;
+      SetExit(e, edit_exit::kRightOut);
+    }
+  } else if (k == key::kTab || k == key::kShiftTab) {
+    EndWithKey(e, k);
+    e.position = 1;
+    e.tabbed = "Y";
+  } else if (k == key::kUp) {
+    SetExit(e, edit_exit::kUp);
+  } else if (k == key::kPgDn) {
+    SetExit(e, edit_exit::kPgDn);
+  } else if (k == key::kPgUp) {
+    SetExit(e, edit_exit::kPgUp);
+  } else if (k == key::kCtrlDel) {
+    SetExit(e, edit_exit::kCtrlDel);
+  } else if (k == key::kLineFeed) {
+    SetExit(e, edit_exit::kCtrlEnter);
+  } else if (k == key::kCtrlIns) {
+    SetExit(e, edit_exit::kCtrlIns);
+  } else if (k == key::kCtrlHome) {
+    SetExit(e, edit_exit::kCtrlHome);
+  } else if (k == key::kCtrlEnd) {
+    SetExit(e, edit_exit::kCtrlEnd);
+  } else if (!k.empty()) {
+    return k.substr(k.size() - 1);
+  }
+  return "";
+}
+
+// Enters a typed character that the type accepted at the cursor.
+void EnterChar(Edit& e, char c) {
+  const int pos = e.position;
+  std::string& t = e.text;
+  if (pos > e.width) {
+    e.run.os.speaker.Beep();
+  } else if (e.Inserting()) {
+    if (e.notedMode == 1 || e.Length() < e.width) {
+      // Blanks fill the gap up to the cursor, so the character lands there.
+      if (e.Length() < pos - 1) t.resize(static_cast<size_t>(pos - 1), ' ');
+      t.insert(static_cast<size_t>(pos - 1), 1, c);
+      ++e.position;
+    } else {
+      e.run.os.speaker.Beep();
+    }
+  } else {
+    if (e.Length() < pos) t.resize(static_cast<size_t>(pos), ' ');
+    t[static_cast<size_t>(pos - 1)] = c;
+    ++e.position;
+  }
+}
+
+}  // namespace
+
+std::string ExitKeyEntry(const std::string& key) {
+  std::string entry = "\xFF\xFF" + key;
+  if (entry.size() < 7) entry.resize(7, ' ');
+  return entry;
+}
+
+std::string EditField(ScreenRun& run, const std::string& text, const std::string& fieldType,
+                      std::string& formatFlags, std::string& cursorFlags, std::string& picture,
+                      const std::string& exitKeyTable, int16_t width, int16_t& position,
+                      int16_t row, int16_t column, int16_t& insertMode, int16_t& cursorMode,
+                      int16_t helpMessage, int16_t& exitCode, std::string& exitKey,
+                      std::string& escaped, std::string& spare, std::string& tabbed,
+                      std::string& beepFlags) {
+  if (width < 0) width = 0;
+  Edit e{run,        fieldType,  width,    row,     column,  position,
+         insertMode, cursorMode, exitCode, exitKey, escaped, tabbed};
+  e.fill.assign(static_cast<size_t>(width), run.values.fieldFillChar);
+  exitCode = 0;
+  escaped.clear();
+  spare.clear();
+  tabbed.clear();
+  e.notedMode = cursorMode;
+
+  picture = TrimText(0, picture);
+  beepFlags.resize(10, ' ');
+  formatFlags += std::string(10, ' ');
+  cursorFlags += std::string(10, ' ');
+
+  e.start = TrimText(0, text);
+  e.text = StartingText(e);
+
+  if (cursorMode == 0) {
+    const char mode = cursorFlags[5];
+    cursorMode = static_cast<int16_t>(mode >= '0' && mode <= '9' ? mode - '0' : 0);
+  }
+
+  const int startLength = static_cast<int>(e.start.size());
+  if (position == 0) position = 1;
+  if (position < 0 || position > width) position = static_cast<int16_t>(startLength + 1);
+  if (cursorMode == 0 && position > startLength + 1)
+    position = static_cast<int16_t>(startLength + 1);
+
+  const std::string& shape = run.driver.codes[28];
+  e.overtypeStart = shape.size() >= 2 ? static_cast<unsigned char>(shape[0]) : run.grid.cursorStart;
+  e.overtypeEnd = shape.size() >= 2 ? static_cast<unsigned char>(shape[1]) : run.grid.cursorEnd;
+  ShapeCursor(e);
+
+  if (run.pass.optionLevel < 2) run.os.keys.Flush();
+
+  while (exitCode == 0 && escaped != "Y") {
+    PrintField(e, e.text);
+    MoveCursor(run.grid, row, column + position - 1);
+
+    const std::string k = WaitKey(run);
+    std::string typed = ActOnKey(e, k, helpMessage);
+
+    if (!exitKeyTable.empty() && exitKeyTable.find(ExitKeyEntry(k)) != std::string::npos) {
+      exitKey = k;
+      typed.clear();
+      tabbed = "Y";
+      exitCode = -1;
+    }
+
+    if (!typed.empty()) {
+      char c = typed[0];
+      if (FilterTypedChar(fieldType, c)) EnterChar(e, c);
+    }
+
+    if (beepFlags[0] == '1' && position == e.Length()) run.os.speaker.Beep();
+  }
+
+  if (exitCode < 0) exitCode = 0;
+  const bool blankZero =
+      run.values.sharedBlankZero || formatFlags[3] == '3' || formatFlags[3] == '4';
+  FinishFieldText(run, fieldType, picture, blankZero, width, e.text);
+
+  run.grid.cursorVisible = false;
+  PrintField(e, TrimText(0, e.text));
+
+  if (cursorMode == 0) {
+    position = 0;
+    insertMode = 0;
+  }
+  std::string result = e.text;
+  result.resize(static_cast<size_t>(width), ' ');
+  return result;
+}
+
+}  // namespace hv

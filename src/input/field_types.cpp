@@ -1,0 +1,64 @@
+#include "input/field_types.h"
+
+#include <string_view>
+
+#include "convert/number_text.h"
+#include "environment/text_ops.h"
+
+namespace hv {
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperText(const std::string& s) {
+  std::string u = s;
+  for (char& c : u) c = Upper(c);
+  return u;
+}
+
+bool OneOf(std::string_view chars, char c) { return chars.find(c) != std::string_view::npos; }
+
+}  // namespace
+
+bool IsNumericFieldType(const std::string& fieldType) {
+  return fieldType.size() == 1 && OneOf("NSIL$", fieldType[0]);
+}
+
+bool FilterTypedChar(const std::string& fieldType, char& c) {
+  const std::string type = UpperText(fieldType);
+  if (type == "A") {
+    if (c == ' ') return true;
+    if (!IsLetter(c)) return false;
+    c = Upper(c);
+    return true;
+  }
+  if (type == "U" || type == "X") {
+    c = Upper(c);
+    return true;
+  }
+  if (type == "B" || type == "D" || type == "Z") return c == ' ' || IsDigit(c);
+  if (type == "N") return OneOf(" +-.0123456789", c);
+  if (type == "P") return OneOf(" +-.*:/0123456789", c);
+  return true;
+}
+
+void FinishFieldText(ScreenRun& run, const std::string& fieldType, const std::string& picture,
+                     bool blankZero, int16_t width, std::string& text) {
+  if (fieldType == "Z") {
+    if (LeadingNumber(text) != 0) text = PadText(1, text, width);
+  } else if (fieldType == "B" || fieldType == "R" || fieldType == "X") {
+    text = PadText(3, text, width);
+  } else if (IsNumericFieldType(fieldType) && !TrimText(2, picture).empty()) {
+    double d = 0;
+    float s = 0;
+    int16_t i = 0;
+    int32_t l = 0;
+    int64_t c = 0;
+    ConvertStrToNum(run, text, "N", d, s, i, l, c);
+    text = ConvertNumToStr(run, 1, blankZero ? 1 : 0, "N", picture, d, s, i, l, c);
+  }
+}
+
+}  // namespace hv
