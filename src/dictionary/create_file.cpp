@@ -7,6 +7,7 @@
 #include "dictionary/record_call.h"
 #include "environment/codes.h"
 #include "environment/text_ops.h"
+#include "platform/record_codes.h"
 #include "screen/message_dialog.h"
 #include "screen/print_marked.h"
 
@@ -23,7 +24,7 @@ void RunPostCreateCommand(DataRun& run, const std::string& directory, const std:
 
 void CreateDataFile(DataRun& run, int16_t& status, int16_t slot, const std::string& directory,
                     std::string& options) {
-  status = 0;
+  status = status::kOk;
   NormaliseOptions(options);
   Model& m = run.model;
   FileDef& f = m.fileDefs.at(slot);
@@ -35,7 +36,7 @@ void CreateDataFile(DataRun& run, int16_t& status, int16_t slot, const std::stri
 
   run.channels.Close(slot);
   int16_t length = 0;
-  RecordCall(run, 1, status, slot, length, key, 0);
+  RecordCall(run, op::kClose, status, slot, length, key, 0);
 
   if (OptionDigit(options, 5) == '0' && run.os.files.Exists(directory + fileName)) {
     run.msg.args[0] = directory;
@@ -45,7 +46,7 @@ void CreateDataFile(DataRun& run, int16_t& status, int16_t slot, const std::stri
     std::string reply;
     ShowMessage(run, number, reply, 1, "N");
     if (UpperText(reply) != "C") {
-      status = 1;
+      status = 1;  // declined: nothing created (any status but 0 says so)
       run.channels.Close(slot);
       return;
     }
@@ -61,8 +62,8 @@ void CreateDataFile(DataRun& run, int16_t& status, int16_t slot, const std::stri
   key = directory + f.name + '\0';
   const int16_t structureLength = static_cast<int16_t>(structure.size());
   length = structureLength;
-  RecordCall(run, 14, status, slot, length, key, 0);
-  if (status != 0) {
+  RecordCall(run, op::kCreate, status, slot, length, key, 0);
+  if (status != status::kOk) {
     run.msg.args[0] = f.name;
     run.msg.args[1] = " 14";
     run.msg.args[2] = NumberText(status);
@@ -72,9 +73,9 @@ void CreateDataFile(DataRun& run, int16_t& status, int16_t slot, const std::stri
     RunPostCreateCommand(run, directory, fileName);
   }
   run.channels.Close(slot);
-  if (status == 0) {
+  if (status == status::kOk) {
     length = structureLength;
-    RecordCall(run, 1, status, slot, length, key, 0);
+    RecordCall(run, op::kClose, status, slot, length, key, 0);
   }
   if (OptionDigit(options, 5) == '0') {
     run.msg.args[0] = directory;

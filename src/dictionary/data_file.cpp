@@ -5,6 +5,7 @@
 #include "dictionary/record_call.h"
 #include "environment/codes.h"
 #include "environment/text_ops.h"
+#include "platform/record_codes.h"
 #include "screen/message_dialog.h"
 #include "screen/print_marked.h"
 
@@ -45,7 +46,7 @@ void OpenDataFile(DataRun& run, int16_t& errorFlag, int16_t slot, std::string& d
   std::string& key = run.model.keyBuffers.at(slot);
   int creations = 0;
   for (;;) {
-    errorFlag = 0;
+    errorFlag = status::kOk;
     HoldSlotChannel(run, slot);
     NormaliseOptions(options);
     if (OptionDigit(options, 2) == '1')
@@ -57,20 +58,20 @@ void OpenDataFile(DataRun& run, int16_t& errorFlag, int16_t slot, std::string& d
     HoldSlotChannel(run, slot);
     run.model.recordBuffers.at(slot).assign(static_cast<size_t>(f.definedRecLen), ' ');
     int16_t length = f.definedRecLen;
-    int16_t closeStatus = 0;
-    RecordCall(run, 1, closeStatus, slot, length, key, mode);
+    int16_t closeStatus = status::kOk;
+    RecordCall(run, op::kClose, closeStatus, slot, length, key, mode);
     length = f.definedRecLen;
-    RecordCall(run, 0, errorFlag, slot, length, key, mode);
-    if (errorFlag != 12 || OptionDigit(options, 3) != '3') break;
+    RecordCall(run, op::kOpen, errorFlag, slot, length, key, mode);
+    if (errorFlag != status::kFileNotFound || OptionDigit(options, 3) != '3') break;
     CreateDataFile(run, errorFlag, slot, directory, options);
     ++creations;
-    if (errorFlag != 0 && errorFlag != 3) break;
+    if (errorFlag != status::kOk && errorFlag != status::kFileNotOpen) break;
     if (creations >= 2) {
-      errorFlag = 12;  // created twice and still not found: not open
+      errorFlag = status::kFileNotFound;  // created twice and still not found: not open
       break;
     }
   }
-  if (errorFlag != 0 && OptionDigit(options, 3) != '2') {
+  if (errorFlag != status::kOk && OptionDigit(options, 3) != '2') {
     run.msg.args[0] = f.name;
     run.msg.args[1] = " 0";
     run.msg.args[2] = NumberText(errorFlag);
@@ -78,8 +79,8 @@ void OpenDataFile(DataRun& run, int16_t& errorFlag, int16_t slot, std::string& d
     run.msg.lastStatus = errorFlag;
     ShowMessage(run, 109);
   }
-  if (errorFlag == 0) {
-    int16_t statStatus = 0;
+  if (errorFlag == status::kOk) {
+    int16_t statStatus = status::kOk;
     f.recLen = static_cast<int16_t>(FileStat(run, slot, "RecLength", statStatus) & 0xFFFF);
   }
   key.assign(static_cast<size_t>(f.keyLength < 0 ? 0 : f.keyLength), ' ');
@@ -89,7 +90,7 @@ void OpenDataFile(DataRun& run, int16_t& errorFlag, int16_t slot, std::string& d
 
 void CloseDataFile(DataRun& run, int16_t& status, int16_t slot) {
   int16_t length = 0;
-  RecordCall(run, 1, status, slot, length, run.model.keyBuffers.at(slot),
+  RecordCall(run, op::kClose, status, slot, length, run.model.keyBuffers.at(slot),
              run.model.fileDefs.at(slot).keyNumber);
 }
 

@@ -4,13 +4,14 @@
 
 #include "dictionary/dictionary_items.h"
 #include "environment/text_ops.h"
+#include "platform/record_codes.h"
 #include "screen/message_dialog.h"
 
 namespace hv {
 
 void RecordCall(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t& dataLength,
                 std::string& keyBuffer, int16_t keyNumber) {
-  status = 0;
+  status = status::kOk;
   std::string& buffer = run.model.recordBuffers.at(slot);
   std::string& positionBlock = run.model.positionBlocks.at(slot);
   const size_t offered = dataLength < 0 ? 0 : static_cast<size_t>(dataLength);
@@ -39,7 +40,7 @@ constexpr int kStatRoom = 8192;
 }  // namespace
 
 int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16_t& status) {
-  status = 0;
+  status = status::kOk;
   const FileDef& file = run.model.fileDefs.at(slot);
   int n = 16 * file.lastSegment + 32;
   if (n < 64) n = 64;
@@ -52,8 +53,8 @@ int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16
   const std::string kept = buffer;
   buffer.assign(static_cast<size_t>(room), ' ');
   int16_t length = static_cast<int16_t>(room);
-  RecordCall(run, 15, status, slot, length, key, file.keyNumber);
-  if (status != 0) {
+  RecordCall(run, op::kStat, status, slot, length, key, file.keyNumber);
+  if (status != status::kOk) {
     buffer.assign(static_cast<size_t>(n), ' ');
     run.msg.args[0] = queryWord;
     run.msg.args[1] = file.name;

@@ -25,19 +25,21 @@
 #include <memory>
 #include <string>
 
+#include "platform/record_codes.h"
+
 namespace hv::engine {
 
 // The get operations by their codes.
 enum class GetOp : int16_t {
-  kEqual = 5,           // first record whose key equals the key value (4 when none)
-  kNext = 6,            // the record after the current one in key order
-  kPrevious = 7,        // the record before the current one
-  kGreater = 8,         // first record whose key is above the key value (9 when none)
-  kGreaterOrEqual = 9,  // first record whose key is at least the key value
-  kLess = 10,           // last record whose key is below the key value
-  kLessOrEqual = 11,    // last record whose key is at most the key value
-  kFirst = 12,          // first record in key order (9 when the key is empty)
-  kLast = 13,           // last record in key order
+  kEqual = op::kGetEqual,        // first record whose key equals the key value (4 when none)
+  kNext = op::kGetNext,          // the record after the current one in key order
+  kPrevious = op::kGetPrevious,  // the record before the current one
+  kGreater = op::kGetGreater,    // first record whose key is above the key value (9 when none)
+  kGreaterOrEqual = op::kGetGreaterOrEqual,  // first record whose key is at least the key value
+  kLess = op::kGetLess,                      // last record whose key is below the key value
+  kLessOrEqual = op::kGetLessOrEqual,        // last record whose key is at most the key value
+  kFirst = op::kGetFirst,                    // first record in key order (9 when the key is empty)
+  kLast = op::kGetLast,                      // last record in key order
 };
 
 class EngineFile {

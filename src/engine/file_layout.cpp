@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/record_codes.h"
+
 namespace hv::engine {
 namespace {
 
@@ -29,14 +31,16 @@ size_t FileLayout::SegmentCount() const {
 
 int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout) {
   layout = FileLayout{};
-  if (length < 16) return 25;
+  if (length < 16) return status::kCreateIoError;
   layout.recordLength = Word(data);
   layout.pageSize = Word(data + 2);
   const uint16_t keyCount = Word(data + 4);
   layout.fileFlags = Word(data + 10);
-  if (layout.pageSize < 512 || layout.pageSize > 16384 || layout.pageSize % 512 != 0) return 24;
-  if (layout.recordLength < kMinRecordLength || layout.recordLength > kMaxRecordLength) return 28;
-  if (keyCount > kMaxKeys) return 29;
+  if (layout.pageSize < 512 || layout.pageSize > 16384 || layout.pageSize % 512 != 0)
+    return status::kBadPageSize;
+  if (layout.recordLength < kMinRecordLength || layout.recordLength > kMaxRecordLength)
+    return status::kBadRecordLength;
+  if (keyCount > kMaxKeys) return status::kBadKeyLength;
   const size_t available = (length - 16) / 16;
   size_t next = 0;
   std::vector<uint8_t> collated;  // the sequence number of each collated segment
@@ -45,7 +49,7 @@ int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout
     KeyDef key;
     bool more = true;
     while (more) {
-      if (next >= available) return 25;
+      if (next >= available) return status::kCreateIoError;
       const char* e = data + 16 + 16 * next++;
       KeySegment seg;
       const uint16_t position = Word(e);
@@ -54,10 +58,11 @@ int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout
       seg.extendedType = static_cast<uint8_t>(e[10]);
       seg.nullValue = static_cast<uint8_t>(e[11]);
       more = (seg.flags & keyflag::kSegmented) != 0;
-      if (!SegmentValid(seg)) return 29;
-      if (position < 1 || position + seg.length - 1 > layout.recordLength) return 27;
+      if (!SegmentValid(seg)) return status::kBadKeyLength;
+      if (position < 1 || position + seg.length - 1 > layout.recordLength)
+        return status::kBadKeyPosition;
       seg.offset = static_cast<uint16_t>(position - 1);
-      if (key.length + seg.length > kMaxKeyLength) return 29;
+      if (key.length + seg.length > kMaxKeyLength) return status::kBadKeyLength;
       key.length = static_cast<uint16_t>(key.length + seg.length);
       key.segments.push_back(seg);
       if (seg.flags & keyflag::kAltCollating) {
@@ -70,10 +75,10 @@ int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout
   }
   // The collating sequences after the last segment entry.
   const size_t first = 16 + 16 * next;
-  if (length < first + 265 * sequences) return 25;
+  if (length < first + 265 * sequences) return status::kCreateIoError;
   for (size_t n = 0; n < sequences; ++n) {
     const char* p = data + first + 265 * n;
-    if (static_cast<uint8_t>(p[0]) != 0xAC) return 25;
+    if (static_cast<uint8_t>(p[0]) != 0xAC) return status::kCreateIoError;
     auto c = std::make_shared<Collating>();
     c->name.assign(p + 1, 8);
     while (!c->name.empty() && (c->name.back() == ' ' || c->name.back() == '\0'))
@@ -86,7 +91,7 @@ int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout
     for (KeySegment& seg : key.segments)
       if (seg.flags & keyflag::kAltCollating)
         seg.collating = layout.collatings[collated[i++]]->table.data();
-  return 0;
+  return status::kOk;
 }
 
 std::string CreateStructureOf(const FileLayout& layout) {
@@ -124,7 +129,7 @@ int16_t WriteStat(const FileLayout& layout, uint32_t records,
                   const std::vector<uint32_t>& uniqueValues, uint16_t unusedPages, char* data,
                   uint16_t& dataLength) {
   const size_t need = StatLength(layout);
-  if (dataLength < need) return 22;
+  if (dataLength < need) return status::kDataBufferTooShort;
   std::string out = CreateStructureOf(layout);
   PutLong(out.data() + 6, records);
   PutWord(out.data() + 14, unusedPages);
@@ -135,7 +140,7 @@ int16_t WriteStat(const FileLayout& layout, uint32_t records,
   }
   std::memcpy(data, out.data(), need);
   dataLength = static_cast<uint16_t>(need);
-  return 0;
+  return status::kOk;
 }
 
 }  // namespace hv::engine

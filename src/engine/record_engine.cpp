@@ -7,15 +7,10 @@
 #include <random>
 
 #include "engine/sqlite_backend.h"
+#include "platform/record_codes.h"
 
 namespace hv::engine {
 namespace {
-
-// Operation codes the engine answers.
-namespace op {
-inline constexpr int16_t kOpen = 0, kClose = 1, kInsert = 2, kCreate = 14, kStat = 15,
-                         kGetPosition = 22, kGetDirect = 23, kBegin = 19, kEnd = 20, kAbort = 21;
-}
 
 constexpr size_t kBlockLength = 128;
 constexpr char kMagic[4] = {'h', 'v', 'P', 'B'};
@@ -37,8 +32,6 @@ std::string FileNameOf(const std::string& key) {
   return key.substr(0, end);
 }
 
-bool IsGet(int16_t code) { return code >= 5 && code <= 13; }
-
 }  // namespace
 
 RecordEngine::RecordEngine(EngineOptions options)
@@ -58,9 +51,10 @@ RecordEngine::~RecordEngine() {
 int16_t RecordEngine::Call(int16_t code, std::string& positionBlock, char* data,
                            uint16_t& dataLength, std::string& key, int16_t keyNumber) {
   int16_t base = code;
-  if (code >= 100 && code < 500) {
-    base = static_cast<int16_t>(code % 100);
-    if (!IsGet(base) && base != op::kGetPosition && base != op::kGetDirect) return 1;
+  if (code >= op::kLockBiasStep && code < op::kLockBiasEnd) {
+    base = static_cast<int16_t>(code % op::kLockBiasStep);
+    if (!op::IsGet(base) && base != op::kGetPosition && base != op::kGetDirect)
+      return status::kInvalidOperation;
   }
   switch (base) {
     case op::kBegin:
@@ -71,22 +65,22 @@ int16_t RecordEngine::Call(int16_t code, std::string& positionBlock, char* data,
       return sqlite_->AbortTransaction();
     case op::kCreate: {
       const std::string name = FileNameOf(key);
-      if (name.empty()) return 12;
-      return sqlite_->Create(name, data, dataLength, keyNumber == -1);
+      if (name.empty()) return status::kFileNotFound;
+      return sqlite_->Create(name, data, dataLength, keyNumber == op::kCreateNew);
     }
     default:
       break;
   }
-  if (positionBlock.size() < kBlockLength) return 23;
+  if (positionBlock.size() < kBlockLength) return status::kPositionBlockTooShort;
   if (base == op::kOpen) return Open(positionBlock, key, keyNumber);
   if (base == op::kClose) return Close(positionBlock);
-  const bool known = IsGet(base) || base == op::kInsert || base == op::kStat ||
+  const bool known = op::IsGet(base) || base == op::kInsert || base == op::kStat ||
                      base == op::kGetPosition || base == op::kGetDirect;
-  if (!known) return 1;
-  int16_t status = 0;
+  if (!known) return status::kInvalidOperation;
+  int16_t status = status::kOk;
   EngineFile* file = FileOf(positionBlock, status);
   if (file == nullptr) return status;
-  if (IsGet(base)) return file->Get(static_cast<GetOp>(base), data, dataLength, key, keyNumber);
+  if (op::IsGet(base)) return file->Get(static_cast<GetOp>(base), data, dataLength, key, keyNumber);
   switch (base) {
     case op::kInsert:
       return file->Insert(data, dataLength, key, keyNumber);
@@ -100,35 +94,35 @@ int16_t RecordEngine::Call(int16_t code, std::string& positionBlock, char* data,
 }
 
 EngineFile* RecordEngine::FileOf(const std::string& positionBlock, int16_t& status) {
-  status = 3;
+  status = status::kFileNotOpen;
   if (std::memcmp(positionBlock.data(), kMagic, 4) != 0) return nullptr;
   if (Read32(positionBlock, 4) != tag_) return nullptr;
   const uint32_t index = Read32(positionBlock, 8);
   if (index >= slots_.size()) return nullptr;
   Slot& slot = slots_[index];
   if (!slot.file || slot.generation != Read32(positionBlock, 12)) return nullptr;
-  status = 0;
+  status = status::kOk;
   return slot.file.get();
 }
 
 int16_t RecordEngine::Open(std::string& positionBlock, std::string& key, int16_t mode) {
-  int16_t status = 0;
+  int16_t status = status::kOk;
   if (FileOf(positionBlock, status) != nullptr) Close(positionBlock);
   const std::string name = FileNameOf(key);
-  if (name.empty()) return 12;
+  if (name.empty()) return status::kFileNotFound;
   struct stat info {};
-  if (::stat(name.c_str(), &info) != 0) return 12;
-  if (!S_ISREG(info.st_mode)) return 30;
-  if (::access(name.c_str(), R_OK) != 0) return 46;
-  const bool readOnly = mode == -2;
+  if (::stat(name.c_str(), &info) != 0) return status::kFileNotFound;
+  if (!S_ISREG(info.st_mode)) return status::kNotDataFile;
+  if (::access(name.c_str(), R_OK) != 0) return status::kAccessDenied;
+  const bool readOnly = mode == op::kOpenReadOnly;
   std::unique_ptr<EngineFile> file;
-  status = 30;
+  status = status::kNotDataFile;
   if (SqliteBackend::LooksLikeDatabase(name)) {
     file = sqlite_->Open(name, readOnly, status);
   } else if (options_.opener) {
-    status = 30;
+    status = status::kNotDataFile;
     file = options_.opener(name, readOnly, status);
-    if (!file && status == 0) status = 30;
+    if (!file && status == status::kOk) status = status::kNotDataFile;
   }
   if (!file) return status;
   size_t index = 0;
@@ -142,11 +136,11 @@ int16_t RecordEngine::Open(std::string& positionBlock, std::string& key, int16_t
   Write32(positionBlock, 4, tag_);
   Write32(positionBlock, 8, static_cast<uint32_t>(index));
   Write32(positionBlock, 12, slot.generation);
-  return 0;
+  return status::kOk;
 }
 
 int16_t RecordEngine::Close(std::string& positionBlock) {
-  int16_t status = 0;
+  int16_t status = status::kOk;
   EngineFile* file = FileOf(positionBlock, status);
   if (file == nullptr) return status;
   Slot& slot = slots_[Read32(positionBlock, 8)];

@@ -11,6 +11,7 @@
 #include "engine/file_layout.h"
 #include "engine/sqlite_file.h"
 #include "engine/sqlite_store.h"
+#include "platform/record_codes.h"
 
 namespace hv::engine {
 
@@ -47,7 +48,7 @@ std::unique_ptr<EngineFile> SqliteBackend::Open(const std::string& hostPath, boo
                                                 int16_t& status) {
   struct stat info {};
   if (::stat(hostPath.c_str(), &info) != 0) {
-    status = 12;
+    status = status::kFileNotFound;
     return nullptr;
   }
   const auto id = std::make_pair(info.st_dev, info.st_ino);
@@ -61,7 +62,7 @@ std::unique_ptr<EngineFile> SqliteBackend::Open(const std::string& hostPath, boo
   }
   // Forget stores no open holds any more.
   std::erase_if(state_->stores, [](const auto& entry) { return entry.second.expired(); });
-  status = 0;
+  status = status::kOk;
   return std::make_unique<SqliteFile>(std::move(store), readOnly);
 }
 
@@ -71,30 +72,31 @@ int16_t SqliteBackend::Create(const std::string& hostPath, const char* structure
   if (int16_t s = ParseCreateStructure(structure, length, layout)) return s;
   struct stat info {};
   if (::stat(hostPath.c_str(), &info) == 0) {
-    if (mustNotExist) return 59;
-    if (!S_ISREG(info.st_mode)) return 25;
+    if (mustNotExist) return status::kFileExists;
+    if (!S_ISREG(info.st_mode)) return status::kCreateIoError;
   }
   // Built beside the target and renamed over it: an existing file is replaced
   // at once or not at all, and programs that hold it open keep what they had.
   const std::string temp = hostPath + ".new" + std::to_string(state_->random() % 1000000);
   const std::string normalised = CreateStructureOf(layout);
   int16_t status = Store::Create(temp, layout, normalised);
-  if (status == 0 && ::rename(temp.c_str(), hostPath.c_str()) != 0) status = 25;
-  if (status != 0) ::unlink(temp.c_str());
+  if (status == status::kOk && ::rename(temp.c_str(), hostPath.c_str()) != 0)
+    status = status::kCreateIoError;
+  if (status != status::kOk) ::unlink(temp.c_str());
   return status;
 }
 
 int16_t SqliteBackend::BeginTransaction() {
-  if (state_->active) return 37;
+  if (state_->active) return status::kTransactionActive;
   state_->active = true;
-  return 0;
+  return status::kOk;
 }
 
 int16_t SqliteBackend::EndTransaction() {
-  if (!state_->active) return 39;
-  int16_t status = 0;
+  if (!state_->active) return status::kNoTransaction;
+  int16_t status = status::kOk;
   for (const auto& store : state_->joined) {
-    if (status == 0) {
+    if (status == status::kOk) {
       status = store->Commit();
     } else {
       store->Rollback();
@@ -106,11 +108,11 @@ int16_t SqliteBackend::EndTransaction() {
 }
 
 int16_t SqliteBackend::AbortTransaction() {
-  if (!state_->active) return 39;
+  if (!state_->active) return status::kNoTransaction;
   for (const auto& store : state_->joined) store->Rollback();
   state_->joined.clear();
   state_->active = false;
-  return 0;
+  return status::kOk;
 }
 
 }  // namespace hv::engine

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/key_codec.h"
+#include "platform/record_codes.h"
 
 namespace hv::engine {
 namespace {
@@ -71,10 +72,11 @@ void SqliteFile::ResetCursors() {
 int16_t SqliteFile::CheckBuffers(uint16_t dataLength, const std::string& key,
                                  int16_t keyNumber) const {
   const auto& keys = store_->layout().keys;
-  if (keyNumber < 0 || static_cast<size_t>(keyNumber) >= keys.size()) return 6;
-  if (dataLength < recordLength_) return 22;
-  if (key.size() < keys[keyNumber].length) return 21;
-  return 0;
+  if (keyNumber < 0 || static_cast<size_t>(keyNumber) >= keys.size())
+    return status::kInvalidKeyNumber;
+  if (dataLength < recordLength_) return status::kDataBufferTooShort;
+  if (key.size() < keys[keyNumber].length) return status::kKeyBufferTooShort;
+  return status::kOk;
 }
 
 Statement& SqliteFile::CursorFor(int16_t path, Direction direction, bool sameKey, int& rc) {
@@ -89,13 +91,13 @@ int16_t SqliteFile::Get(GetOp op, char* data, uint16_t& dataLength, std::string&
   if (int16_t s = CheckBuffers(dataLength, key, keyNumber)) return s;
   capacity_ = dataLength;
   const KeyDef& def = store_->layout().keys[keyNumber];
-  int16_t status = 0;
+  int16_t status = status::kOk;
   switch (op) {
     case GetOp::kNext:
     case GetOp::kPrevious:
-      if (currentId_ == 0) return 8;
+      if (currentId_ == 0) return status::kNoCurrentRecord;
       if (path_ != keyNumber && (status = MoveToPath(keyNumber)) != 0) return status;
-      if (!onPath_) return 8;
+      if (!onPath_) return status::kNoCurrentRecord;
       status = Step(keyNumber, op == GetOp::kNext ? Direction::kForward : Direction::kBackward,
                     data, key);
       break;
@@ -123,12 +125,12 @@ int16_t SqliteFile::Get(GetOp op, char* data, uint16_t& dataLength, std::string&
       break;
     }
     default:
-      return 1;
+      return status::kInvalidOperation;
   }
-  if (status != 0) return status;
+  if (status != status::kOk) return status;
   if (op != GetOp::kNext && op != GetOp::kPrevious) TakeNext(data, key);
   dataLength = returned_;
-  return 0;
+  return status::kOk;
 }
 
 int16_t SqliteFile::Step(int16_t path, Direction direction, char* data, std::string& key) {
@@ -143,7 +145,7 @@ int16_t SqliteFile::Step(int16_t path, Direction direction, char* data, std::str
     if (int16_t s = Fill(path, direction, currentId_, batch, false)) return s;
   }
   TakeNext(data, key);
-  return 0;
+  return status::kOk;
 }
 
 int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t batch,
@@ -160,21 +162,21 @@ int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t b
   int16_t status = ReadRows(path, direction, true, id, batch, n, rc);
   // An equal seek wants the key's own records only; a run goes on with the
   // keys beyond once those of the current key are all read.
-  if (status == 0 && !mustEqual && rc == SQLITE_DONE && n < batch &&
+  if (status == status::kOk && !mustEqual && rc == SQLITE_DONE && n < batch &&
       a.data.size() < kReadAheadBytes) {
     status = ReadRows(path, direction, false, id, batch, n, rc);
   }
-  if (status == 0 && n == 0) {
+  if (status == status::kOk && n == 0) {
     const bool ended = rc == SQLITE_DONE || rc == SQLITE_ROW;
-    status = ended ? (mustEqual ? int16_t{4} : int16_t{9}) : StatusOf(rc);
+    status = ended ? (mustEqual ? status::kKeyNotFound : status::kEndOfFile) : StatusOf(rc);
   }
-  if (status != 0) return status;
+  if (status != status::kOk) return status;
   a.path = path;
   a.direction = direction;
   a.generation = store_->generation();
   a.count = n;
   a.batch = batch;
-  return 0;
+  return status::kOk;
 }
 
 int16_t SqliteFile::ReadRows(int16_t path, Direction direction, bool sameKey, int64_t id,
@@ -186,7 +188,7 @@ int16_t SqliteFile::ReadRows(int16_t path, Direction direction, bool sameKey, in
   s.BindBlob(1, seekKey_.data(), seekKey_.size());
   if (sameKey) s.BindInt(2, id);
   const size_t keyLength = store_->layout().keys[path].length;
-  int16_t status = 0;
+  int16_t status = status::kOk;
   // Variable-length records may be long: a run also ends at its bytes.
   while (n < batch && a.data.size() < kReadAheadBytes && (rc = s.Step()) == SQLITE_ROW) {
     size_t rowKeyLength = 0;
@@ -195,7 +197,7 @@ int16_t SqliteFile::ReadRows(int16_t path, Direction direction, bool sameKey, in
     const char* record = s.Blob(2, length);
     if (length < recordLength_ || (!variable_ && length != recordLength_) ||
         rowKeyLength != keyLength) {
-      status = 2;
+      status = status::kIoError;
       break;
     }
     a.keys.append(rowKey, keyLength);
@@ -230,17 +232,17 @@ int16_t SqliteFile::ReadById(int64_t id, std::string& record) {
   }
   byId_.BindInt(1, id);
   const int rc = byId_.Step();
-  int16_t status = 0;
+  int16_t status = status::kOk;
   if (rc == SQLITE_ROW) {
     size_t length = 0;
     const char* bytes = byId_.Blob(1, length);
     if (length == recordLength_ || (variable_ && length > recordLength_)) {
       record.assign(bytes, length);
     } else {
-      status = 2;
+      status = status::kIoError;
     }
   } else {
-    status = rc == SQLITE_DONE ? int16_t{43} : StatusOf(rc);
+    status = rc == SQLITE_DONE ? status::kBadRecordAddress : StatusOf(rc);
   }
   byId_.Reset();
   return status;
@@ -248,20 +250,21 @@ int16_t SqliteFile::ReadById(int64_t id, std::string& record) {
 
 int16_t SqliteFile::MoveToPath(int16_t path) {
   const int16_t status = ReadById(currentId_, record_);
-  if (status != 0) return status == 43 ? int16_t{8} : status;
+  if (status != status::kOk)
+    return status == status::kBadRecordAddress ? status::kNoCurrentRecord : status;
   ahead_.path = -1;
   onPath_ = EncodeRecordKey(store_->layout().keys[path], record_.data(), currentKey_);
   path_ = path;
-  return 0;
+  return status::kOk;
 }
 
 int16_t SqliteFile::GetPosition(char* data, uint16_t& dataLength) {
-  if (currentId_ == 0) return 8;
-  if (dataLength < 4) return 22;
+  if (currentId_ == 0) return status::kNoCurrentRecord;
+  if (dataLength < 4) return status::kDataBufferTooShort;
   const auto id = static_cast<uint32_t>(currentId_);
   for (int i = 0; i < 4; ++i) data[i] = static_cast<char>((id >> (8 * i)) & 0xFF);
   dataLength = 4;
-  return 0;
+  return status::kOk;
 }
 
 int16_t SqliteFile::GetDirect(char* data, uint16_t& dataLength, std::string& key,
@@ -270,13 +273,13 @@ int16_t SqliteFile::GetDirect(char* data, uint16_t& dataLength, std::string& key
   if (!keys.empty()) {
     if (int16_t s = CheckBuffers(dataLength, key, keyNumber)) return s;
   } else if (dataLength < recordLength_) {
-    return 22;
+    return status::kDataBufferTooShort;
   }
   uint32_t raw = 0;
   for (int i = 0; i < 4; ++i)
     raw |= static_cast<uint32_t>(static_cast<uint8_t>(data[i])) << (8 * i);
   const auto id = static_cast<int32_t>(raw);
-  if (id <= 0) return 43;
+  if (id <= 0) return status::kBadRecordAddress;
   if (int16_t s = ReadById(id, record_)) return s;
   ahead_.path = -1;
   const auto returned = static_cast<uint16_t>(std::min<size_t>(record_.size(), dataLength));
@@ -290,18 +293,20 @@ int16_t SqliteFile::GetDirect(char* data, uint16_t& dataLength, std::string& key
   }
   currentId_ = id;
   path_ = keyNumber;
-  return 0;
+  return status::kOk;
 }
 
 int16_t SqliteFile::Insert(const char* data, uint16_t dataLength, std::string& key,
                            int16_t keyNumber) {
-  if (readOnly_) return 46;
+  if (readOnly_) return status::kAccessDenied;
   const auto& keys = store_->layout().keys;
   if (!keys.empty()) {
-    if (keyNumber < 0 || static_cast<size_t>(keyNumber) >= keys.size()) return 6;
-    if (key.size() < keys[keyNumber].length) return 21;
+    if (keyNumber < 0 || static_cast<size_t>(keyNumber) >= keys.size())
+      return status::kInvalidKeyNumber;
+    if (key.size() < keys[keyNumber].length) return status::kKeyBufferTooShort;
   }
-  if (variable_ ? dataLength < recordLength_ : dataLength != recordLength_) return 22;
+  if (variable_ ? dataLength < recordLength_ : dataLength != recordLength_)
+    return status::kDataBufferTooShort;
   int64_t id = 0;
   if (int16_t s = store_->Insert(data, dataLength, id)) return s;
   onPath_ = false;
@@ -312,7 +317,7 @@ int16_t SqliteFile::Insert(const char* data, uint16_t dataLength, std::string& k
   }
   currentId_ = id;
   path_ = keyNumber;
-  return 0;
+  return status::kOk;
 }
 
 int16_t SqliteFile::Stat(char* data, uint16_t& dataLength, std::string& key) {
@@ -320,6 +325,6 @@ int16_t SqliteFile::Stat(char* data, uint16_t& dataLength, std::string& key) {
   return store_->Stat(data, dataLength);
 }
 
-int16_t SqliteFile::Close() { return 0; }
+int16_t SqliteFile::Close() { return status::kOk; }
 
 }  // namespace hv::engine

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/key_codec.h"
+#include "platform/record_codes.h"
 
 namespace hv::engine {
 namespace {
@@ -31,7 +32,7 @@ int16_t OpenStatusOf(int rc) {
   const int primary = rc & 0xFF;
   if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
       primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA) {
-    return 30;
+    return status::kNotDataFile;
   }
   return StatusOf(rc);
 }
@@ -86,20 +87,20 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
     return nullptr;
   }
   if (appId != kApplicationId || version != kFormatVersion) {
-    status = 30;
+    status = status::kNotDataFile;
     return nullptr;
   }
   Statement spec;
   rc = spec.Prepare(db, "SELECT spec FROM structure WHERE id = 1");
   if (rc == SQLITE_OK) rc = spec.Step();
   if (rc != SQLITE_ROW) {
-    status = rc == SQLITE_DONE ? int16_t{30} : OpenStatusOf(rc);
+    status = rc == SQLITE_DONE ? status::kNotDataFile : OpenStatusOf(rc);
     return nullptr;
   }
   size_t size = 0;
   const char* bytes = spec.Blob(0, size);
   if (bytes == nullptr || ParseCreateStructure(bytes, size, store->layout_) != 0) {
-    status = 30;
+    status = status::kNotDataFile;
     return nullptr;
   }
   spec.Reset();
@@ -119,7 +120,7 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
   }
   store->encoded_.resize(store->layout_.keys.size());
   store->inKey_.resize(store->layout_.keys.size());
-  status = 0;
+  status = status::kOk;
   return store;
 }
 
@@ -133,7 +134,7 @@ int16_t Store::Create(const std::string& path, const FileLayout& layout,
   auto fail = [&](int code) {
     sqlite3_close_v2(db);
     const int16_t s = StatusOf(code);
-    return s == 18 ? s : int16_t{25};
+    return s == status::kDiskFull ? s : status::kCreateIoError;
   };
   if (rc != SQLITE_OK) return fail(rc);
   // Large pages make a walk read fewer, longer runs; random seeks cost about
@@ -171,7 +172,7 @@ int16_t Store::Create(const std::string& path, const FileLayout& layout,
   rc = Exec(db, "COMMIT");
   if (rc != SQLITE_OK) return fail(rc);
   rc = sqlite3_close(db);
-  return rc == SQLITE_OK ? int16_t{0} : int16_t{25};
+  return rc == SQLITE_OK ? status::kOk : status::kCreateIoError;
 }
 
 void Store::AddHolder(CursorHolder* holder) { holders_.push_back(holder); }
@@ -183,7 +184,7 @@ void Store::ResetAll() {
 }
 
 int16_t Store::PrepareWrites() {
-  if (begin_.Ready()) return 0;
+  if (begin_.Ready()) return status::kOk;
   const size_t keys = layout_.keys.size();
   std::vector<KeyWrite> writes(keys);
   int rc = SQLITE_OK;
@@ -205,10 +206,10 @@ int16_t Store::PrepareWrites() {
   if (rc == SQLITE_OK) rc = begin_.Prepare(db_, "BEGIN IMMEDIATE");
   if (rc != SQLITE_OK) {
     begin_ = Statement();
-    return 2;
+    return status::kIoError;
   }
   keyWrites_ = std::move(writes);
-  return 0;
+  return status::kOk;
 }
 
 int16_t Store::InsertRows(const char* record, size_t length, int64_t& id) {
@@ -222,14 +223,14 @@ int16_t Store::InsertRows(const char* record, size_t length, int64_t& id) {
     exists.BindBlob(1, encoded_[k].data(), encoded_[k].size());
     const int rc = Run(exists);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return StatusOf(rc);
-    if (rc == SQLITE_ROW && !layout_.keys[k].AllowsDuplicates()) return 5;
+    if (rc == SQLITE_ROW && !layout_.keys[k].AllowsDuplicates()) return status::kDuplicateKey;
     newValue[k] = rc == SQLITE_DONE;
   }
   int rc = maxId_.Step();
   const int64_t last = rc == SQLITE_ROW ? maxId_.Int(0) : 0;
   maxId_.Reset();
   if (rc != SQLITE_ROW) return StatusOf(rc);
-  if (last >= std::numeric_limits<int32_t>::max()) return 18;
+  if (last >= std::numeric_limits<int32_t>::max()) return status::kDiskFull;
   id = last + 1;
   const bool inKey0 = keys > 0 && fresh[0];
   const char* key0 = inKey0 ? encoded_[0].data() : "";
@@ -255,11 +256,11 @@ int16_t Store::InsertRows(const char* record, size_t length, int64_t& id) {
     rc = Run(bumpCount_);
     if (rc != SQLITE_DONE) return StatusOf(rc);
   }
-  return 0;
+  return status::kOk;
 }
 
 int16_t Store::Insert(const char* record, size_t length, int64_t& id) {
-  if (!writable_) return 46;
+  if (!writable_) return status::kAccessDenied;
   if (int16_t s = PrepareWrites()) return s;
   ResetAll();
   ++generation_;
@@ -274,9 +275,9 @@ int16_t Store::Insert(const char* record, size_t length, int64_t& id) {
   rc = Run(joined ? savepoint_ : begin_);
   if (rc != SQLITE_DONE) return StatusOf(rc);
   int16_t status = InsertRows(record, length, id);
-  if (status == 0) {
+  if (status == status::kOk) {
     rc = Run(joined ? release_ : commit_);
-    if (rc == SQLITE_DONE) return 0;
+    if (rc == SQLITE_DONE) return status::kOk;
     status = StatusOf(rc);
   }
   if (joined) {
@@ -289,7 +290,7 @@ int16_t Store::Insert(const char* record, size_t length, int64_t& id) {
 }
 
 int16_t Store::Stat(char* data, uint16_t& dataLength) {
-  if (dataLength < StatLength(layout_)) return 22;
+  if (dataLength < StatLength(layout_)) return status::kDataBufferTooShort;
   Statement counts;
   int rc = counts.Prepare(db_, "SELECT k, n FROM counts ORDER BY k");
   uint32_t records = 0;
@@ -311,12 +312,12 @@ int16_t Store::Stat(char* data, uint16_t& dataLength) {
 }
 
 int16_t Store::Commit() {
-  if (!inTransaction_) return 0;
+  if (!inTransaction_) return status::kOk;
   ResetAll();
   ++generation_;
   inTransaction_ = false;
   const int rc = Run(commit_);
-  if (rc == SQLITE_DONE) return 0;
+  if (rc == SQLITE_DONE) return status::kOk;
   Run(rollback_);
   return StatusOf(rc);
 }

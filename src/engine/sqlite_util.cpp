@@ -1,5 +1,7 @@
 #include "engine/sqlite_util.h"
 
+#include "platform/record_codes.h"
+
 namespace hv::engine {
 
 Statement& Statement::operator=(Statement&& other) noexcept {
@@ -37,14 +39,14 @@ int16_t StatusOf(int rc) {
   switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return 85;
+      return status::kFileLocked;
     case SQLITE_FULL:
-      return 18;
+      return status::kDiskFull;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-      return 46;
+      return status::kAccessDenied;
     default:
-      return 2;
+      return status::kIoError;
   }
 }
 

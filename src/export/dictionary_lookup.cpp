@@ -2,6 +2,7 @@
 
 #include "dictionary/data_file.h"
 #include "dictionary/dictionary_reader.h"
+#include "platform/record_codes.h"
 
 namespace hv {
 
@@ -11,7 +12,7 @@ std::string BaseName(const std::string& listedName) {
 
 void LookUpAndOpen(Run& run, const std::string& listedName) {
   if (listedName.find(".DAT") == std::string::npos) {
-    run.status = 1;
+    run.status = kNotDataFileName;
     return;
   }
   const std::string base = BaseName(listedName);
@@ -24,7 +25,7 @@ void LookUpAndOpen(Run& run, const std::string& listedName) {
   ReadDictionary(run, run.status, slot, kDictionaryName, base, options);
   // Digit 3 of the options is "3", so a file the reader could not give is
   // passed over (it has shown its messages) and the scan goes on.
-  if (run.status != 0) return;
+  if (run.status != status::kOk) return;
 
   FileDef& def = run.model.fileDefs.at(slot);
   def.pathParam = 6;
@@ -34,7 +35,7 @@ void LookUpAndOpen(Run& run, const std::string& listedName) {
 
   options = kExportOptions;
   OpenDataFile(run, run.status, slot, run.model.filePaths.at(slot), options);
-  if (run.status != 0) RaiseError(err::kDataFileOpen);
+  if (run.status != status::kOk) RaiseError(err::kDataFileOpen);
 }
 
 }  // namespace hv

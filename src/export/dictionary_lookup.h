@@ -16,12 +16,14 @@ inline constexpr const char* kDictionaryName = "HV6CRET.FYL";
 inline constexpr const char* kExportOptions = "00301";
 // The file slot every data file is exported through.
 inline constexpr int16_t kExportSlot = 1;
+// run.status for a listed name that is not a data file's.
+inline constexpr int16_t kNotDataFileName = 1;
 
 // The listed name cut before its first ".".
 std::string BaseName(const std::string& listedName);
 
 // Looks `listedName` up and opens it; run.status 0 when the file is ready.
-// A name without ".DAT" (case-sensitive) gives status 1 and nothing else. A
+// A name without ".DAT" (case-sensitive) gives kNotDataFileName and nothing else. A
 // file the dictionary does not define, or whose definition is in error, is
 // passed over after the reader's messages (status not 0). An open that
 // fails has shown message 109 and raises error 250, with the open's status

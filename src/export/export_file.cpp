@@ -3,13 +3,14 @@
 #include "export/dictionary_lookup.h"
 #include "export/export_summary.h"
 #include "export/file_export.h"
+#include "platform/record_codes.h"
 
 namespace hv {
 
 void ExportDataFile(Run& run, const std::string& listedName) {
   LookUpAndOpen(run, listedName);
-  if (run.status == 1) return;  // not a ".DAT" name: passed over without a word
-  if (run.status != 0) {
+  if (run.status == kNotDataFileName) return;  // passed over without a word
+  if (run.status != status::kOk) {
     ReportPassedOver(run, listedName);
     return;
   }

@@ -4,6 +4,7 @@
 
 #include "dictionary/record_call.h"
 #include "export/dictionary_lookup.h"
+#include "platform/record_codes.h"
 
 namespace hv {
 
@@ -40,10 +41,10 @@ std::string PassedOverLine(const std::string& dataPath) {
 
 void ReportExportSummary(Run& run, const std::string& listedName, const FileExportResult& result) {
   if (!run.os.headless) return;
-  int16_t status = 0;
+  int16_t status = status::kOk;
   const int32_t records = FileStat(run, kExportSlot, "Records", status);
   const std::string line =
-      ExportSummaryLine(run.pass.Get(6) + listedName, result, status == 0 ? records : -1);
+      ExportSummaryLine(run.pass.Get(6) + listedName, result, status == status::kOk ? records : -1);
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 

@@ -6,6 +6,7 @@
 #include "environment/codes.h"
 #include "export/dictionary_lookup.h"
 #include "export/line_builder.h"
+#include "platform/record_codes.h"
 #include "records/key_range.h"
 #include "screen/primitives.h"
 #include "screen/print_marked.h"
@@ -67,7 +68,7 @@ void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& res
   keys[1].clear();
   StartRange(run, run.status, slot, "Begin", keys[0], keys[1], 0);
   std::string flag;
-  while (run.status == 0) {
+  while (run.status == status::kOk) {
     if (IsAbortKey(run.os.keys.ReadKey(0))) {
       run.values.quitAnswer = "Y";
       result.aborted = true;
@@ -84,7 +85,8 @@ void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& res
     ++result.linesWritten;
 
     NextInRange(run, run.status, slot, keys[0], keys[1], flag);
-    if (run.status == 0 && (SaysExit(flag) || run.values.quitAnswer == "Y")) run.status = -1;
+    if (run.status == status::kOk && (SaysExit(flag) || run.values.quitAnswer == "Y"))
+      run.status = -1;
   }
   result.endStatus = run.status;
 

@@ -6,6 +6,7 @@
 #include "dictionary/data_file.h"
 #include "export/fatal.h"
 #include "export/hand_over.h"
+#include "platform/record_codes.h"
 
 namespace hv {
 namespace {
@@ -17,7 +18,7 @@ void HandBackDeviceAndDriver(Run& run) {
 
 void CloseSlots(Run& run) {
   for (int16_t slot = 1; slot <= kMaxFileSlot; ++slot) {
-    int16_t status = 0;
+    int16_t status = status::kOk;
     if (slot <= run.model.maxFileSlot) CloseDataFile(run, status, slot);
     run.channels.Close(slot);
   }

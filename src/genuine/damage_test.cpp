@@ -28,7 +28,7 @@ int16_t OpenAndRead(const std::string& path) {
   Reader r;
   const int16_t status = r.Open(path);
   if (status != 0) {
-    EXPECT_TRUE(status == kStatusIoError || status == kStatusNotDataFile) << status;
+    EXPECT_TRUE(status == status::kIoError || status == status::kNotDataFile) << status;
     EXPECT_FALSE(r.message().empty());
     return status;
   }
@@ -41,10 +41,10 @@ int16_t OpenAndRead(const std::string& path) {
   std::vector<uint8_t> buffer(r.layout().recordLength + 40u);
   for (uint32_t a : addresses) {
     const int16_t st = r.ReadWhole(a, whole);
-    EXPECT_TRUE(st == 0 || st == kStatusIoError) << st;
+    EXPECT_TRUE(st == 0 || st == status::kIoError) << st;
     size_t length = 0;
     const int16_t st2 = r.Read(a, buffer.data(), buffer.size(), length);
-    EXPECT_TRUE(st2 == 0 || st2 == kStatusIoError) << st2;
+    EXPECT_TRUE(st2 == 0 || st2 == status::kIoError) << st2;
     EXPECT_LE(length, buffer.size());
   }
   return status;

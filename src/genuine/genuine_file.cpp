@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/record_codes.h"
+
 namespace hv::genuine {
 
 engine::FileLayout EngineLayoutOf(const Layout& l) {
@@ -47,14 +49,14 @@ GenuineFile::GenuineFile(std::unique_ptr<Reader> reader)
 int16_t GenuineFile::CheckBuffers(uint16_t dataLength, const std::string& key,
                                   int16_t keyNumber) const {
   if (keyNumber < 0 || static_cast<size_t>(keyNumber) >= layout_.keys.size() || !usable_[keyNumber])
-    return 6;
-  if (dataLength < layout_.recordLength) return 22;
-  if (key.size() < layout_.keys[keyNumber].length) return 21;
-  return 0;
+    return status::kInvalidKeyNumber;
+  if (dataLength < layout_.recordLength) return status::kDataBufferTooShort;
+  if (key.size() < layout_.keys[keyNumber].length) return status::kKeyBufferTooShort;
+  return status::kOk;
 }
 
 KeyOrder* GenuineFile::OrderOf(int16_t path, int16_t& status) {
-  status = 0;
+  status = status::kOk;
   if (!orders_[path]) {
     auto order = std::make_unique<KeyOrder>();
     if ((status = order->Build(*reader_, layout_.keys[path])) != 0) return nullptr;
@@ -69,34 +71,37 @@ int16_t GenuineFile::Take(int16_t path, size_t index, char* data, uint16_t& data
   size_t length = 0;
   const uint32_t address = order.address(index);
   if (int16_t st = reader_->Read(address, reinterpret_cast<uint8_t*>(data), dataLength, length))
-    return st == kStatusBadAddress ? kStatusIoError : st;  // the order names live records only
+    return st == status::kBadRecordAddress ? status::kIoError
+                                           : st;  // the order names live records only
   engine::CopyKeyValue(layout_.keys[path], data, key.data());
   dataLength = static_cast<uint16_t>(length);
   path_ = path;
   index_ = index;
   onPath_ = true;
   current_ = address;
-  return 0;
+  return status::kOk;
 }
 
 int16_t GenuineFile::PlaceOn(int16_t path, size_t& index) {
-  int16_t status = 0;
+  int16_t status = status::kOk;
   KeyOrder* order = OrderOf(path, status);
   if (order == nullptr) return status;
   size_t length = 0;
   status =
       reader_->Read(current_, reinterpret_cast<uint8_t*>(record_.data()), record_.size(), length);
-  if (status != 0) return status == kStatusBadAddress ? int16_t{8} : status;
-  if (!engine::EncodeRecordKey(layout_.keys[path], record_.data(), seek_)) return 8;
+  if (status != status::kOk)
+    return status == status::kBadRecordAddress ? status::kNoCurrentRecord : status;
+  if (!engine::EncodeRecordKey(layout_.keys[path], record_.data(), seek_))
+    return status::kNoCurrentRecord;
   index = order->Find(seek_, current_);
-  return index < order->size() ? int16_t{0} : int16_t{8};
+  return index < order->size() ? status::kOk : status::kNoCurrentRecord;
 }
 
 int16_t GenuineFile::Get(engine::GetOp op, char* data, uint16_t& dataLength, std::string& key,
                          int16_t keyNumber) {
   using engine::GetOp;
   if (int16_t st = CheckBuffers(dataLength, key, keyNumber)) return st;
-  int16_t status = 0;
+  int16_t status = status::kOk;
   KeyOrder* order = OrderOf(keyNumber, status);
   if (order == nullptr) return status;
   const size_t n = order->size();
@@ -104,12 +109,12 @@ int16_t GenuineFile::Get(engine::GetOp op, char* data, uint16_t& dataLength, std
   switch (op) {
     case GetOp::kNext:
     case GetOp::kPrevious: {
-      if (current_ == 0) return 8;
+      if (current_ == 0) return status::kNoCurrentRecord;
       size_t here = index_;
       if (path_ != keyNumber) {
         if ((status = PlaceOn(keyNumber, here)) != 0) return status;
       } else if (!onPath_) {
-        return 8;
+        return status::kNoCurrentRecord;
       }
       if (op == GetOp::kNext)
         at = here + 1 < n ? here + 1 : n;
@@ -129,7 +134,7 @@ int16_t GenuineFile::Get(engine::GetOp op, char* data, uint16_t& dataLength, std
       at = order->LowerBound(seek_);
       if (op == GetOp::kEqual &&
           (at == n || std::memcmp(order->key(at), seek_.data(), seek_.size()) != 0))
-        return 4;
+        return status::kKeyNotFound;
       break;
     case GetOp::kGreater:
       engine::EncodeKeyValue(layout_.keys[keyNumber], key.data(), seek_);
@@ -143,18 +148,18 @@ int16_t GenuineFile::Get(engine::GetOp op, char* data, uint16_t& dataLength, std
       break;
     }
     default:
-      return 1;
+      return status::kInvalidOperation;
   }
-  if (at >= n) return 9;
+  if (at >= n) return status::kEndOfFile;
   return Take(keyNumber, at, data, dataLength, key);
 }
 
 int16_t GenuineFile::GetPosition(char* data, uint16_t& dataLength) {
-  if (current_ == 0) return 8;
-  if (dataLength < 4) return 22;
+  if (current_ == 0) return status::kNoCurrentRecord;
+  if (dataLength < 4) return status::kDataBufferTooShort;
   for (int i = 0; i < 4; ++i) data[i] = static_cast<char>((current_ >> (8 * i)) & 0xFF);
   dataLength = 4;
-  return 0;
+  return status::kOk;
 }
 
 int16_t GenuineFile::GetDirect(char* data, uint16_t& dataLength, std::string& key,
@@ -162,15 +167,15 @@ int16_t GenuineFile::GetDirect(char* data, uint16_t& dataLength, std::string& ke
   if (!layout_.keys.empty()) {
     if (int16_t st = CheckBuffers(dataLength, key, keyNumber)) return st;
   } else if (dataLength < layout_.recordLength) {
-    return 22;
+    return status::kDataBufferTooShort;
   }
   uint32_t address = 0;
   for (int i = 0; i < 4; ++i) address |= uint32_t{static_cast<uint8_t>(data[i])} << (8 * i);
-  int16_t status = 0;
+  int16_t status = status::kOk;
   KeyOrder* order = layout_.keys.empty() ? nullptr : OrderOf(keyNumber, status);
-  if (status != 0) return status;
+  if (status != status::kOk) return status;
   size_t length = 0;
-  if (address == 0 || address > 0x7FFFFFFF) return 43;
+  if (address == 0 || address > 0x7FFFFFFF) return status::kBadRecordAddress;
   if ((status = reader_->Read(address, reinterpret_cast<uint8_t*>(data), dataLength, length)) != 0)
     return status;
   dataLength = static_cast<uint16_t>(length);
@@ -185,10 +190,12 @@ int16_t GenuineFile::GetDirect(char* data, uint16_t& dataLength, std::string& ke
     }
     engine::CopyKeyValue(def, data, key.data());
   }
-  return 0;
+  return status::kOk;
 }
 
-int16_t GenuineFile::Insert(const char*, uint16_t, std::string&, int16_t) { return 46; }
+int16_t GenuineFile::Insert(const char*, uint16_t, std::string&, int16_t) {
+  return status::kAccessDenied;
+}
 
 int16_t GenuineFile::Stat(char* data, uint16_t& dataLength, std::string&) {
   std::vector<uint32_t> unique(layout_.keys.size(), 0);
@@ -199,14 +206,14 @@ int16_t GenuineFile::Stat(char* data, uint16_t& dataLength, std::string&) {
 
 int16_t GenuineFile::Close() {
   reader_->Close();
-  return 0;
+  return status::kOk;
 }
 
 std::unique_ptr<engine::EngineFile> OpenGenuineFile(const std::string& hostPath, bool,
                                                     int16_t& status) {
   auto reader = std::make_unique<Reader>();
   status = reader->Open(hostPath);
-  if (status != 0) return nullptr;
+  if (status != status::kOk) return nullptr;
   return std::make_unique<GenuineFile>(std::move(reader));
 }
 
@@ -218,7 +225,7 @@ engine::EngineOptions WithGenuineFiles(engine::EngineOptions options) {
 int16_t DescribeGenuineFile(const std::string& path, std::string& text) {
   Reader reader;
   const int16_t status = reader.Open(path);
-  if (status != 0) {
+  if (status != status::kOk) {
     text = reader.message();
     return status;
   }
@@ -229,7 +236,7 @@ int16_t DescribeGenuineFile(const std::string& path, std::string& text) {
   text += l.variable ? ", variable-length records" : "";
   text += ", read-only";
   for (const std::string& w : l.warnings) text += "; " + w;
-  return 0;
+  return status::kOk;
 }
 
 }  // namespace hv::genuine

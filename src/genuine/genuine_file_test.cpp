@@ -454,9 +454,9 @@ TEST(GenuineFile, DescribesWhatItFindsForPeople) {
   hv::testing::TempDir dir;
   std::string bytes = Slurp(path);
   bytes[0x106] = 0x09;  // compressed
-  EXPECT_EQ(DescribeGenuineFile(dir.Write("C.DAT", bytes), text), kStatusNotDataFile);
+  EXPECT_EQ(DescribeGenuineFile(dir.Write("C.DAT", bytes), text), status::kNotDataFile);
   EXPECT_EQ(text, "a compressed genuine file: compressed records cannot be read");
-  EXPECT_EQ(DescribeGenuineFile(dir.Write("T.DAT", "plain text"), text), kStatusNotDataFile);
+  EXPECT_EQ(DescribeGenuineFile(dir.Write("T.DAT", "plain text"), text), status::kNotDataFile);
   EXPECT_EQ(text, "not a genuine record-manager file");
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/record_codes.h"
+
 namespace hv::genuine {
 
 int16_t KeyOrder::Build(Reader& reader, const engine::KeyDef& key) {
@@ -19,7 +21,7 @@ int16_t KeyOrder::Build(Reader& reader, const engine::KeyDef& key) {
     keys.insert(keys.end(), bytes.begin(), bytes.end());
     addresses.push_back(address);
   });
-  if (status != 0) return status;
+  if (status != status::kOk) return status;
   // Sort a permutation, then lay the entries out in that order.
   std::vector<uint32_t> order(addresses.size());
   std::iota(order.begin(), order.end(), 0u);
@@ -34,7 +36,7 @@ int16_t KeyOrder::Build(Reader& reader, const engine::KeyDef& key) {
     std::memcpy(keys_.data() + i * n, keys.data() + size_t{order[i]} * n, n);
     addresses_[i] = addresses[order[i]];
   }
-  return 0;
+  return status::kOk;
 }
 
 int KeyOrder::Compare(size_t i, const std::string& keyBytes) const {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "genuine/bytes.h"
+#include "platform/record_codes.h"
 
 namespace hv::genuine {
 namespace {
@@ -53,7 +54,7 @@ KeySegment ReadSegment(const uint8_t* p, int16_t key, bool v6, int16_t& status) 
   s.flags = Word(p + 0x08);
   const uint16_t stored = Word(p + 0x14);
   // 6.x stores the offset 2 higher (it counts the slot's usage word).
-  if (v6 && stored < 2) status = kStatusIoError;
+  if (v6 && stored < 2) status = status::kIoError;
   s.offset = v6 ? static_cast<uint16_t>(stored - 2) : stored;
   s.length = Word(p + 0x16);
   s.collationNumber = Word(p + 0x1A);
@@ -67,17 +68,17 @@ int16_t CheckVersion(const uint8_t* fcr, Format format, Layout& layout, std::str
     const int v = static_cast<int16_t>(Word(fcr + 0x06));
     layout.version = static_cast<uint16_t>(v < 0 ? -v : v);
     if (layout.version < 0x0300 || layout.version >= 0x0600)
-      return Refuse(why, kStatusNotDataFile,
+      return Refuse(why, status::kNotDataFile,
                     "not a genuine 5.x file: its version word is " + Hex4(layout.version));
-    return kStatusOk;
+    return status::kOk;
   }
   layout.version = Word(fcr + kVersion6);
-  if (layout.version == 0x0600 || layout.version == 0x0610) return kStatusOk;
+  if (layout.version == 0x0600 || layout.version == 0x0610) return status::kOk;
   if (layout.version >= 0x0700)
-    return Refuse(why, kStatusNotDataFile,
+    return Refuse(why, status::kNotDataFile,
                   "a genuine file of version 7 or later (version word " + Hex4(layout.version) +
                       "): only 5.x, 6.0 and 6.1 files can be read");
-  return Refuse(why, kStatusNotDataFile,
+  return Refuse(why, status::kNotDataFile,
                 "unknown genuine file version (version word " + Hex4(layout.version) + ")");
 }
 
@@ -85,29 +86,30 @@ int16_t CheckOptions(const uint8_t* fcr, Layout& layout, std::string& why) {
   const uint16_t flags = layout.fileFlags = Word(fcr + kFileFlags);
   const uint8_t mark = fcr[kVariableMark];
   if (flags & kFlagCompress)
-    return Refuse(why, kStatusNotDataFile,
+    return Refuse(why, status::kNotDataFile,
                   "a compressed genuine file: compressed records cannot be read");
   if (flags & kFlagAllocTables)
-    return Refuse(why, kStatusNotDataFile,
+    return Refuse(why, status::kNotDataFile,
                   "a genuine file with variable-allocation tables: they cannot be read");
   if ((flags & kFlagTruncate) || mark == 0xFD)
-    return Refuse(why, kStatusNotDataFile,
+    return Refuse(why, status::kNotDataFile,
                   "a genuine file with blank truncation: truncated records cannot be read");
   if (flags & kFlagKeyOnly)
-    return Refuse(why, kStatusNotDataFile, "a key-only genuine file: it has no data pages to read");
+    return Refuse(why, status::kNotDataFile,
+                  "a key-only genuine file: it has no data pages to read");
   if (flags & ~(kFlagVariable | kHarmlessFlags))
     return Refuse(
-        why, kStatusNotDataFile,
+        why, status::kNotDataFile,
         "a genuine file with options this reader does not know (file flags " + Hex4(flags) + ")");
   if (mark != 0x00 && mark != 0xFF)
-    return Refuse(why, kStatusIoError,
+    return Refuse(why, status::kIoError,
                   "damaged genuine file: unknown record format mark " + Hex4(mark));
   layout.variable = mark == 0xFF;
   if (layout.variable != ((flags & kFlagVariable) != 0))
-    return Refuse(why, kStatusIoError,
+    return Refuse(why, status::kIoError,
                   "damaged genuine file: the control record contradicts itself on "
                   "variable-length records");
-  return kStatusOk;
+  return status::kOk;
 }
 
 // Appends the segments of one key starting at `at`; false when they run out
@@ -126,38 +128,38 @@ int16_t ReadKeys(const uint8_t* fcr, size_t size, Layout& layout, std::string& w
   const bool v6 = layout.format == Format::kV6;
   const uint16_t keys = Word(fcr + kKeyCount);
   const std::string damaged = "damaged genuine file: ";
-  int16_t status = kStatusOk;
+  int16_t status = status::kOk;
   if (!v6) {
     size_t at = kFirstKey5;
     for (int16_t k = 0; k < static_cast<int16_t>(keys); ++k) {
       if (!ReadKey(fcr, size, at, k, false, layout, status))
-        return Refuse(why, kStatusIoError, damaged + "its key definitions run out of the page");
+        return Refuse(why, status::kIoError, damaged + "its key definitions run out of the page");
       at = kFirstKey5 + layout.segments.size() * kSegmentSize;
     }
   } else if (keys > 0) {
     if (fcr[kKeyCount6] != keys)
-      return Refuse(why, kStatusIoError, damaged + "the control record gives two key counts");
+      return Refuse(why, status::kIoError, damaged + "the control record gives two key counts");
     const size_t table = Word(fcr + kKeyTable6);
     if (table < kFirstKey5 || table + 2u * keys > size)
-      return Refuse(why, kStatusIoError, damaged + "its key table lies outside the page");
+      return Refuse(why, status::kIoError, damaged + "its key table lies outside the page");
     for (int16_t k = 0; k < static_cast<int16_t>(keys); ++k) {
       const size_t at = Word(fcr + table + 2 * k);
       if (at < kFirstKey5 || !ReadKey(fcr, size, at, k, true, layout, status))
-        return Refuse(why, kStatusIoError, damaged + "a key definition lies outside the page");
+        return Refuse(why, status::kIoError, damaged + "a key definition lies outside the page");
     }
     if (layout.segments.size() != fcr[kSegmentCount6])
-      return Refuse(why, kStatusIoError,
+      return Refuse(why, status::kIoError,
                     damaged + "the key definitions do not match the segment count");
   }
   layout.keyCount = static_cast<int16_t>(keys);
-  if (status != kStatusOk)
+  if (status != status::kOk)
     return Refuse(why, status, damaged + "a key segment has an impossible offset");
   for (const KeySegment& s : layout.segments) {
     if (s.length == 0 || s.offset + s.length > layout.recordLength)
-      return Refuse(why, kStatusIoError,
+      return Refuse(why, status::kIoError,
                     damaged + "key " + std::to_string(s.key) + " lies outside the record");
   }
-  return kStatusOk;
+  return status::kOk;
 }
 
 int16_t CheckLengths(Layout& layout, std::string& why) {
@@ -170,13 +172,13 @@ int16_t CheckLengths(Layout& layout, std::string& why) {
   const int expected = layout.recordLength + 8 * linkedDuplicates + (layout.variable ? 4 : 0) +
                        (layout.format == Format::kV6 ? 2 : 0);
   if (layout.recordLength == 0 || expected != layout.physicalLength)
-    return Refuse(why, kStatusIoError,
+    return Refuse(why, status::kIoError,
                   "damaged genuine file: record length " + std::to_string(layout.recordLength) +
                       " and slot size " + std::to_string(layout.physicalLength) +
                       " do not match its keys");
   if (layout.physicalLength + 6u > layout.pageSize)
-    return Refuse(why, kStatusIoError, "damaged genuine file: a record does not fit a page");
-  return kStatusOk;
+    return Refuse(why, status::kIoError, "damaged genuine file: a record does not fit a page");
+  return status::kOk;
 }
 
 }  // namespace
@@ -199,19 +201,19 @@ int16_t ParseControlRecord(const uint8_t* fcr, size_t size, Format format, Layou
   layout = Layout{};
   layout.format = format;
   if (format == Format::kNone || size < 512)
-    return Refuse(why, kStatusNotDataFile, "not a genuine record-manager file");
+    return Refuse(why, status::kNotDataFile, "not a genuine record-manager file");
   layout.pageSize = Word(fcr + kPageSize);
   if (layout.pageSize < 512 || layout.pageSize > 4096 || layout.pageSize % 512 != 0)
     return Refuse(
-        why, kStatusNotDataFile,
+        why, status::kNotDataFile,
         "not a genuine record-manager file (page size " + std::to_string(layout.pageSize) + ")");
   if (size < layout.pageSize)
-    return Refuse(why, kStatusIoError, "damaged genuine file: its control record is cut short");
+    return Refuse(why, status::kIoError, "damaged genuine file: its control record is cut short");
   if (int16_t st = CheckVersion(fcr, format, layout, why)) return st;
   if (int16_t st = CheckOptions(fcr, layout, why)) return st;
   if (format == Format::kPre6) {
     if (fcr[kSystemKey] != 0)
-      return Refuse(why, kStatusNotDataFile,
+      return Refuse(why, status::kNotDataFile,
                     "a genuine file with a system key: such records cannot be read");
     layout.firstDeleted = SwappedLong(fcr + kFirstDeleted);
     if (Word(fcr + kRecovery) == 0xFFFF)

@@ -14,15 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace hv::genuine {
+#include "platform/record_codes.h"
 
-// Statuses the reader gives; they are the record manager's own numbers.
-inline constexpr int16_t kStatusOk = 0;
-inline constexpr int16_t kStatusIoError = 2;  // damaged: the file contradicts itself
-inline constexpr int16_t kStatusFileNotFound = 12;
-inline constexpr int16_t kStatusBufferShort = 22;
-inline constexpr int16_t kStatusNotDataFile = 30;  // not a file this reader can read
-inline constexpr int16_t kStatusBadAddress = 43;
+namespace hv::genuine {
 
 enum class Format : uint8_t {
   kNone,  // not a genuine file

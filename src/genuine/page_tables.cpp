@@ -6,6 +6,7 @@
 
 #include "genuine/bytes.h"
 #include "genuine/reader.h"
+#include "platform/record_codes.h"
 
 namespace hv::genuine {
 namespace {
@@ -38,7 +39,7 @@ int16_t Reader::ReadPageTables() {
   for (uint32_t first = kFirstTable, logical = 1; first < physicalPages_;
        first += spacing, logical += perTable)
     if (int16_t st = ReadPageTable(first, logical)) return st;
-  return kStatusOk;
+  return status::kOk;
 }
 
 int16_t Reader::ReadPageTable(uint32_t first, uint32_t firstLogical) {
@@ -79,7 +80,7 @@ int16_t Reader::ReadPageTable(uint32_t first, uint32_t firstLogical) {
     if (physicalOf_.size() <= logical) physicalOf_.resize(logical + 1, 0);
     physicalOf_[logical] = physical;
   }
-  return kStatusOk;
+  return status::kOk;
 }
 
 int16_t Reader::FindDataPages() {
@@ -99,7 +100,7 @@ int16_t Reader::FindDataPages() {
       if (page[5] & 0x80) kind_[p + i] = 'D';
     }
   }
-  return kStatusOk;
+  return status::kOk;
 }
 
 int16_t Reader::ReadDeletedChain() {
@@ -120,7 +121,7 @@ int16_t Reader::ReadDeletedChain() {
   std::sort(deleted_.begin(), deleted_.end());
   if (std::adjacent_find(deleted_.begin(), deleted_.end()) != deleted_.end())
     return Damaged("its deleted-record chain runs in a circle");
-  return kStatusOk;
+  return status::kOk;
 }
 
 int16_t Reader::ReadCollation(uint32_t physical, uint32_t logical) {
@@ -135,7 +136,7 @@ int16_t Reader::ReadCollation(uint32_t physical, uint32_t logical) {
   c.name = TrimmedName(page + 7, 8);
   std::memcpy(c.table.data(), page + 15, c.table.size());
   layout_.collations.push_back(std::move(c));
-  return kStatusOk;
+  return status::kOk;
 }
 
 int16_t Reader::ReadCollations() {
@@ -162,7 +163,7 @@ int16_t Reader::ReadCollations() {
                      " names a collating sequence the file does not hold");
     s.collation = static_cast<int16_t>(n - 1);
   }
-  return kStatusOk;
+  return status::kOk;
 }
 
 }  // namespace hv::genuine

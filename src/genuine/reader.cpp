@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "genuine/bytes.h"
+#include "platform/record_codes.h"
 
 namespace hv::genuine {
 namespace {
@@ -73,28 +74,28 @@ int16_t Reader::Open(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
     const int e = errno;
-    return Fail(e == ENOENT || e == ENOTDIR ? kStatusFileNotFound : kStatusIoError,
+    return Fail(e == ENOENT || e == ENOTDIR ? status::kFileNotFound : status::kIoError,
                 "cannot open " + path + ": " + std::strerror(e));
   }
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     Close();
-    return Fail(kStatusIoError, path + " is not a regular file");
+    return Fail(status::kIoError, path + " is not a regular file");
   }
   fileSize_ = static_cast<uint64_t>(st.st_size);
   uint8_t head[4096];
   const size_t headSize = static_cast<size_t>(std::min<uint64_t>(sizeof head, fileSize_));
-  int16_t status = kStatusOk;
-  if (!ReadAt(0, head, headSize)) status = Fail(kStatusIoError, "cannot read " + path);
+  int16_t status = status::kOk;
+  if (!ReadAt(0, head, headSize)) status = Fail(status::kIoError, "cannot read " + path);
   const Format format = Recognise(head, headSize);
-  if (status == kStatusOk && format == Format::kNone)
-    status = Fail(kStatusNotDataFile, "not a genuine record-manager file");
-  if (status == kStatusOk) status = ReadControlRecord(head, headSize, format);
-  if (status == kStatusOk) status = format == Format::kV6 ? ReadPageTables() : FindDataPages();
-  if (status == kStatusOk && format == Format::kPre6) status = ReadDeletedChain();
-  if (status == kStatusOk) status = ReadCollations();
-  if (status == kStatusOk) status = CountRecords();
-  if (status != kStatusOk) {
+  if (status == status::kOk && format == Format::kNone)
+    status = Fail(status::kNotDataFile, "not a genuine record-manager file");
+  if (status == status::kOk) status = ReadControlRecord(head, headSize, format);
+  if (status == status::kOk) status = format == Format::kV6 ? ReadPageTables() : FindDataPages();
+  if (status == status::kOk && format == Format::kPre6) status = ReadDeletedChain();
+  if (status == status::kOk) status = ReadCollations();
+  if (status == status::kOk) status = CountRecords();
+  if (status != status::kOk) {
     const std::string why = message_;
     Close();
     message_ = why;
@@ -132,8 +133,8 @@ int16_t Reader::ReadControlRecord(const uint8_t* head, size_t headSize, Format f
                    std::to_string(layout_.pageCount) + " pages of " +
                    std::to_string(layout_.pageSize) + " bytes)");
   if (uint64_t{physicalPages_} * layout_.pageSize > kMaxAddress)
-    return Fail(kStatusNotDataFile, "genuine file too large: more than 2 GB");
-  return kStatusOk;
+    return Fail(status::kNotDataFile, "genuine file too large: more than 2 GB");
+  return status::kOk;
 }
 
 int16_t Reader::CountRecords() {
@@ -142,7 +143,7 @@ int16_t Reader::CountRecords() {
   if (found != layout_.recordCount)
     return Damaged("its pages hold " + std::to_string(found) +
                    " records, its control record says " + std::to_string(layout_.recordCount));
-  return kStatusOk;
+  return status::kOk;
 }
 
 bool Reader::IsSlotAddress(uint32_t address) const {
@@ -176,7 +177,7 @@ int16_t Reader::ScanPage(uint32_t physical, const uint8_t* page, size_t& nextDel
     }
     visit(address, slot + layout_.RecordOffset());
   }
-  return kStatusOk;
+  return status::kOk;
 }
 
 int16_t Reader::Scan(const Visitor& visit) {
@@ -199,19 +200,19 @@ int16_t Reader::Scan(const Visitor& visit) {
         return st;
     p += run;
   }
-  return kStatusOk;
+  return status::kOk;
 }
 
 int16_t Reader::ReadSlot(uint32_t address) {
   if (fd_ < 0) return Fail(3, "file not open");
-  if (!IsSlotAddress(address)) return Fail(kStatusBadAddress, "no record at that address");
+  if (!IsSlotAddress(address)) return Fail(status::kBadRecordAddress, "no record at that address");
   slot_.resize(layout_.physicalLength);
   if (!ReadAt(address, slot_.data(), slot_.size())) return Damaged("cannot read a record");
   const bool free = layout_.format == Format::kV6
                         ? Word(slot_.data()) == 0
                         : AllZero(slot_.data(), slot_.size()) || IsDeleted(address);
-  if (free) return Fail(kStatusBadAddress, "no record at that address");
-  return kStatusOk;
+  if (free) return Fail(status::kBadRecordAddress, "no record at that address");
+  return status::kOk;
 }
 
 void Reader::Sink::Take(const uint8_t* bytes, size_t size) {
@@ -229,13 +230,13 @@ int16_t Reader::Read(uint32_t address, uint8_t* out, size_t capacity, size_t& le
   if (int16_t st = ReadSlot(address)) return st;
   const uint16_t fixed = layout_.recordLength;
   if (capacity < fixed)
-    return Fail(kStatusBufferShort, "the data buffer is shorter than the record");
+    return Fail(status::kDataBufferTooShort, "the data buffer is shorter than the record");
   std::memcpy(out, slot_.data() + layout_.RecordOffset(), fixed);
   Sink sink{out, capacity, fixed, nullptr};
   if (layout_.variable && !sink.Full())
     if (int16_t st = ReadVariable(slot_.data(), sink)) return st;
   length = sink.length;
-  return kStatusOk;
+  return status::kOk;
 }
 
 int16_t Reader::ReadWhole(uint32_t address, std::string& out) {
@@ -246,7 +247,7 @@ int16_t Reader::ReadWhole(uint32_t address, std::string& out) {
   Sink sink{nullptr, 0, 0, &out};
   if (layout_.variable)
     if (int16_t st = ReadVariable(slot_.data(), sink)) return st;
-  return kStatusOk;
+  return status::kOk;
 }
 
 }  // namespace hv::genuine

@@ -65,7 +65,7 @@ class Reader {
 
   int16_t Fail(int16_t status, std::string text);
   int16_t Damaged(const std::string& text) {
-    return Fail(kStatusIoError, "damaged genuine file: " + text);
+    return Fail(status::kIoError, "damaged genuine file: " + text);
   }
   bool ReadAt(uint64_t offset, void* out, size_t size);
   const uint8_t* Page(uint32_t physical);

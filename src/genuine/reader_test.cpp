@@ -118,7 +118,7 @@ TEST(GenuineReader, VariableRecordsFollowTheirFormulaInKey1Order) {
   }
   uint8_t small[7];
   size_t length = 99;
-  EXPECT_EQ(r.Read(recs[5].address, small, sizeof small, length), kStatusBufferShort);
+  EXPECT_EQ(r.Read(recs[5].address, small, sizeof small, length), status::kDataBufferTooShort);
   EXPECT_EQ(length, 0u);
 }
 
@@ -256,7 +256,7 @@ TEST(GenuineReader, AddressesFindTheirRecordsAndNothingElse) {
     size_t length = 0;
     for (uint32_t bad : {0u, 1u, 6u, last + 1, last - 1, last + size, 0x7FFFFFF0u}) {
       SCOPED_TRACE(bad);
-      EXPECT_EQ(r.Read(bad, buffer.data(), buffer.size(), length), kStatusBadAddress);
+      EXPECT_EQ(r.Read(bad, buffer.data(), buffer.size(), length), status::kBadRecordAddress);
     }
   }
 }

@@ -128,7 +128,7 @@ TEST(GenuineSynthetic, KeysFindTheCollatingSequenceTheyName) {
   EXPECT_EQ(r.layout().segments[1].collation, 1);
   EXPECT_EQ(r.layout().collations[1].name, "LOWER");
   WriteSyntheticFile(path, TwoCollations(3), 3, source);
-  EXPECT_EQ(r.Open(path), kStatusIoError);
+  EXPECT_EQ(r.Open(path), status::kIoError);
   EXPECT_NE(r.message().find("collating sequence"), std::string::npos) << r.message();
 }
 
@@ -143,28 +143,30 @@ struct Patch {
 
 TEST(GenuineSynthetic, RefusesWhatItCannotReadAndSaysWhy) {
   const Patch patches[] = {
-      {Format::kV6, 0x4A, 0x0700, false, kStatusNotDataFile, "version 7 or later"},
-      {Format::kV6, 0x4A, 0x0900, false, kStatusNotDataFile, "version 7 or later"},
-      {Format::kV6, 0x4A, 0x0500, false, kStatusNotDataFile, "unknown genuine file version"},
-      {Format::kPre6, 0x06, 0x0700, false, kStatusNotDataFile, "not a genuine 5.x file"},
-      {Format::kV6, 0x106, 0x0008, false, kStatusNotDataFile, "compressed"},
-      {Format::kPre6, 0x106, 0x0008, false, kStatusNotDataFile, "compressed"},
-      {Format::kV6, 0x106, 0x0800, false, kStatusNotDataFile, "variable-allocation tables"},
-      {Format::kV6, 0x106, 0x0002, false, kStatusNotDataFile, "blank truncation"},
-      {Format::kPre6, 0x38, 0xFD, true, kStatusNotDataFile, "blank truncation"},
-      {Format::kV6, 0x106, 0x0010, false, kStatusNotDataFile, "key-only"},
-      {Format::kV6, 0x106, 0x1000, false, kStatusNotDataFile, "options this reader does not know"},
-      {Format::kPre6, 0x10C, 0x01, true, kStatusNotDataFile, "system key"},
-      {Format::kV6, 0x08, 0x0300, false, kStatusNotDataFile, "page size"},
-      {Format::kV6, 0x1C, 0x0009, false, kStatusIoError,
+      {Format::kV6, 0x4A, 0x0700, false, status::kNotDataFile, "version 7 or later"},
+      {Format::kV6, 0x4A, 0x0900, false, status::kNotDataFile, "version 7 or later"},
+      {Format::kV6, 0x4A, 0x0500, false, status::kNotDataFile, "unknown genuine file version"},
+      {Format::kPre6, 0x06, 0x0700, false, status::kNotDataFile, "not a genuine 5.x file"},
+      {Format::kV6, 0x106, 0x0008, false, status::kNotDataFile, "compressed"},
+      {Format::kPre6, 0x106, 0x0008, false, status::kNotDataFile, "compressed"},
+      {Format::kV6, 0x106, 0x0800, false, status::kNotDataFile, "variable-allocation tables"},
+      {Format::kV6, 0x106, 0x0002, false, status::kNotDataFile, "blank truncation"},
+      {Format::kPre6, 0x38, 0xFD, true, status::kNotDataFile, "blank truncation"},
+      {Format::kV6, 0x106, 0x0010, false, status::kNotDataFile, "key-only"},
+      {Format::kV6, 0x106, 0x1000, false, status::kNotDataFile,
+       "options this reader does not know"},
+      {Format::kPre6, 0x10C, 0x01, true, status::kNotDataFile, "system key"},
+      {Format::kV6, 0x08, 0x0300, false, status::kNotDataFile, "page size"},
+      {Format::kV6, 0x1C, 0x0009, false, status::kIoError,
        "hold 8 records, its control record says 9"},
-      {Format::kPre6, 0x1C, 0x0007, false, kStatusIoError,
+      {Format::kPre6, 0x1C, 0x0007, false, status::kIoError,
        "hold 8 records, its control record says 7"},
-      {Format::kV6, 0x18, 0x0020, false, kStatusIoError, "do not match its keys"},
-      {Format::kV6, 0x38, 0xFF, true, kStatusIoError, "contradicts itself"},
-      {Format::kPre6, 0x110 + 0x16, 0x0030, false, kStatusIoError, "key 0 lies outside the record"},
-      {Format::kV6, 0x28, 0x0100, false, kStatusIoError, "shorter than its control record says"},
-      {Format::kV6, 0x76, 0x09, true, kStatusIoError, "two key counts"},
+      {Format::kV6, 0x18, 0x0020, false, status::kIoError, "do not match its keys"},
+      {Format::kV6, 0x38, 0xFF, true, status::kIoError, "contradicts itself"},
+      {Format::kPre6, 0x110 + 0x16, 0x0030, false, status::kIoError,
+       "key 0 lies outside the record"},
+      {Format::kV6, 0x28, 0x0100, false, status::kIoError, "shorter than its control record says"},
+      {Format::kV6, 0x76, 0x09, true, status::kIoError, "two key counts"},
   };
   for (const Patch& p : patches) {
     SCOPED_TRACE(p.says);
@@ -212,7 +214,7 @@ TEST(GenuineSynthetic, WarnsOfAFileThatNeedsRecoveryAndRefusesABrokenDeletedChai
   for (int i = 0; i < 4; ++i) bytes[last + i] = bytes[0x10 + i];
   ASSERT_EQ(first, 1024u + 6 + 2 * 16);
   dir.Write("R.DAT", bytes);
-  EXPECT_EQ(r.Open(path), kStatusIoError);
+  EXPECT_EQ(r.Open(path), status::kIoError);
   EXPECT_NE(r.message().find("deleted-record chain"), std::string::npos) << r.message();
 }
 
@@ -224,8 +226,8 @@ TEST(GenuineSynthetic, NotAGenuineFile) {
     EXPECT_NE(r.Open(dir.Write("X.DAT", bytes)), 0);
     EXPECT_FALSE(r.message().empty());
   }
-  EXPECT_EQ(r.Open(dir.Write("X.DAT", std::string("SQLite format 3\0", 16))), kStatusNotDataFile);
-  EXPECT_EQ(r.Open(dir.path() + "MISSING.DAT"), kStatusFileNotFound);
+  EXPECT_EQ(r.Open(dir.Write("X.DAT", std::string("SQLite format 3\0", 16))), status::kNotDataFile);
+  EXPECT_EQ(r.Open(dir.path() + "MISSING.DAT"), status::kFileNotFound);
 }
 
 }  // namespace

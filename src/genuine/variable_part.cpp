@@ -11,6 +11,7 @@
 // fragment, and page numbers are physical.
 #include "genuine/bytes.h"
 #include "genuine/reader.h"
+#include "platform/record_codes.h"
 
 namespace hv::genuine {
 namespace {
@@ -29,7 +30,7 @@ int16_t Reader::ReadVariable(const uint8_t* slot, Sink& sink) {
   const uint8_t* pointer = slot + layout_.VariablePointerOffset();
   uint32_t page = PageNumber24(pointer);
   uint8_t fragment = pointer[3];
-  if (IsEnd(page, fragment)) return kStatusOk;  // no variable part
+  if (IsEnd(page, fragment)) return status::kOk;  // no variable part
   size_t total = 0;
   for (uint32_t steps = 0; !sink.Full(); ++steps) {
     if (steps == kMaxFragments) return Damaged("a variable part's chain does not end");
@@ -75,11 +76,11 @@ int16_t Reader::ReadVariable(const uint8_t* slot, Sink& sink) {
     total += end - data;
     if (total > kMaxVariable) return Damaged("a variable part is longer than 1 MB");
     sink.Take(p + data, end - data);
-    if (IsEnd(nextPage, nextFragment)) return kStatusOk;
+    if (IsEnd(nextPage, nextFragment)) return status::kOk;
     page = nextPage;
     fragment = nextFragment;
   }
-  return kStatusOk;
+  return status::kOk;
 }
 
 }  // namespace hv::genuine

@@ -1,15 +1,15 @@
 // The record manager: keyed, fixed-length records in data files, reached
 // through one call.
 //
-// Operation codes and statuses are the record manager's documented ones
-// (0 open, 1 close, 2 insert, 5 get equal, 6 get next, 7 get previous,
-// 8 get greater, 9 get greater or equal, 10 get less, 11 get less or equal,
-// 12 get first, 13 get last, 14 create, 15 stat, 22 get position, 23 get
-// direct; a lock bias of 100, 200, 300 or 400 may be added to reads).
+// Operation codes and statuses are the record manager's documented ones,
+// named in record_codes.h; a lock bias of 100, 200, 300 or 400 may be added
+// to a read's code.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/record_codes.h"
 
 namespace hv {
 

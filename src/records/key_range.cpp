@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "environment/text_ops.h"
+#include "platform/record_codes.h"
 #include "records/field_decoding.h"
 #include "records/record_reads.h"
 #include "screen/message_dialog.h"
@@ -25,7 +26,7 @@ bool FillBlankKey(DataRun& run, int16_t& status, int16_t slot, int16_t operation
   key.assign(static_cast<size_t>(std::max<int16_t>(file.keyLength, 0)), ' ');
   std::string copy = key;
   GetRecord(run, status, slot, operation, copy, 0);
-  if (status == 9) return false;
+  if (status == status::kEndOfFile) return false;
   key = run.model.keyBuffers.at(slot);
   return true;
 }
@@ -59,13 +60,13 @@ bool Resume(DataRun& run, int16_t& status, int16_t slot) {
   FileDef& file = run.model.fileDefs.at(slot);
   if (file.resumePos == 0) return false;
   GetDirect(run, status, slot, file.resumePos);
-  if (status == 43) {
+  if (status == status::kBadRecordAddress) {
     file.resumePos = 0;
     return false;
   }
   std::string key;
   GetRecord(run, status, slot, op::kGetNext, key, 0);
-  if (status != 0) return true;  // the walk had reached its end
+  if (status != status::kOk) return true;  // the walk had reached its end
   int32_t position = 0;
   GetPosition(run, status, slot, position);
   return true;
@@ -75,7 +76,7 @@ bool Resume(DataRun& run, int16_t& status, int16_t slot) {
 
 void StartRange(DataRun& run, int16_t& status, int16_t slot, const std::string& mode,
                 std::string& lowKey, std::string& highKey, int16_t reportSwitch) {
-  status = 0;
+  status = status::kOk;
   if (!FillBlankKey(run, status, slot, op::kGetFirst, lowKey))
     return EmptyFile(run, status, slot, op::kGetFirst, reportSwitch);
   if (!FillBlankKey(run, status, slot, op::kGetLast, highKey))
@@ -93,22 +94,24 @@ void StartRange(DataRun& run, int16_t& status, int16_t slot, const std::string& 
   int32_t last = 0, beyond = 0;
   bool hasBeyond = false;
   GetRecord(run, status, slot, op::kGetGreater, probe, 0);
-  if (status == 9) {
+  if (status == status::kEndOfFile) {
     std::string copy = highKey;
     GetRecord(run, status, slot, op::kGetLast, copy, 0);
     GetPosition(run, status, slot, last);
-  } else if (status == 0) {
+  } else if (status == status::kOk) {
     GetPosition(run, status, slot, beyond);
     hasBeyond = true;
     std::string key;
     GetRecord(run, status, slot, op::kGetPrevious, key, 0);
-    if (status == 9) return EmptyRange(run, status, slot, lowKey, highKey, reportSwitch);
+    if (status == status::kEndOfFile)
+      return EmptyRange(run, status, slot, lowKey, highKey, reportSwitch);
     GetPosition(run, status, slot, last);
   }
   // The start: the first record at or above the low key.
   std::string copy = lowKey;
   GetRecord(run, status, slot, op::kGetGreaterOrEqual, copy, 0);
-  if (status == 9) return EmptyRange(run, status, slot, lowKey, highKey, reportSwitch);
+  if (status == status::kEndOfFile)
+    return EmptyRange(run, status, slot, lowKey, highKey, reportSwitch);
   int32_t first = 0;
   GetPosition(run, status, slot, first);
   if (hasBeyond && beyond == first)
@@ -119,7 +122,7 @@ void StartRange(DataRun& run, int16_t& status, int16_t slot, const std::string& 
 
 void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key,
                  const std::string& /*highKey*/, std::string& flag) {
-  status = 0;
+  status = status::kOk;
   flag.clear();
   FileDef& file = run.model.fileDefs.at(slot);
   file.resumePos = file.currentPos;
@@ -131,7 +134,7 @@ void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key,
   std::string& copy = run.model.scratchKeys.at(slot);
   copy = run.model.keyBuffers.at(slot);
   GetRecord(run, status, slot, op::kGetNext, copy, 0);
-  if (status == 0) key = run.model.keyBuffers.at(slot);
+  if (status == status::kOk) key = run.model.keyBuffers.at(slot);
 }
 
 }  // namespace hv

@@ -11,6 +11,9 @@
 namespace hv {
 namespace {
 
+// The highest operation code GetRecord passes on.
+constexpr int16_t kLastReadOperation = 34;
+
 int16_t Biased(const DataRun& run, int16_t operation) {
   return static_cast<int16_t>(operation + run.values.lockBias);
 }
@@ -26,13 +29,13 @@ void FillKeyBuffer(std::string& keyBuffer, const std::string& key) {
 // The address query with `offered` bytes of the record buffer: the current
 // record's address into position (left as it was on failure).
 int16_t QueryPosition(DataRun& run, int16_t slot, int16_t offered, int32_t& position) {
-  int16_t status = 0;
+  int16_t status = status::kOk;
   const FileDef& file = run.model.fileDefs.at(slot);
   int16_t length = offered;
   RecordCall(run, Biased(run, op::kGetPosition), status, slot, length,
              run.model.keyBuffers.at(slot), file.keyNumber);
   const std::string& record = run.model.recordBuffers.at(slot);
-  if (status != 0 || record.size() < 4) return status;
+  if (status != status::kOk || record.size() < 4) return status;
   uint32_t value = 0;
   for (int i = 0; i < 4; ++i)
     value |= static_cast<uint32_t>(static_cast<unsigned char>(record[i])) << (8 * i);
@@ -44,10 +47,10 @@ int16_t QueryPosition(DataRun& run, int16_t slot, int16_t offered, int32_t& posi
 
 void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, std::string& key,
                int16_t reportSwitch) {
-  status = 0;
+  status = status::kOk;
   Model& m = run.model;
   FileDef& file = m.fileDefs.at(slot);
-  if (operation < 5 || operation > 34) {
+  if (operation < op::kGetEqual || operation > kLastReadOperation) {
     run.msg.args[0] = file.name;
     run.msg.args[1] = NumberText(Biased(run, operation));
     ShowMessage(run, 104);
@@ -60,7 +63,7 @@ void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, s
   FillKeyBuffer(keyBuffer, key);
   int16_t length = file.recLen;
   RecordCall(run, Biased(run, operation), status, slot, length, keyBuffer, file.keyNumber);
-  if (status == 0) {
+  if (status == status::kOk) {
     int16_t unpacked = 0;
     UnpackRecord(run, unpacked, slot);
     key = keyBuffer;
@@ -74,7 +77,7 @@ void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, s
     int32_t position = 0;
     const int16_t positionStatus =
         QueryPosition(run, slot, std::min<int16_t>(file.recLen, 4), position);
-    file.currentPos = positionStatus == 0 ? position : 0;
+    file.currentPos = positionStatus == status::kOk ? position : 0;
     std::memcpy(record.data(), saved, kept);
   } else if (reportSwitch == 1) {
     run.msg.args[0] = KeyToText(run, key, slot);
@@ -91,7 +94,7 @@ void GetPosition(DataRun& run, int16_t& status, int16_t slot, int32_t& position)
 }
 
 void GetDirect(DataRun& run, int16_t& status, int16_t slot, int32_t position) {
-  status = 0;
+  status = status::kOk;
   FileDef& file = run.model.fileDefs.at(slot);
   std::string& record = run.model.recordBuffers.at(slot);
   record.assign(static_cast<size_t>(std::max<int16_t>(file.recLen, 4)), ' ');
@@ -100,7 +103,7 @@ void GetDirect(DataRun& run, int16_t& status, int16_t slot, int32_t position) {
   int16_t length = file.recLen;
   RecordCall(run, Biased(run, op::kGetDirect), status, slot, length, run.model.keyBuffers.at(slot),
              file.keyNumber);
-  if (status == 0) {
+  if (status == status::kOk) {
     int16_t unpacked = 0;
     UnpackRecord(run, unpacked, slot);
     file.currentPos = position;

@@ -9,20 +9,9 @@
 #include <string>
 
 #include "dictionary/data_run.h"
+#include "platform/record_codes.h"
 
 namespace hv {
-
-// Operation codes of the reads.
-namespace op {
-inline constexpr int16_t kGetNext = 6;
-inline constexpr int16_t kGetPrevious = 7;
-inline constexpr int16_t kGetGreater = 8;
-inline constexpr int16_t kGetGreaterOrEqual = 9;
-inline constexpr int16_t kGetFirst = 12;
-inline constexpr int16_t kGetLast = 13;
-inline constexpr int16_t kGetPosition = 22;
-inline constexpr int16_t kGetDirect = 23;
-}  // namespace op
 
 // Reads by operation (5..34, without the bias; another code shows message
 // 104 and gives -1). Get Next and Get Previous continue from the key buffer

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/record_engine.h"
+#include "platform/record_codes.h"
 #include "testing/fakes.h"
 
 namespace hv::engine::testing {
@@ -69,17 +70,17 @@ class Harness {
   int16_t Create(const std::string& name, const std::string& structure, int16_t keyNumber = 0) {
     std::string data = structure;
     std::string key = NameKey(Path(name));
-    return Call(14, scratchBlock, data, key, keyNumber);
+    return Call(op::kCreate, scratchBlock, data, key, keyNumber);
   }
   int16_t Open(std::string& block, const std::string& name, int16_t mode = 0) {
     std::string data(16, ' ');
     std::string key = NameKey(Path(name));
-    return Call(0, block, data, key, mode);
+    return Call(op::kOpen, block, data, key, mode);
   }
   int16_t Close(std::string& block) {
     std::string data;
     std::string key(16, ' ');
-    return Call(1, block, data, key, 0);
+    return Call(op::kClose, block, data, key, 0);
   }
   // One call; data.size() is the data length offered, length what came back.
   int16_t Call(int16_t op, std::string& block, std::string& data, std::string& key,
@@ -90,7 +91,7 @@ class Harness {
   int16_t Insert(std::string& block, const std::string& record, int16_t keyNumber = 0) {
     std::string data = record;
     std::string key(255, ' ');
-    return Call(2, block, data, key, keyNumber);
+    return Call(op::kInsert, block, data, key, keyNumber);
   }
   // A get; the key buffer is keyValue padded to 255 bytes, the data buffer
   // recordLength bytes. On success record holds the record read.

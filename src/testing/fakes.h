@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/record_codes.h"
 
 namespace hv::testing {
 
@@ -94,12 +95,12 @@ class RecordingShell : public Shell {
   bool programAvailable = false;
 };
 
-// A record manager that answers every call with status 20 (not loaded),
+// A record manager that answers every call with "not loaded",
 // for tests that never reach data files.
 class NoRecordManager : public RecordManager {
  public:
   int16_t Call(int16_t, std::string&, char*, uint16_t&, std::string&, int16_t) override {
-    return 20;
+    return status::kNotLoaded;
   }
 };
 
@@ -107,16 +108,15 @@ class NoRecordManager : public RecordManager {
 // another one to the constructor.
 struct TestPlatform {
   explicit TestPlatform(RecordManager* records = nullptr)
-      : keys(clock),
-        platform{presenter,
-                 keys,
-                 clock,
-                 speaker,
-                 files,
-                 shell,
-                 records != nullptr ? *records : noRecords,
-                 /*headless=*/false,
-                 /*monochrome=*/false} {}
+      : keys(clock), platform{presenter,
+                              keys,
+                              clock,
+                              speaker,
+                              files,
+                              shell,
+                              records != nullptr ? *records : noRecords,
+                              /*headless=*/false,
+                              /*monochrome=*/false} {}
   HeadlessPresenter presenter;
   FakeClock clock;
   ScriptedKeys keys;

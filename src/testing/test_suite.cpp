@@ -12,6 +12,7 @@
 #include "dictionary/dictionary_reader.h"
 #include "dictionary/record_call.h"
 #include "engine/record_engine.h"
+#include "platform/record_codes.h"
 #include "screen/message_source.h"
 
 namespace hv::testing {
@@ -89,21 +90,22 @@ void TestSuite::MakeDataFile(const std::string& name, const std::vector<std::str
   run.pass.last = 10;
   run.pass.values.assign(31, dataDir());
 
-  int16_t status = 0;
+  int16_t status = status::kOk;
   std::string options = "00001";
   run.model.fileDefs.at(1).keyNumber = 0;
   ReadDictionary(run, status, 1, dir_.path() + "HV6CRET.FYL", name, options);
-  Check(status == 0, "no usable definition of " + name);
+  Check(status == status::kOk, "no usable definition of " + name);
   std::string directory = dataDir();
   CreateDataFile(run, status, 1, directory, options);
-  Check(status == 0 || status == 3, "create of " + name + " gave " + std::to_string(status));
+  Check(status == status::kOk || status == status::kFileNotOpen,
+        "create of " + name + " gave " + std::to_string(status));
   OpenDataFile(run, status, 1, directory, options);
-  Check(status == 0, "open of " + name + " gave " + std::to_string(status));
+  Check(status == status::kOk, "open of " + name + " gave " + std::to_string(status));
   for (const std::string& record : records) {
     run.model.recordBuffers.at(1) = record;
     int16_t length = static_cast<int16_t>(record.size());
-    RecordCall(run, 2, status, 1, length, run.model.keyBuffers.at(1), 0);
-    Check(status == 0, "insert into " + name + " gave " + std::to_string(status));
+    RecordCall(run, op::kInsert, status, 1, length, run.model.keyBuffers.at(1), 0);
+    Check(status == status::kOk, "insert into " + name + " gave " + std::to_string(status));
   }
   CloseDataFile(run, status, 1);
 }

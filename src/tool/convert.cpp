@@ -9,12 +9,10 @@
 #include "engine/record_engine.h"
 #include "genuine/genuine_file.h"
 #include "genuine/reader.h"
+#include "platform/record_codes.h"
 
 namespace hv::tool {
 namespace {
-
-constexpr int16_t kOpen = 0, kClose = 1, kInsert = 2, kCreate = 14, kStat = 15, kBegin = 19,
-                  kEnd = 20, kAbort = 21;
 
 // The engine's side of the conversion: one new file, written in one
 // transaction, removed again unless Finish() succeeds.
@@ -22,36 +20,37 @@ class Target {
  public:
   explicit Target(std::string path) : path_(std::move(path)), name_(path_ + " " + '\0') {}
   ~Target() {
-    if (transaction_) Call(kAbort, nullptr, 0, 0);
-    if (open_) Call(kClose, nullptr, 0, 0);
+    if (transaction_) Call(op::kAbort, nullptr, 0, 0);
+    if (open_) Call(op::kClose, nullptr, 0, 0);
     if (created_) ::unlink(path_.c_str());
   }
 
   int16_t Create(const std::string& structure) {
     std::string data = structure;
-    const int16_t status = Call(kCreate, data.data(), data.size(), -1, &name_);
-    created_ = status == 0;
-    if (status != 0) return status;
+    const int16_t status = Call(op::kCreate, data.data(), data.size(), op::kCreateNew, &name_);
+    created_ = status == status::kOk;
+    if (status != status::kOk) return status;
     std::string open(16, ' ');
-    int16_t st = Call(kOpen, open.data(), open.size(), 0, &name_);
-    open_ = st == 0;
-    if (st == 0 && (st = Call(kBegin, nullptr, 0, 0)) == 0) transaction_ = true;
+    int16_t st = Call(op::kOpen, open.data(), open.size(), 0, &name_);
+    open_ = st == status::kOk;
+    if (st == status::kOk && (st = Call(op::kBegin, nullptr, 0, 0)) == status::kOk)
+      transaction_ = true;
     return st;
   }
-  int16_t Insert(std::string& record) { return Call(kInsert, record.data(), record.size(), 0); }
+  int16_t Insert(std::string& record) { return Call(op::kInsert, record.data(), record.size(), 0); }
   // Commits, checks the record count and closes; the file then stays.
   int16_t Finish(uint32_t expected) {
     transaction_ = false;
-    if (int16_t st = Call(kEnd, nullptr, 0, 0)) return st;
+    if (int16_t st = Call(op::kEnd, nullptr, 0, 0)) return st;
     std::string stat(16 + 16 * 256, '\0');
-    if (int16_t st = Call(kStat, stat.data(), stat.size(), 0)) return st;
+    if (int16_t st = Call(op::kStat, stat.data(), stat.size(), 0)) return st;
     const auto* p = reinterpret_cast<const uint8_t*>(stat.data());
     const uint32_t records = p[6] | (p[7] << 8) | (p[8] << 16) | (uint32_t{p[9]} << 24);
-    if (records != expected) return 2;
+    if (records != expected) return status::kIoError;
     open_ = false;
-    if (int16_t st = Call(kClose, nullptr, 0, 0)) return st;
+    if (int16_t st = Call(op::kClose, nullptr, 0, 0)) return st;
     created_ = false;
-    return 0;
+    return status::kOk;
   }
 
  private:

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "platform/record_codes.h"
 #include "tool/commands.h"
 #include "tool/definition.h"
 
@@ -20,9 +21,9 @@ int RunCreate(const std::string& dict, const std::string& name, const std::strin
   }
   const int16_t status =
       CreateFile(t, file, CreateStructure(t, static_cast<int16_t>(recordLength)));
-  if (status != 0) {
+  if (status != status::kOk) {
     err << "hvtool create: " << file << " could not be created (status " << status
-        << (status == 59 ? ": the file exists" : "") << ")\n";
+        << (status == status::kFileExists ? ": the file exists" : "") << ")\n";
     return 1;
   }
   out << "created " << file << "\n";

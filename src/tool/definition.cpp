@@ -3,6 +3,7 @@
 #include "dictionary/dictionary_items.h"
 #include "dictionary/dictionary_reader.h"
 #include "dictionary/record_call.h"
+#include "platform/record_codes.h"
 
 namespace hv::tool {
 
@@ -43,7 +44,7 @@ int16_t Call(ToolRun& t, int16_t op, uint16_t& dataLength, int16_t keyNumber) {
   std::string& key = t.run.model.keyBuffers.at(kToolSlot);
   if (key.size() != 255) key.assign(255, ' ');
   int16_t length = static_cast<int16_t>(dataLength > 32767 ? 32767 : dataLength);
-  int16_t status = 0;
+  int16_t status = status::kOk;
   RecordCall(t.run, op, status, kToolSlot, length, key, keyNumber);
   dataLength = static_cast<uint16_t>(length);
   return status;
@@ -53,8 +54,8 @@ int16_t CreateFile(ToolRun& t, const std::string& path, const std::string& struc
   t.run.model.recordBuffers.at(kToolSlot) = structure;
   std::string key = path + '\0';
   int16_t length = static_cast<int16_t>(structure.size());
-  int16_t status = 0;
-  RecordCall(t.run, 14, status, kToolSlot, length, key, -1);
+  int16_t status = status::kOk;
+  RecordCall(t.run, op::kCreate, status, kToolSlot, length, key, op::kCreateNew);
   return status;
 }
 
@@ -62,8 +63,8 @@ int16_t OpenFile(ToolRun& t, const std::string& path, int16_t mode, size_t buffe
   std::string key = path + '\0';
   t.run.model.recordBuffers.at(kToolSlot).assign(bufferLength, ' ');
   int16_t length = 0;
-  int16_t status = 0;
-  RecordCall(t.run, 0, status, kToolSlot, length, key, mode);
+  int16_t status = status::kOk;
+  RecordCall(t.run, op::kOpen, status, kToolSlot, length, key, mode);
   return status;
 }
 
@@ -72,15 +73,15 @@ int16_t StatFile(ToolRun& t, std::string& stat) {
   const std::string kept = buffer;
   buffer.assign(16 + 16 * 256, '\0');
   uint16_t length = static_cast<uint16_t>(buffer.size());
-  const int16_t status = Call(t, 15, length, 0);
-  stat = status == 0 ? buffer.substr(0, length) : std::string();
+  const int16_t status = Call(t, op::kStat, length, 0);
+  stat = status == status::kOk ? buffer.substr(0, length) : std::string();
   buffer = kept;
   return status;
 }
 
 int16_t CloseFile(ToolRun& t) {
   uint16_t length = 0;
-  return Call(t, 1, length, 0);
+  return Call(t, op::kClose, length, 0);
 }
 
 bool UsablePath(const std::string& path, std::string& error) {

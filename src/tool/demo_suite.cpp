@@ -10,6 +10,7 @@
 
 #include "environment/immediate_end.h"
 #include "environment/passthru.h"
+#include "platform/record_codes.h"
 #include "screen/message_source.h"
 #include "tool/bundled_files.h"
 #include "tool/definition.h"
@@ -23,9 +24,6 @@ namespace fs = std::filesystem;
 constexpr const char* kMessageSource = "messages.txt";
 constexpr const char* kMessageFile = "HVHELP.DAT";
 constexpr const char* kDictionary = "HV6CRET.FYL";
-
-// Record manager operations beyond the slot's own calls.
-constexpr int16_t kInsert = 2, kBegin = 19, kEnd = 20, kAbort = 21;
 
 bool WriteFile(const std::string& path, std::string_view bytes, std::string& error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -71,33 +69,33 @@ bool FillDataFile(ToolRun& t, const std::string& dir, const std::string& path,
   std::error_code ignored;
   fs::remove(path, ignored);
   int16_t status = CreateFile(t, path, CreateStructure(t, 0));
-  if (status != 0) {
+  if (status != status::kOk) {
     error = path + " could not be created (status " + std::to_string(status) + ")";
     return false;
   }
   status = OpenFile(t, path, 0, layout.recordLength());
-  if (status != 0) {
+  if (status != status::kOk) {
     error = path + " could not be opened (status " + std::to_string(status) + ")";
     return false;
   }
   uint16_t none = 0;
-  status = Call(t, kBegin, none, 0);
+  status = Call(t, op::kBegin, none, 0);
   std::string& buffer = t.run.model.recordBuffers.at(kToolSlot);
   int64_t i = 0;
-  for (; status == 0 && i < scale.records; ++i) {
+  for (; status == status::kOk && i < scale.records; ++i) {
     layout.Clear(buffer.data());
     maker->Make(i, buffer.data());
     uint16_t length = static_cast<uint16_t>(layout.recordLength());
-    status = Call(t, kInsert, length, 0);
+    status = Call(t, op::kInsert, length, 0);
   }
-  if (status == 0) status = Call(t, kEnd, none, 0);
-  if (status != 0) {
-    Call(t, kAbort, none, 0);
+  if (status == status::kOk) status = Call(t, op::kEnd, none, 0);
+  if (status != status::kOk) {
+    Call(t, op::kAbort, none, 0);
     error = path + ": the insert of record " + std::to_string(i) +
             " (counting from 1) gave status " + std::to_string(status);
   }
   CloseFile(t);
-  return status == 0;
+  return status == status::kOk;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "genuine/genuine_file.h"
+#include "platform/record_codes.h"
 #include "tool/data_commands.h"
 #include "tool/definition.h"
 #include "tool/record_text.h"
@@ -60,10 +61,10 @@ int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out,
     return 1;
   }
   constexpr size_t kBuffer = 65535;
-  int16_t status = OpenFile(t, file, -2, kBuffer);
+  int16_t status = OpenFile(t, file, op::kOpenReadOnly, kBuffer);
   std::string stat;
-  if (status == 0) status = StatFile(t, stat);
-  if (status != 0) {
+  if (status == status::kOk) status = StatFile(t, stat);
+  if (status != status::kOk) {
     err << "hvtool dump: " << file << " cannot be read (status " << status << ")\n";
     // A genuine record-manager file says why it is refused.
     std::string why;
@@ -78,15 +79,15 @@ int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out,
   out << "records by key " << keyNumber << ":\n";
   std::string& buffer = t.run.model.recordBuffers.at(kToolSlot);
   const auto key = static_cast<int16_t>(keyNumber);
-  for (int16_t op = 12;; op = 6) {
+  for (int16_t operation = op::kGetFirst;; operation = op::kGetNext) {
     uint16_t length = kBuffer;
-    status = Call(t, op, length, key);
-    if (status != 0) break;
+    status = Call(t, operation, length, key);
+    if (status != status::kOk) break;
     const std::string record = buffer.substr(0, length);
     out << (hex ? BytesToHex(record) : BytesToPrintable(record)) << "\n";
   }
   CloseFile(t);
-  if (status != 9) {
+  if (status != status::kEndOfFile) {
     err << "hvtool dump: reading " << file << " by key " << keyNumber << " failed (status "
         << status << ")\n";
     return 1;

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/record_codes.h"
 #include "tool/data_commands.h"
 #include "tool/definition.h"
 #include "tool/record_text.h"
@@ -83,8 +84,8 @@ bool ReadRecords(ToolRun& t, std::istream& input, const std::string& format, siz
 // Inserts every record in one transaction; on a failure nothing stays.
 bool Insert(ToolRun& t, const std::vector<InputRecord>& records, std::string& error) {
   uint16_t none = 0;
-  int16_t status = Call(t, 19, none, 0);
-  if (status != 0) {
+  int16_t status = Call(t, op::kBegin, none, 0);
+  if (status != status::kOk) {
     error = "the record manager cannot begin a transaction (status " + std::to_string(status) + ")";
     return false;
   }
@@ -92,16 +93,17 @@ bool Insert(ToolRun& t, const std::vector<InputRecord>& records, std::string& er
   for (const InputRecord& r : records) {
     buffer = r.bytes;
     uint16_t length = static_cast<uint16_t>(r.bytes.size());
-    status = Call(t, 2, length, 0);
-    if (status != 0) {
-      Call(t, 21, none, 0);
+    status = Call(t, op::kInsert, length, 0);
+    if (status != status::kOk) {
+      Call(t, op::kAbort, none, 0);
       error = "line " + std::to_string(r.line) + ": the record cannot be inserted (status " +
-              std::to_string(status) + (status == 5 ? ": its key is there already" : "") + ")";
+              std::to_string(status) +
+              (status == status::kDuplicateKey ? ": its key is there already" : "") + ")";
       return false;
     }
   }
-  status = Call(t, 20, none, 0);
-  if (status != 0) {
+  status = Call(t, op::kEnd, none, 0);
+  if (status != status::kOk) {
     error = "the inserts cannot be committed (status " + std::to_string(status) + ")";
     return false;
   }
@@ -126,9 +128,9 @@ int RunLoad(const std::string& dict, const std::string& name, const std::string&
   if (existed) {
     int16_t status = OpenFile(t, file, 0, 1);
     std::string stat;
-    if (status == 0) status = StatFile(t, stat);
+    if (status == status::kOk) status = StatFile(t, stat);
     CloseFile(t);
-    if (status != 0)
+    if (status != status::kOk)
       return fail(file + " cannot be opened (status " + std::to_string(status) + ")");
     const size_t fileLength =
         static_cast<unsigned char>(stat[0]) | static_cast<unsigned char>(stat[1]) << 8;
@@ -142,19 +144,20 @@ int RunLoad(const std::string& dict, const std::string& name, const std::string&
 
   if (!existed) {
     const int16_t status = CreateFile(t, file, CreateStructure(t, static_cast<int16_t>(length)));
-    if (status != 0)
+    if (status != status::kOk)
       return fail(file + " cannot be created (status " + std::to_string(status) + ")");
   }
   int16_t status = OpenFile(t, file, 0, length);
-  bool done = status == 0 && Insert(t, records, error);
-  if (status != 0) error = file + " cannot be opened (status " + std::to_string(status) + ")";
-  if (status == 0) CloseFile(t);
+  bool done = status == status::kOk && Insert(t, records, error);
+  if (status != status::kOk)
+    error = file + " cannot be opened (status " + std::to_string(status) + ")";
+  if (status == status::kOk) CloseFile(t);
   if (!done) {
     if (!existed) {
       std::error_code ec;
       std::filesystem::remove(file, ec);
     }
-    return fail(status == 0 ? inputName + ": " + error : error);
+    return fail(status == status::kOk ? inputName + ": " + error : error);
   }
   out << "loaded " << records.size() << " records into " << file << "\n";
   return 0;
