@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/number_text.h"
 #include "platform/platform.h"
+#include "screen/number_conversion.h"
 #include "screen/screen_run.h"
 #include "testing/allocation_count.h"
 

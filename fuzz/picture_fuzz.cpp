@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "convert/number_picture.h"
-#include "convert/number_text.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/errors.h"
+#include "screen/number_conversion.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // written must read back the same from its own formatted text.
 
 #include "convert/number_picture.h"
-#include "convert/number_text.h"
 #include "fuzz/fuzz_support.h"
+#include "screen/number_conversion.h"
 
 namespace {
 

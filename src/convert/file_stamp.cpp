@@ -2,8 +2,6 @@
 
 #include <limits>
 
-#include "screen/message_dialog.h"
-
 namespace hv {
 namespace {
 
@@ -15,15 +13,6 @@ bool AfterRange(const DateTime& t) { return t.year > 2107; }
 void TwoDigits(std::string& out, unsigned v) {
   out.push_back(static_cast<char>('0' + v / 10 % 10));
   out.push_back(static_cast<char>('0' + v % 10));
-}
-
-// The text after the first blank with its leading blanks removed; the whole
-// text when it has no blank.
-std::string AfterFirstBlank(const std::string& text) {
-  const size_t blank = text.find(' ');
-  if (blank == std::string::npos) return text;
-  const size_t start = text.find_first_not_of(' ', blank);
-  return start == std::string::npos ? std::string() : text.substr(start);
 }
 
 }  // namespace
@@ -83,30 +72,6 @@ void FileStamp(FileSystem& files, const std::string& pattern, std::string& name,
   size = static_cast<uint32_t>(info.size < kMaxSize ? info.size : kMaxSize);
   date = StampDateText(PackStampDate(info.modified));
   time = StampTimeText(PackStampTime(info.modified));
-}
-
-void ShowProgramInfo(ScreenRun& run, const std::string& programPath, int16_t colourSet,
-                     const std::string& flag) {
-  auto& args = run.msg.args;
-  args[0] = run.values.programTitle;
-  args[1] = AfterFirstBlank(run.values.versionText);
-  args[2] = AfterFirstBlank(run.pass.Has(1) ? run.pass.Get(1) : std::string());
-  args[3] = run.values.siteName;
-
-  std::string name, sizeText, date, time;
-  if (programPath.find_first_not_of(' ') != std::string::npos) {
-    std::string file = programPath + ".EXE";
-    if (!run.os.files.Exists(file)) file = programPath;  // no extension on this system
-    if (run.os.files.Exists(file)) {
-      uint32_t size = 0;
-      FileStamp(run.os.files, file, name, size, date, time);
-      sizeText = std::to_string(size);
-    }
-  }
-  args[4] = name + "   " + sizeText + "  " + date + "  " + time;
-  std::string reply;
-  int16_t number = 130;
-  ShowMessage(run, number, reply, colourSet, flag);
 }
 
 }  // namespace hv

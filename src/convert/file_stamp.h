@@ -1,6 +1,7 @@
 // File stamps as the program-information message shows them: a file's name,
 // size, month-day-year date and twelve-hour time, taken from the directory
 // search in the packed 16-bit date and time words of the FAT directory entry.
+// (The message itself is shown by screen/program_info.h.)
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "screen/screen_run.h"
 
 namespace hv {
 
@@ -33,13 +33,5 @@ std::string StampTimeText(uint16_t timeWord);
 // empty and size is 0.
 void FileStamp(FileSystem& files, const std::string& pattern, std::string& name, uint32_t& size,
                std::string& date, std::string& time);
-
-// Shows message 130, program information: title, version, passthru
-// parameter 1, site name, and the stamp of the running program's file. The
-// file is the program path followed by ".EXE", or the program path itself
-// when that names a file (programs have no extension here). The colour set
-// and flag go to ShowMessage unchanged.
-void ShowProgramInfo(ScreenRun& run, const std::string& programPath, int16_t colourSet,
-                     const std::string& flag);
 
 }  // namespace hv

@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "convert/type_report.h"
-#include "screen/message_dialog.h"
-
 namespace hv {
 namespace {
 
@@ -44,24 +41,7 @@ bool SpellsZero(std::string_view text) {
   return true;
 }
 
-void ReportTooShort(ScreenRun& run, std::string_view picture, std::string_view typeLetter,
-                    const std::string& text) {
-  auto& args = run.msg.args;
-  args[0].clear();
-  args[1] = "      *** Format Too Short ***";
-  args[2].assign("  Format: ").append(picture);
-  args[3].assign("    Type: ").append(typeLetter);
-  args[4].assign("  Number: ").append(text);
-  ShowMessage(run, 126);
-}
-
 }  // namespace
-
-void ReportUnknownType(ScreenRun& run, std::string_view typeLetter, const char* routine) {
-  run.msg.args[0].assign(typeLetter);
-  run.msg.args[1] = routine;
-  ShowMessage(run, 108);
-}
 
 bool NumberTypeOf(std::string_view typeLetter, NumberType& type) {
   if (typeLetter.size() != 1) return false;
@@ -97,28 +77,31 @@ size_t VisibleWidth(std::string_view picture) {
 // What both forms share once the picture is compiled: the check that the
 // text fits, blank zero and the justification in the visible width. The
 // text is formatted straight onto the end of out and then worked on there.
-void AppendChecked(ScreenRun& run, int16_t justify, int16_t blankZero, std::string_view typeLetter,
-                   const CompiledPicture* compiled, std::string_view picture, size_t width,
-                   double doubleValue, float singleValue, int16_t integerValue, int32_t longValue,
-                   int64_t currencyValue, std::string& out) {
+NumberReport AppendChecked(int16_t justify, int16_t blankZero, std::string_view typeLetter,
+                           const CompiledPicture* compiled, std::string_view picture, size_t width,
+                           double doubleValue, float singleValue, int16_t integerValue,
+                           int32_t longValue, int64_t currencyValue, std::string& out) {
   const size_t start = out.size();
+  NumberReport report;
   NumberType type{};
   if (compiled != nullptr && NumberTypeOf(typeLetter, type)) {
     FormatNumberAppend(
         ValueOf(type, doubleValue, singleValue, integerValue, longValue, currencyValue), *compiled,
         out);
   } else {
-    ReportUnknownType(run, typeLetter, "Convert#toStr");
+    report.problem = NumberProblem::kUnknownType;
+    report.routine = kNumToStrRoutine;
   }
   if (picture.size() < out.size() - start) {
-    ReportTooShort(run, picture, typeLetter, out.substr(start));
-    return;
+    report.problem = NumberProblem::kTooShort;
+    report.start = start;
+    return report;
   }
   if (blankZero != 0 && SpellsZero(std::string_view(out).substr(start))) {
     out.resize(start);
     out.append(picture.size(), ' ');
   }
-  if (justify != 1) return;
+  if (justify != 1) return report;
   // Right-justified in the visible width: trimmed, then cut or filled with
   // blanks on the left.
   size_t begin = start, end = out.size();
@@ -139,6 +122,7 @@ void AppendChecked(ScreenRun& run, int16_t justify, int16_t blankZero, std::stri
   std::memmove(out.data() + start + pad, out.data() + begin, length);
   std::memset(out.data() + start, ' ', pad);
   out.resize(start + width);
+  return report;
 }
 
 }  // namespace
@@ -150,35 +134,25 @@ void PreparePicture(std::string_view picture, PreparedPicture& prepared) {
   prepared.width = VisibleWidth(picture);
 }
 
-void AppendNumToStr(ScreenRun& run, NumberFormatter& formatter, int16_t justify, int16_t blankZero,
-                    std::string_view typeLetter, std::string_view picture, double doubleValue,
-                    float singleValue, int16_t integerValue, int32_t longValue,
-                    int64_t currencyValue, std::string& out) {
+NumberReport AppendNumberText(NumberFormatter& formatter, int16_t justify, int16_t blankZero,
+                              std::string_view typeLetter, std::string_view picture,
+                              double doubleValue, float singleValue, int16_t integerValue,
+                              int32_t longValue, int64_t currencyValue, std::string& out) {
   NumberType type{};
   // An unknown letter leaves the picture alone, as it is never used.
   const CompiledPicture* compiled =
       NumberTypeOf(typeLetter, type) ? &formatter.pictures.Get(picture) : nullptr;
-  AppendChecked(run, justify, blankZero, typeLetter, compiled, picture, VisibleWidth(picture),
-                doubleValue, singleValue, integerValue, longValue, currencyValue, out);
+  return AppendChecked(justify, blankZero, typeLetter, compiled, picture, VisibleWidth(picture),
+                       doubleValue, singleValue, integerValue, longValue, currencyValue, out);
 }
 
-void AppendNumToStr(ScreenRun& run, int16_t justify, int16_t blankZero, std::string_view typeLetter,
-                    const PreparedPicture& picture, double doubleValue, float singleValue,
-                    int16_t integerValue, int32_t longValue, int64_t currencyValue,
-                    std::string& out) {
-  AppendChecked(run, justify, blankZero, typeLetter, &picture.compiled, picture.text, picture.width,
-                doubleValue, singleValue, integerValue, longValue, currencyValue, out);
-}
-
-std::string ConvertNumToStr(ScreenRun& run, int16_t justify, int16_t blankZero,
-                            const std::string& typeLetter, const std::string& picture,
-                            double doubleValue, float singleValue, int16_t integerValue,
-                            int32_t longValue, int64_t currencyValue) {
-  NumberFormatter formatter;
-  std::string out;
-  AppendNumToStr(run, formatter, justify, blankZero, typeLetter, picture, doubleValue, singleValue,
-                 integerValue, longValue, currencyValue, out);
-  return out;
+NumberReport AppendNumberText(int16_t justify, int16_t blankZero, std::string_view typeLetter,
+                              const PreparedPicture& picture, double doubleValue, float singleValue,
+                              int16_t integerValue, int32_t longValue, int64_t currencyValue,
+                              std::string& out) {
+  return AppendChecked(justify, blankZero, typeLetter, &picture.compiled, picture.text,
+                       picture.width, doubleValue, singleValue, integerValue, longValue,
+                       currencyValue, out);
 }
 
 }  // namespace hv

@@ -1,12 +1,11 @@
-// ConvertStrto#: the number in a typed text, whatever picture characters it
-// also holds, into the variable of a type letter.
+// Reading a typed number: the number in a text, whatever picture characters
+// it also holds, into the variable of a type letter.
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "convert/number_text.h"
-#include "convert/type_report.h"
 
 namespace hv {
 namespace {
@@ -100,9 +99,9 @@ bool ToScaled(const ReadNumber& n, int decimals, uint64_t positiveLimit, int64_t
 
 }  // namespace
 
-bool ConvertStrToNum(ScreenRun& run, std::string_view text, std::string_view typeLetter,
-                     double& doubleValue, float& singleValue, int16_t& integerValue,
-                     int32_t& longValue, int64_t& currencyValue) {
+NumberReport ReadNumberText(std::string_view text, std::string_view typeLetter, double& doubleValue,
+                            float& singleValue, int16_t& integerValue, int32_t& longValue,
+                            int64_t& currencyValue) {
   NumberType type{};
   bool stored = false;
   if (NumberTypeOf(typeLetter, type)) {
@@ -128,8 +127,12 @@ bool ConvertStrToNum(ScreenRun& run, std::string_view text, std::string_view typ
         break;
     }
   }
-  if (!stored) ReportUnknownType(run, typeLetter, "ConvertStrto#");
-  return stored;
+  NumberReport report;
+  if (!stored) {
+    report.problem = NumberProblem::kUnknownType;
+    report.routine = kStrToNumRoutine;
+  }
+  return report;
 }
 
 }  // namespace hv

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/number_text.h"
 #include "dictionary/data_run.h"
+#include "screen/number_conversion.h"
 
 namespace hv {
 

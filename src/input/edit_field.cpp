@@ -1,12 +1,12 @@
 #include "input/edit_field.h"
 
-#include "convert/file_stamp.h"
 #include "environment/codes.h"
 #include "environment/text_ops.h"
 #include "input/field_types.h"
 #include "screen/key_wait.h"
 #include "screen/message_dialog.h"
 #include "screen/primitives.h"
+#include "screen/program_info.h"
 
 namespace hv {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "convert/number_text.h"
 #include "environment/text_ops.h"
+#include "screen/number_conversion.h"
 
 namespace hv {
 namespace {

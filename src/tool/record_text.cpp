@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "convert/number_picture.h"
-#include "convert/number_text.h"
 #include "dictionary/data_types.h"
 #include "dictionary/dictionary_items.h"
 #include "environment/text_ops.h"
+#include "screen/number_conversion.h"
 
 namespace hv::tool {
 namespace {
