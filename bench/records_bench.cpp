@@ -90,13 +90,13 @@ void RecordsWalkKey0(benchmark::State& state) {
     low.clear();
     high.clear();
     flag.clear();
-    StartRange(b.run, status, 1, "Begin", low, high, 0);
+    StartRange(b.run, status, 1, RangeMode::kBegin, low, high, 0);
     int64_t n = 0;
     // The first records warm the buffers up; count from the tenth.
     uint64_t before = 0;
     while (status == 0) {
       if (++n == 10) before = testing::AllocationCount();
-      NextInRange(b.run, status, 1, low, high, flag);
+      NextInRange(b.run, status, 1, low, flag);
       if (flag == "Exit") break;
     }
     allocations += testing::AllocationCount() - before;

@@ -15,7 +15,7 @@ namespace hv {
 namespace {
 
 void RunPostCreateCommand(DataRun& run, const std::string& directory, const std::string& file) {
-  const std::string command = TrimText(2, run.pass.Get(9));
+  const std::string command = TrimText(Trim::kBoth, run.pass.Get(9));
   if (command.empty()) return;
   run.os.shell.RunCommand(PostCreateCommand(command, directory + file));
 }
@@ -28,10 +28,10 @@ void CreateDataFile(DataRun& run, int16_t& status, int16_t slot, const std::stri
   NormaliseOptions(options);
   Model& m = run.model;
   FileDef& f = m.fileDefs.at(slot);
-  std::string base = TrimText(2, f.name);
+  std::string base = TrimText(Trim::kBoth, f.name);
   base = base.substr(0, base.find('.'));
   f.name = FixedText(base + ".DAT", 13);
-  const std::string fileName = TrimText(0, f.name);
+  const std::string fileName = TrimText(Trim::kTrailing, f.name);
   std::string& key = m.keyBuffers.at(slot);
 
   run.channels.Close(slot);

@@ -286,7 +286,7 @@ TEST_F(ReaderTest, EveryDefinitionOfTheDemoSuiteReadsCleanly) {
   for (const char* name : names) {
     Read(name);
     EXPECT_EQ(flag, 0) << name;
-    EXPECT_EQ(TrimText(0, File().name), name);
+    EXPECT_EQ(TrimText(Trim::kTrailing, File().name), name);
     EXPECT_GT(File().keyCount, 0) << name;
     EXPECT_EQ(File().keyLength, Key(0).length) << name;
   }

@@ -87,18 +87,18 @@ void SegmentLine(DataRun& run, ReaderState& st) {
   key.length = Add16(key.length, length);
   if (k == file.keyNumber) file.keyLength = Add16(file.keyLength, length);
 
-  std::string pattern = TrimText(0, key.highPattern);
+  std::string pattern = TrimText(Trim::kTrailing, key.highPattern);
   pattern.append(static_cast<size_t>(length - 1), '\xFF');
   pattern.push_back('\x7F');
   key.highPattern = FixedText(pattern, 220);
 
   int width = length;
   if (a.dataType != 'C') {
-    width = static_cast<int>(TrimText(0, a.picture).size());
+    width = static_cast<int>(TrimText(Trim::kTrailing, a.picture).size());
     if (width == 0) width = 8;
   }
-  key.typeList =
-      FixedText(TrimText(0, key.typeList) + "/" + a.dataType + std::to_string(width), 20);
+  key.typeList = FixedText(
+      TrimText(Trim::kTrailing, key.typeList) + "/" + a.dataType + std::to_string(width), 20);
 
   std::string& spec = m.keySegSpecs.at(st.slot, file.lastSegment);
   spec.assign(kSpecLength, '\0');

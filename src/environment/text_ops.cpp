@@ -49,18 +49,19 @@ std::string TextBetween(const std::string& text, const std::string& open,
   return text.substr(p + 1, q - p - 1);
 }
 
-std::string TrimText(int16_t mode, const std::string& text) {
+std::string TrimText(Trim mode, const std::string& text) {
   size_t b = 0, e = text.size();
   switch (mode) {
-    case 0:
+    case Trim::kTrailing:
       while (e > 0 && text[e - 1] == ' ') --e;
       return text.substr(0, e);
-    case 1:
+    case Trim::kLeading:
       while (b < e && text[b] == ' ') ++b;
       return text.substr(b);
-    case 2: return Strip(text);
-    default: return {};
+    case Trim::kBoth:
+      return Strip(text);
   }
+  return {};
 }
 
 std::string PadText(int16_t mode, std::string& text, int16_t width) {
@@ -69,11 +70,20 @@ std::string PadText(int16_t mode, std::string& text, int16_t width) {
   if (text.size() >= w) return text.substr(0, w);
   const size_t fill = w - text.size();
   switch (mode) {
-    case 0: text.append(fill, '0'); break;
-    case 1: text.insert(0, fill, '0'); break;
-    case 2: text.append(fill, ' '); break;
-    case 3: text.insert(0, fill, ' '); break;
-    default: break;
+    case 0:
+      text.append(fill, '0');
+      break;
+    case 1:
+      text.insert(0, fill, '0');
+      break;
+    case 2:
+      text.append(fill, ' ');
+      break;
+    case 3:
+      text.insert(0, fill, ' ');
+      break;
+    default:
+      break;
   }
   return text;
 }
@@ -116,7 +126,8 @@ double LeadingNumber(const std::string& text) {
     std::string exp = "e";
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) exp.push_back(text[j++]);
     const size_t startDigits = j;
-    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) exp.push_back(text[j++]);
+    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+      exp.push_back(text[j++]);
     if (j > startDigits) num += exp;
   }
   return std::strtod(num.c_str(), nullptr);

@@ -20,11 +20,19 @@ void SplitItems(const std::string& text, const std::string& startSeparator,
 // The text between the first opening delimiter and the next closing one;
 // empty when the opening delimiter does not occur. A closing delimiter
 // missing after the opening one is a run-time failure (error 5).
-std::string TextBetween(const std::string& text, const std::string& open,
-                        const std::string& close);
+std::string TextBetween(const std::string& text, const std::string& open, const std::string& close);
 
-// Mode 0 trailing blanks, 1 leading, 2 both; any other mode gives "".
-std::string TrimText(int16_t mode, const std::string& text);
+// Which blanks TrimText takes off; the numbers are the modes the system's
+// callers pass.
+enum class Trim : int16_t {
+  kTrailing = 0,
+  kLeading = 1,
+  kBoth = 2,
+};
+
+// The text without its trailing, leading or both blanks; a mode that is none
+// of these gives "".
+std::string TrimText(Trim mode, const std::string& text);
 
 // Trims the text on both sides; when it is at least width long, returns its
 // first width characters (the argument keeps the trimmed text). Otherwise

@@ -63,9 +63,9 @@ TEST(PadText, Modes) {
     std::string result, argAfter;
   };
   const Case cases[] = {
-      {0, "1", 4, "1000", "1000"},       {3, " 12 ", 5, "   12", "   12"},
+      {0, "1", 4, "1000", "1000"},          {3, " 12 ", 5, "   12", "   12"},
       {2, "ABCDEFG", 4, "ABCD", "ABCDEFG"}, {1, "7", 3, "007", "007"},
-      {2, " ab", 4, "ab  ", "ab  "},       {9, " ab ", 4, "ab", "ab"},
+      {2, " ab", 4, "ab  ", "ab  "},        {9, " ab ", 4, "ab", "ab"},
   };
   for (const auto& c : cases) {
     std::string arg = c.in;
@@ -75,10 +75,10 @@ TEST(PadText, Modes) {
 }
 
 TEST(TrimText, Modes) {
-  EXPECT_EQ(TrimText(0, "  a  "), "  a");
-  EXPECT_EQ(TrimText(1, "  a  "), "a  ");
-  EXPECT_EQ(TrimText(2, "  a  "), "a");
-  EXPECT_EQ(TrimText(5, "  a  "), "");
+  EXPECT_EQ(TrimText(Trim::kTrailing, "  a  "), "  a");
+  EXPECT_EQ(TrimText(Trim::kLeading, "  a  "), "a  ");
+  EXPECT_EQ(TrimText(Trim::kBoth, "  a  "), "a");
+  EXPECT_EQ(TrimText(static_cast<Trim>(5), "  a  "), "");
 }
 
 TEST(Numbers, TextRoundingAndLeadingNumber) {

@@ -66,7 +66,7 @@ void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& res
   std::array<std::string, 3>& keys = run.model.keyTexts.at(slot);
   keys[0].clear();
   keys[1].clear();
-  StartRange(run, run.status, slot, "Begin", keys[0], keys[1], 0);
+  StartRange(run, run.status, slot, RangeMode::kBegin, keys[0], keys[1], 0);
   std::string flag;
   while (run.status == status::kOk) {
     if (IsAbortKey(run.os.keys.ReadKey(0))) {
@@ -84,7 +84,7 @@ void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& res
     WriteText(run, builder.line);
     ++result.linesWritten;
 
-    NextInRange(run, run.status, slot, keys[0], keys[1], flag);
+    NextInRange(run, run.status, slot, keys[0], flag);
     if (run.status == status::kOk && (SaysExit(flag) || run.values.quitAnswer == "Y"))
       run.status = -1;
   }

@@ -8,7 +8,7 @@
 namespace hv {
 
 bool IsKnownDataFile(const std::string& name) {
-  std::string upper = TrimText(0, name);
+  std::string upper = TrimText(Trim::kTrailing, name);
   std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   bool known = false;
@@ -21,7 +21,7 @@ int ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
   const std::string pattern = run.pass.Get(6) + "*.DAT";
   int known = 0;
   for (const std::string& entry : run.os.files.ListMatching(pattern)) {
-    const std::string name = TrimText(2, entry);
+    const std::string name = TrimText(Trim::kBoth, entry);
     if (name.empty() || !IsKnownDataFile(name)) continue;
     ++known;
     exportFile(run, name);

@@ -51,7 +51,7 @@ std::vector<DeviceEntry> ListedDevices(const RunEnv& run) {
   for (int n = kFirstDeviceParam; n >= kLastDeviceParam; --n) {
     if (!run.pass.Has(n)) continue;
     const std::string& text = run.pass.Get(n);
-    if (TrimText(2, text).empty()) continue;
+    if (TrimText(Trim::kBoth, text).empty()) continue;
     std::vector<std::string> fields(4);
     int16_t count = 0;
     SplitItems(text, "", ";", count, fields);
@@ -65,7 +65,7 @@ void FillListArgs(ScreenRun& run, const std::vector<DeviceEntry>& entries) {
   for (int i = 0; i <= 5; ++i) args[i].clear();
   for (size_t k = 1; k <= entries.size(); ++k)
     args[k - 1] = NumberText(static_cast<long long>(k)) + " : " + entries[k - 1].description;
-  args[5] = "<Current Selection: " + TrimText(0, run.device.deviceName) + ">";
+  args[5] = "<Current Selection: " + TrimText(Trim::kTrailing, run.device.deviceName) + ">";
 }
 
 // The entry number a reply names, or 0.
@@ -89,10 +89,11 @@ bool EnterPath(ScreenRun& run, const std::string& device, int16_t boxRow, std::s
 
   std::string formatFlags, cursorFlags, picture, exitKey, escaped, spare, tabbed, beepFlags;
   int16_t position = 1, insertMode = 0, cursorMode = 0, exitCode = 0;
-  path = TrimText(0, EditField(run, InParentheses(device), "U", formatFlags, cursorFlags, picture,
-                               "", kPathWidth, position, static_cast<int16_t>(boxRow + 1), 20,
-                               insertMode, cursorMode, kDevicePathHelpMessage, exitCode, exitKey,
-                               escaped, spare, tabbed, beepFlags));
+  path = TrimText(
+      Trim::kTrailing,
+      EditField(run, InParentheses(device), "U", formatFlags, cursorFlags, picture, "", kPathWidth,
+                position, static_cast<int16_t>(boxRow + 1), 20, insertMode, cursorMode,
+                kDevicePathHelpMessage, exitCode, exitKey, escaped, spare, tabbed, beepFlags));
   grid.cursorVisible = false;
   RestoreScreenArea(grid, boxRow, 18, under);
 
@@ -115,12 +116,12 @@ bool TakeDevice(ScreenRun& run, const DeviceEntry& entry, size_t k, int16_t boxR
   std::string printerName;
   int16_t spoolNumber = 0;
   if (Contains(upper, "ENVIRON")) {
-    device = TrimText(2, run.os.shell.GetEnv("VOKDEVICE"));
+    device = TrimText(Trim::kBoth, run.os.shell.GetEnv("VOKDEVICE"));
     if (device.empty()) return false;
   } else if (Contains(upper, "ASCII")) {
     if (!EnterPath(run, entry.device, boxRow, device)) return false;
   } else if (Contains(device, "(") || Contains(device, " ")) {
-    printerName = Contains(device, "(") ? TrimText(0, InParentheses(device)) : device;
+    printerName = Contains(device, "(") ? TrimText(Trim::kTrailing, InParentheses(device)) : device;
     printerName = "\"" + printerName + "\"";
     spoolNumber = static_cast<int16_t>(k);
     dev.spoolNumber = spoolNumber;

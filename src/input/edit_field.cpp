@@ -41,7 +41,7 @@ struct Edit {
 std::string StartingText(const Edit& e) {
   std::string t = e.start;
   if (IsNumericFieldType(e.fieldType)) {
-    t = TrimText(1, t);
+    t = TrimText(Trim::kLeading, t);
     std::erase(t, ',');
   }
   return t;
@@ -123,7 +123,7 @@ std::string ActOnKey(Edit& e, const std::string& k, int16_t helpMessage) {
   } else if (k == key::kLeft) {
     if (--e.position == 0) SetExit(e, edit_exit::kLeftOut);
   } else if (k == key::kCtrlR || k == key::kAltBackspace) {
-    t = TrimText(IsNumericFieldType(e.fieldType) ? 1 : 0, e.start);
+    t = TrimText(IsNumericFieldType(e.fieldType) ? Trim::kLeading : Trim::kTrailing, e.start);
   } else if (k == key::kRight) {
     const int limit = e.cursorMode == 0 ? e.Length() + 1 : e.width;
     if (++e.position > limit) {
@@ -203,12 +203,12 @@ std::string EditField(ScreenRun& run, const std::string& text, const std::string
   tabbed.clear();
   e.notedMode = cursorMode;
 
-  picture = TrimText(0, picture);
+  picture = TrimText(Trim::kTrailing, picture);
   beepFlags.resize(10, ' ');
   formatFlags += std::string(10, ' ');
   cursorFlags += std::string(10, ' ');
 
-  e.start = TrimText(0, text);
+  e.start = TrimText(Trim::kTrailing, text);
   e.text = StartingText(e);
 
   if (cursorMode == 0) {
@@ -257,7 +257,7 @@ std::string EditField(ScreenRun& run, const std::string& text, const std::string
   FinishFieldText(run, fieldType, picture, blankZero, width, e.text);
 
   run.grid.cursorVisible = false;
-  PrintField(e, TrimText(0, e.text));
+  PrintField(e, TrimText(Trim::kTrailing, e.text));
 
   if (cursorMode == 0) {
     position = 0;

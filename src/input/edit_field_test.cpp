@@ -268,7 +268,8 @@ TEST_F(EditorTest, EditingKeys) {
     fd.position = c.position;
     for (const auto& k : c.keys) Keys({k});
     Keys({key::kEnter});
-    EXPECT_EQ(TrimText(0, fd.Edit(f.run)), c.result) << c.text << " at " << c.position;
+    EXPECT_EQ(TrimText(Trim::kTrailing, fd.Edit(f.run)), c.result)
+        << c.text << " at " << c.position;
   }
 }
 
@@ -351,7 +352,7 @@ TEST_F(EditorTest, ExitKeyTableEndsTheEditAfterTheKeysOwnAction) {
     fd.exitTable = ExitKeyEntry(key::kF5) + ExitKeyEntry("Q") + ExitKeyEntry(key::kUp) +
                    ExitKeyEntry(key::kDel);
     Keys({c.key});
-    EXPECT_EQ(TrimText(0, fd.Edit(f.run)), c.result);
+    EXPECT_EQ(TrimText(Trim::kTrailing, fd.Edit(f.run)), c.result);
     EXPECT_EQ(fd.exitCode, 0);
     EXPECT_EQ(fd.exitKey, c.key);
     EXPECT_EQ(fd.tabbed, "Y");
@@ -364,7 +365,7 @@ TEST_F(EditorTest, KeyNotInTheExitTableIsTyped) {
   field.exitTable = ExitKeyEntry("Q");
   Type("W");
   Keys({key::kEnter});
-  EXPECT_EQ(TrimText(0, field.Edit(f.run)), "W");
+  EXPECT_EQ(TrimText(Trim::kTrailing, field.Edit(f.run)), "W");
   EXPECT_EQ(field.exitKey, "old");
 }
 
@@ -453,9 +454,10 @@ TEST_F(EditorTest, NumericFieldIsReformattedWithItsPicture) {
     Type(c.typed);
     Keys({key::kEnter});
     EXPECT_EQ(fd.Edit(f.run), c.result) << c.type << " " << c.picture << " " << c.typed;
-    EXPECT_EQ(fd.picture, TrimText(0, c.picture)) << "trailing blanks removed";
+    EXPECT_EQ(fd.picture, TrimText(Trim::kTrailing, c.picture)) << "trailing blanks removed";
     EXPECT_EQ(f.Text(10, 5, 14),
-              TrimText(0, c.result) + std::string(10 - TrimText(0, c.result).size(), '.'));
+              TrimText(Trim::kTrailing, c.result) +
+                  std::string(10 - TrimText(Trim::kTrailing, c.result).size(), '.'));
   }
 }
 

@@ -50,7 +50,7 @@ void FinishFieldText(ScreenRun& run, const std::string& fieldType, const std::st
     if (LeadingNumber(text) != 0) text = PadText(1, text, width);
   } else if (fieldType == "B" || fieldType == "R" || fieldType == "X") {
     text = PadText(3, text, width);
-  } else if (IsNumericFieldType(fieldType) && !TrimText(2, picture).empty()) {
+  } else if (IsNumericFieldType(fieldType) && !TrimText(Trim::kBoth, picture).empty()) {
     double d = 0;
     float s = 0;
     int16_t i = 0;

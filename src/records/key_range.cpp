@@ -1,7 +1,5 @@
 #include "records/key_range.h"
 
-#include <cctype>
-
 #include "environment/text_ops.h"
 #include "platform/record_codes.h"
 #include "records/field_decoding.h"
@@ -66,22 +64,19 @@ bool Resume(DataRun& run, int16_t& status, int16_t slot) {
   }
   std::string key;
   GetRecord(run, status, slot, op::kGetNext, key, 0);
-  if (status != status::kOk) return true;  // the walk had reached its end
-  int32_t position = 0;
-  GetPosition(run, status, slot, position);
-  return true;
+  return true;  // also when the walk had reached its end
 }
 
 }  // namespace
 
-void StartRange(DataRun& run, int16_t& status, int16_t slot, const std::string& mode,
-                std::string& lowKey, std::string& highKey, int16_t reportSwitch) {
+void StartRange(DataRun& run, int16_t& status, int16_t slot, RangeMode mode, std::string& lowKey,
+                std::string& highKey, int16_t reportSwitch) {
   status = status::kOk;
   if (!FillBlankKey(run, status, slot, op::kGetFirst, lowKey))
     return EmptyFile(run, status, slot, op::kGetFirst, reportSwitch);
   if (!FillBlankKey(run, status, slot, op::kGetLast, highKey))
     return EmptyFile(run, status, slot, op::kGetLast, reportSwitch);
-  if (mode.empty() || std::toupper(static_cast<unsigned char>(mode[0])) != 'B') return;
+  if (mode != RangeMode::kBegin) return;
   if (Resume(run, status, slot)) return;
 
   Model& m = run.model;
@@ -89,8 +84,9 @@ void StartRange(DataRun& run, int16_t& status, int16_t slot, const std::string& 
   // The end: the last record at or below the high key continued by the
   // key's highest bytes.
   const std::string& pattern = m.keyDefs.at(slot, file.keyNumber).highPattern;
-  std::string probe = TrimText(
-      0, highKey + (highKey.size() < pattern.size() ? pattern.substr(highKey.size()) : ""));
+  std::string probe =
+      TrimText(Trim::kTrailing,
+               highKey + (highKey.size() < pattern.size() ? pattern.substr(highKey.size()) : ""));
   int32_t last = 0, beyond = 0;
   bool hasBeyond = false;
   GetRecord(run, status, slot, op::kGetGreater, probe, 0);
@@ -120,8 +116,7 @@ void StartRange(DataRun& run, int16_t& status, int16_t slot, const std::string& 
   GetDirect(run, status, slot, first);
 }
 
-void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key,
-                 const std::string& /*highKey*/, std::string& flag) {
+void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key, std::string& flag) {
   status = status::kOk;
   flag.clear();
   FileDef& file = run.model.fileDefs.at(slot);

@@ -1,12 +1,12 @@
 // The walk over the records whose key lies between a low and a high key, in
 // the order of the slot's current key.
 //
-// StartRange makes the first record of the range current and notes the
-// address of its last record; NextInRange hands out one record after the
-// other and says "Exit" once the last one has been handed out. The end is
-// found by address, not by comparing keys. A walk abandoned part way leaves
-// resumePos on the last record handed out, and the next StartRange in mode
-// "Begin" continues after it.
+// StartRange (start the walk) makes the first record of the range current
+// and notes the address of its last record; NextInRange (the walk's next
+// record) hands out one record after the other and says "Exit" once the last
+// one has been handed out. The end is found by address, not by comparing
+// keys. A walk abandoned part way leaves resumePos on the last record handed
+// out, and the next StartRange with RangeMode::kBegin continues after it.
 #pragma once
 
 #include <cstdint>
@@ -16,20 +16,25 @@
 
 namespace hv {
 
+// What StartRange does besides filling in blank keys.
+enum class RangeMode : uint8_t {
+  kBegin,     // start the walk (or continue an abandoned one)
+  kKeysOnly,  // only fill in the blank keys
+};
+
 // Empty, blank or NUL keys stand for the first and the last record and are
-// replaced by those records' keys. A mode whose first letter is not "B"
-// only fills the blank keys. Status 0 with the first record current and
-// decoded; -1 for an empty file (LastStatus 9; message 106 with the report
-// switch on) or a range with nothing in it (message 110 with the report
-// switch on); or the record manager's status.
-void StartRange(DataRun& run, int16_t& status, int16_t slot, const std::string& mode,
-                std::string& lowKey, std::string& highKey, int16_t reportSwitch);
+// replaced by those records' keys. RangeMode::kKeysOnly stops there. Status 0 with the first record
+// current and decoded; -1 for an empty file (LastStatus 9; message 106 with the report switch on)
+// or a range with nothing in it (message 110 with the report switch on); or the record manager's
+// status.
+void StartRange(DataRun& run, int16_t& status, int16_t slot, RangeMode mode, std::string& lowKey,
+                std::string& highKey, int16_t reportSwitch);
 
 // The next record of the range: status 0 and flag "" with it current and
 // decoded, key its key; status 0 and flag "Exit" when the range is done
-// (nothing read); or the record manager's status. The high key is not
-// consulted. Allocates nothing in the steady state.
-void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key,
-                 const std::string& highKey, std::string& flag);
+// (nothing read); or the record manager's status. The end was fixed by
+// StartRange, so no high key is needed. Allocates nothing in the steady
+// state.
+void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key, std::string& flag);
 
 }  // namespace hv

@@ -73,11 +73,11 @@ struct WalkTest : ::testing::Test {
   std::string Walk(const std::string& from = "", const std::string& to = "") {
     low = from;
     high = to;
-    StartRange(t.run, status, 1, "Begin", low, high, 0);
+    StartRange(t.run, status, 1, RangeMode::kBegin, low, high, 0);
     std::string seen;
     while (status == 0) {
       seen += Code() + std::to_string(m.intValues.at(1, 0)) + " ";
-      NextInRange(t.run, status, 1, low, high, flag);
+      NextInRange(t.run, status, 1, low, flag);
       if (flag == "Exit") break;
     }
     return seen;
@@ -90,7 +90,7 @@ TEST_F(WalkTest, AnEmptyFileGivesMinus1AndStatus9Silently) {
   EXPECT_EQ(status, -1);
   EXPECT_EQ(t.run.msg.lastStatus, 9);
   EXPECT_TRUE(t.log.shown.empty());
-  StartRange(t.run, status, 1, "Begin", low, high, 1);
+  StartRange(t.run, status, 1, RangeMode::kBegin, low, high, 1);
   EXPECT_EQ(t.Shown(), std::vector<int>{106});
 }
 
@@ -98,7 +98,7 @@ TEST_F(WalkTest, OneRecordEndsWithoutAnotherRead) {
   Make({{"ONE", 1}});
   low.clear();
   high.clear();
-  StartRange(t.run, status, 1, "Begin", low, high, 0);
+  StartRange(t.run, status, 1, RangeMode::kBegin, low, high, 0);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Code(), "ONE");
   EXPECT_EQ(low, "ONE");
@@ -106,7 +106,7 @@ TEST_F(WalkTest, OneRecordEndsWithoutAnotherRead) {
   EXPECT_NE(m.fileDefs.at(1).stopPos, 0);
   EXPECT_EQ(m.fileDefs.at(1).stopPos, m.fileDefs.at(1).currentPos);
   rm.ops.clear();
-  NextInRange(t.run, status, 1, low, high, flag);
+  NextInRange(t.run, status, 1, low, flag);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(flag, "Exit");
   EXPECT_TRUE(rm.ops.empty());
@@ -144,7 +144,7 @@ TEST_F(WalkTest, NothingBetweenTheKeysIs110OnlyWithTheReportSwitch) {
   EXPECT_TRUE(t.log.shown.empty());
   low = "B";
   high = "BZZ";
-  StartRange(t.run, status, 1, "Begin", low, high, 1);
+  StartRange(t.run, status, 1, RangeMode::kBegin, low, high, 1);
   EXPECT_EQ(status, -1);
   ASSERT_EQ(t.Shown(), std::vector<int>{110});
   EXPECT_EQ(t.log.shown[0].args[0], "B");
@@ -182,18 +182,19 @@ TEST_F(WalkTest, AnAbandonedWalkResumesAfterItsLastRecord) {
   Make({{"AAA", 1}, {"BBB", 2}, {"CCC", 3}, {"DDD", 4}});
   low.clear();
   high.clear();
-  StartRange(t.run, status, 1, "Begin", low, high, 0);
-  NextInRange(t.run, status, 1, low, high, flag);  // hands out AAA, reads BBB
+  StartRange(t.run, status, 1, RangeMode::kBegin, low, high, 0);
+  NextInRange(t.run, status, 1, low, flag);  // hands out AAA, reads BBB
   ASSERT_EQ(Code(), "BBB");
   // The caller gives up before BBB is written, then starts again.
   std::string low2, high2;
-  StartRange(t.run, status, 1, "Begin", low2, high2, 0);
+  StartRange(t.run, status, 1, RangeMode::kBegin, low2, high2, 0);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Code(), "BBB");
+  EXPECT_EQ(m.recordBuffers.at(1).substr(0, 3), "BBB");  // the record itself, not its address
   std::string seen;
   while (status == 0 && flag != "Exit") {
     seen += Code();
-    NextInRange(t.run, status, 1, low, high, flag);
+    NextInRange(t.run, status, 1, low, flag);
   }
   EXPECT_EQ(seen, "BBBCCCDDD");
   // Done: the next walk starts at the beginning again.

@@ -45,7 +45,7 @@ TEST(DemoMessages, TextLinesFitTheWindowWidth) {
     for (std::string line : m.lines) {
       if (line.find("<<") != std::string::npos) continue;
       TranslateMarkup(line);
-      EXPECT_LE(DisplayColumns(TrimText(0, line)), 70) << m.number << ": " << line;
+      EXPECT_LE(DisplayColumns(TrimText(Trim::kTrailing, line)), 70) << m.number << ": " << line;
     }
   }
 }

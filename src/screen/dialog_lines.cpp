@@ -24,7 +24,7 @@ void FillPlaceholders(MessageArgs& args, std::string& line) {
     if (n >= 0 && n < static_cast<int32_t>(args.size())) {
       std::string& a = args[static_cast<size_t>(n)];
       if (a.size() < length) {
-        a = TrimText(2, a);
+        a = TrimText(Trim::kBoth, a);
         a.resize(length, ' ');
       }
       arg = &a;
@@ -62,7 +62,7 @@ void LoadMessage(ScreenRun& run, DialogState& d, int16_t& messageNumber) {
   const std::string dir = run.pass.Has(5) ? run.pass.Get(5) : std::string();
   MessageFile file;
   int first = 0, next = 0;
-  if (!file.Open(dir + TrimText(2, run.msg.helpFileName)) ||
+  if (!file.Open(dir + TrimText(Trim::kBoth, run.msg.helpFileName)) ||
       !file.Find(messageNumber, first, next)) {
     d.lines[1] = kMessageNotAvailable;
     d.count = 1;

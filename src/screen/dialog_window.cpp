@@ -40,12 +40,12 @@ void DrawWindow(RunEnv& run, const DialogState& d) {
                  kShadow);
   PaintAttribute(run.grid, I16(d.bottom + 1), I16(d.left + 2), I16(d.bottom + 1), I16(d.right + 2),
                  kShadow);
-  const std::string title = TrimText(2, d.Line(0));
+  const std::string title = TrimText(Trim::kBoth, d.Line(0));
   if (!title.empty()) {
     const std::string text = markup::kHighlightOn + title + markup::kHighlightOff;
     PrintMarked(run, I16(d.top), CentredIn(d, text.size(), 0), text);
   }
-  if (!TrimText(2, d.bottomText).empty()) {
+  if (!TrimText(Trim::kBoth, d.bottomText).empty()) {
     PrintMarked(run, I16(d.bottom), CentredIn(d, d.bottomText.size(), 2), d.bottomText);
   }
 }

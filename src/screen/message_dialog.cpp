@@ -47,12 +47,12 @@ std::string Upper(std::string s) {
 // the lines without markup and trailing blanks.
 void WriteToLog(const DialogState& d) {
   std::string out;
-  const std::string title = TrimText(2, StripMarkup(d.Line(0)));
+  const std::string title = TrimText(Trim::kBoth, StripMarkup(d.Line(0)));
   if (!title.empty()) out += Cp437ToUtf8(title) + "\n";
   std::string pending;  // blank lines are written only when text follows
   const int last = std::min<int>(d.count, static_cast<int>(d.lines.size()) - 1);
   for (int i = 1; i <= last; ++i) {
-    const std::string line = TrimText(0, StripMarkup(d.Line(i)));
+    const std::string line = TrimText(Trim::kTrailing, StripMarkup(d.Line(i)));
     if (line.empty()) {
       pending += "\n";
     } else {
@@ -129,7 +129,7 @@ void RunKeyLoop(ScreenRun& run, DialogState& d, const ScreenBuffer& under, std::
 
 void ShowMessage(ScreenRun& run, int16_t& messageNumber, std::string& reply, int16_t restoreSet,
                  const std::string& restoreFlag) {
-  if (TrimText(2, run.msg.helpFileName).empty()) return;
+  if (TrimText(Trim::kBoth, run.msg.helpFileName).empty()) return;
   if (run.msg.onShow) run.msg.onShow(messageNumber, run.msg.args);
   SelectColourSet(run, 2);
   DialogState d;

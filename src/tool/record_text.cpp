@@ -26,7 +26,7 @@ std::vector<std::string> SplitColumns(std::string line) {
 }
 
 std::string FieldName(ToolRun& t, int16_t field) {
-  return UpperText(TrimText(0, t.run.model.fieldDefs.at(kToolSlot, field).name));
+  return UpperText(TrimText(Trim::kTrailing, t.run.model.fieldDefs.at(kToolSlot, field).name));
 }
 
 void PutLE(char* at, uint64_t value, int width) {
@@ -35,7 +35,7 @@ void PutLE(char* at, uint64_t value, int width) {
 
 bool PutNumber(ToolRun& t, const FieldDef& f, const ColumnPlan& c, const std::string& text,
                char* at, std::string& error) {
-  const bool negative = TrimText(1, text).starts_with("-");
+  const bool negative = TrimText(Trim::kLeading, text).starts_with("-");
   const std::string plain = UnscaledNumberText(text, negative ? c.negativeScale : c.scale);
   double d = 0;
   float s = 0;

@@ -10,15 +10,16 @@ namespace {
 std::string Describe(int16_t number, const MessageArgs& a) {
   switch (number) {
     case 102:
-      return "the data file " + TrimText(0, a[0]) + " could not be created (status" + a[2] + ")";
+      return "the data file " + TrimText(Trim::kTrailing, a[0]) + " could not be created (status" +
+             a[2] + ")";
     case 107:
-      return "a key segment names the field \"" + TrimText(0, a[1]) + "\", which " +
-             TrimText(0, a[0]) + " does not define";
+      return "a key segment names the field \"" + TrimText(Trim::kTrailing, a[1]) + "\", which " +
+             TrimText(Trim::kTrailing, a[0]) + " does not define";
     case 108:
       return "unknown data type letter \"" + a[0] + "\" (" + a[1] + ")";
     case 109:
-      return "the data file " + a[3] + TrimText(0, a[0]) + " could not be opened (status" + a[2] +
-             ")";
+      return "the data file " + a[3] + TrimText(Trim::kTrailing, a[0]) +
+             " could not be opened (status" + a[2] + ")";
     case 111:
       return "no definition of " + a[0] + " in the dictionary";
     case 112:
@@ -26,12 +27,12 @@ std::string Describe(int16_t number, const MessageArgs& a) {
     case 113:
       return "dictionary line" + a[0] + ": more fields than DEFINE NUMBER OF FIELDS allows";
     case 121:
-      return "record manager operation" + a[2] + " on " + TrimText(0, a[1]) + " failed (status" +
-             a[3] + ")";
+      return "record manager operation" + a[2] + " on " + TrimText(Trim::kTrailing, a[1]) +
+             " failed (status" + a[3] + ")";
     case 126: {  // the dictionary reader's closing message
-      const std::string line = TrimText(2, a[1].substr(a[1].find(':') + 1));
+      const std::string line = TrimText(Trim::kBoth, a[1].substr(a[1].find(':') + 1));
       std::string text =
-          "dictionary line " + line + ": \"" + a[2] + "\" (" + TrimText(2, a[4]) + ")";
+          "dictionary line " + line + ": \"" + a[2] + "\" (" + TrimText(Trim::kBoth, a[4]) + ")";
       if (!a[0].empty()) text = a[0] + " at " + text;
       return text;
     }
