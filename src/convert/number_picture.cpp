@@ -2,6 +2,7 @@
 #include "convert/number_picture.h"
 
 #include "convert/picture_items.h"
+#include "platform/ascii.h"
 #include "platform/errors.h"
 
 namespace hv {
@@ -9,12 +10,10 @@ namespace {
 
 using namespace picture;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool MatchesAt(std::string_view text, size_t at, std::string_view lowerWord) {
   if (text.size() - at < lowerWord.size()) return false;
   for (size_t k = 0; k < lowerWord.size(); ++k) {
-    if (Lower(text[at + k]) != lowerWord[k]) return false;
+    if (AsciiLower(text[at + k]) != lowerWord[k]) return false;
   }
   return true;
 }
@@ -71,7 +70,7 @@ class Compiler {
   size_t Step(std::string_view pic, size_t i) {
     const char c = pic[i];
     Section& s = Sec();
-    switch (Lower(c)) {
+    switch (AsciiLower(c)) {
       case ';':
         Finish();
         Begin();
@@ -169,7 +168,7 @@ class Compiler {
   // "yyyy"/"yy", "d" to "dddd", "m" to "mmmm", "h"/"hh", "s"/"ss".
   size_t Run(std::string_view pic, size_t i, char letter) {
     size_t n = 0;
-    while (i + n < pic.size() && Lower(pic[i + n]) == letter) ++n;
+    while (i + n < pic.size() && AsciiLower(pic[i + n]) == letter) ++n;
     size_t left = n;
     while (left > 0) {
       size_t take = 0;

@@ -7,6 +7,7 @@
 #include "dictionary/record_call.h"
 #include "environment/codes.h"
 #include "environment/text_ops.h"
+#include "platform/ascii.h"
 #include "platform/record_codes.h"
 #include "screen/message_dialog.h"
 #include "screen/print_marked.h"
@@ -45,7 +46,7 @@ void CreateDataFile(DataRun& run, int16_t& status, int16_t slot, const std::stri
     int16_t number = 123;
     std::string reply;
     ShowMessage(run, number, reply, 1, "N");
-    if (UpperText(reply) != "C") {
+    if (AsciiUpper(reply) != "C") {
       status = 1;  // declined: nothing created (any status but 0 says so)
       run.channels.Close(slot);
       return;

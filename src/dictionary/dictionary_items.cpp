@@ -35,11 +35,6 @@ std::string FixedText(const std::string& text, size_t width) {
   return fixed;
 }
 
-std::string UpperText(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 void PutInt16(std::string& bytes, size_t at, int16_t value) {
   bytes[at] = static_cast<char>(value & 0xFF);
   bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);

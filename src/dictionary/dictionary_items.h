@@ -28,9 +28,6 @@ int16_t BitStringItem(const std::string& item);
 // The text cut or blank-padded to width.
 std::string FixedText(const std::string& text, size_t width);
 
-// The text upper-cased (ASCII letters).
-std::string UpperText(std::string text);
-
 // Stores a 16-bit value little-endian at bytes at, at + 1.
 void PutInt16(std::string& bytes, size_t at, int16_t value);
 

@@ -5,6 +5,7 @@
 #include "dictionary/dictionary_statements.h"
 #include "dictionary/options.h"
 #include "dictionary/reader_progress.h"
+#include "platform/ascii.h"
 #include "screen/message_dialog.h"
 
 namespace hv {
@@ -17,14 +18,14 @@ bool IsHeader(const std::string& line) { return line.find(kHeader) != std::strin
 // Reads up to the first definition whose name occurs in the sought name;
 // false at the end of the dictionary.
 bool FindDefinition(DataRun& run, ReaderState& st, const std::string& fileName) {
-  const std::string sought = UpperText(fileName);
+  const std::string sought = AsciiUpper(fileName);
   std::string line;
   while (!run.channels.AtEnd(st.slot)) {
     run.channels.ReadLine(st.slot, line);
     ++st.lineCount;
     if (!IsHeader(line)) continue;
     SplitLineItems(line, st.items);
-    if (sought.find(UpperText(st.items[1])) != std::string::npos) {
+    if (sought.find(AsciiUpper(st.items[1])) != std::string::npos) {
       run.model.fileDefs.at(st.slot).name = FixedText(st.items[1], 13);
       return true;
     }

@@ -2,6 +2,7 @@
 
 #include "dictionary/data_types.h"
 #include "environment/text_ops.h"
+#include "platform/ascii.h"
 #include "screen/message_dialog.h"
 
 namespace hv {
@@ -16,7 +17,7 @@ char FirstChar(const std::string& item) { return item.empty() ? ' ' : item[0]; }
 // A length item: a number, or PT$(p)[d], the text of passthru parameter p
 // read as a number, or d when that is 0.
 int16_t LengthItem(DataRun& run, const std::string& item) {
-  if (!Has(UpperText(item), "PT$(")) return NumberItem(item);
+  if (!Has(AsciiUpper(item), "PT$(")) return NumberItem(item);
   const int16_t p = NumberItem(TextBetween(item, "(", ")"));
   const int16_t fromParam = NumberItem(run.pass.Get(p));
   return fromParam != 0 ? fromParam : NumberItem(TextBetween(item, "[", "]"));

@@ -4,6 +4,7 @@
 
 #include "dictionary/dictionary_items.h"
 #include "environment/text_ops.h"
+#include "platform/ascii.h"
 #include "platform/record_codes.h"
 #include "screen/message_dialog.h"
 
@@ -64,7 +65,7 @@ int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16
     ShowMessage(run, 121);
     return 0;
   }
-  const std::string word = UpperText(queryWord);
+  const std::string word = AsciiUpper(queryWord);
   int32_t value = 0;
   if (word == "RECORDS") {
     value = ReadLE(buffer, 6, 4);

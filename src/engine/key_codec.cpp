@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
+
 namespace hv::engine {
 namespace {
 
@@ -57,9 +59,8 @@ void EncodeSegment(const KeySegment& seg, const unsigned char* src, unsigned cha
     if (seg.collating != nullptr && (seg.flags & keyflag::kAltCollating)) {
       for (size_t i = 0; i < n; ++i) dst[i] = seg.collating[dst[i]];
     } else if (seg.flags & keyflag::kCaseInsensitive) {
-      for (size_t i = 0; i < n; ++i) {
-        if (dst[i] >= 'a' && dst[i] <= 'z') dst[i] = static_cast<unsigned char>(dst[i] - 32);
-      }
+      for (size_t i = 0; i < n; ++i)
+        dst[i] = static_cast<unsigned char>(AsciiUpper(static_cast<char>(dst[i])));
     }
   }
   if (seg.flags & keyflag::kDescending) {

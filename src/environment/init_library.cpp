@@ -1,6 +1,5 @@
 #include "environment/init_library.h"
 
-#include <algorithm>
 #include <cctype>
 
 #include "environment/codes.h"
@@ -8,16 +7,11 @@
 #include "environment/output_device.h"
 #include "environment/printer_driver.h"
 #include "environment/text_ops.h"
+#include "platform/ascii.h"
 #include "platform/errors.h"
 
 namespace hv {
 namespace {
-
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -52,7 +46,7 @@ void TakeDefaultDevice(RunEnv& run) {
   DeviceState& dev = run.device;
   const auto items = DeviceListItems(run.pass.Get(-11));
   dev.deviceName = items[1];
-  if (Contains(Upper(dev.deviceName), "ASCII")) {
+  if (Contains(AsciiUpper(dev.deviceName), "ASCII")) {
     dev.deviceName = TextBetween(dev.deviceName, "(", ")");
     if (dev.deviceName.empty()) dev.deviceName = items[1];
   } else if (Contains(dev.deviceName, "(")) {
@@ -65,7 +59,7 @@ void TakeDefaultDevice(RunEnv& run) {
     dev.deviceName = NextSpoolFileName(run);
   }
   const std::string& driver = items[2];
-  if (!driver.empty() && Upper(driver) != kDefaultDriverName && run.os.files.Exists(driver)) {
+  if (!driver.empty() && AsciiUpper(driver) != kDefaultDriverName && run.os.files.Exists(driver)) {
     int16_t error = 0;
     LoadPrinterDriver(run, driver, error);
   }
@@ -88,7 +82,7 @@ void InitLibrary(RunEnv& run) {
   dev.printerName.clear();
   dev.spoolNumber = 0;
 
-  if (Contains(Upper(dev.deviceName), "WINSPOOL.")) TakeSpoolDevice(run);
+  if (Contains(AsciiUpper(dev.deviceName), "WINSPOOL.")) TakeSpoolDevice(run);
   if (dev.deviceName.empty()) dev.deviceName = run.os.shell.GetEnv("VOKDEVICE");
   if (dev.deviceName.empty()) TakeDefaultDevice(run);
   if (dev.deviceName.empty()) dev.deviceName = "LPT1:";

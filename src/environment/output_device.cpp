@@ -1,7 +1,6 @@
 #include "environment/output_device.h"
 
-#include <cctype>
-
+#include "platform/ascii.h"
 #include "platform/errors.h"
 
 namespace hv {
@@ -10,10 +9,7 @@ namespace {
 bool FifthIsColon(const std::string& name) { return name.size() >= 5 && name[4] == ':'; }
 
 bool StartsLpt(const std::string& name) {
-  if (name.size() < 3) return false;
-  for (size_t i = 0; i < 3; ++i)
-    if (std::toupper(static_cast<unsigned char>(name[i])) != "LPT"[i]) return false;
-  return true;
+  return name.size() >= 3 && EqualNoCase(std::string_view(name).substr(0, 3), "LPT");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "environment/codes.h"
 #include "export/dictionary_lookup.h"
 #include "export/line_builder.h"
+#include "platform/ascii.h"
 #include "platform/record_codes.h"
 #include "records/key_range.h"
 #include "screen/primitives.h"
@@ -34,15 +35,7 @@ void ShowFileLabels(Run& run, const std::string& baseName) {
 
 bool IsAbortKey(const std::string& key) { return key == key::kEsc || key == key::kCtrlC; }
 
-bool SaysExit(const std::string& flag) {
-  if (flag.size() != 4) return false;
-  const char* exit = "EXIT";
-  for (size_t i = 0; i < 4; ++i) {
-    const char c = flag[i] >= 'a' && flag[i] <= 'z' ? static_cast<char>(flag[i] - 32) : flag[i];
-    if (c != exit[i]) return false;
-  }
-  return true;
-}
+bool SaysExit(const std::string& flag) { return EqualNoCase(flag, "EXIT"); }
 
 }  // namespace
 

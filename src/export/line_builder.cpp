@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace hv {
 
 namespace {
@@ -55,7 +57,7 @@ void BuildHeaderLine(const DataRun& run, int16_t slot, std::string& line) {
     while (end > 0 && name[end - 1] == ' ') --end;
     for (size_t i = 0; i < end; ++i) {
       const char c = name[i];
-      line.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+      line.push_back(AsciiUpper(c));
     }
     line.push_back(run.values.exportSeparator);
   }

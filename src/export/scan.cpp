@@ -1,16 +1,12 @@
 #include "export/scan.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "environment/text_ops.h"
+#include "platform/ascii.h"
 
 namespace hv {
 
 bool IsKnownDataFile(const std::string& name) {
-  std::string upper = TrimText(Trim::kTrailing, name);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string upper = AsciiUpper(TrimText(Trim::kTrailing, name));
   bool known = false;
   for (const char* k : kKnownDataFiles)
     if (upper == k) known = true;

@@ -6,6 +6,7 @@
 #include "environment/output_device.h"
 #include "environment/printer_driver.h"
 #include "input/edit_field.h"
+#include "platform/ascii.h"
 #include "platform/errors.h"
 #include "screen/boxes.h"
 #include "screen/message_dialog.h"
@@ -23,13 +24,6 @@ constexpr int16_t kPathWidth = 40;
 struct DeviceEntry {
   std::string device, driver, description;
 };
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -110,7 +104,7 @@ bool EnterPath(ScreenRun& run, const std::string& device, int16_t boxRow, std::s
 bool TakeDevice(ScreenRun& run, const DeviceEntry& entry, size_t k, int16_t boxRow) {
   DeviceState& dev = run.device;
   const DeviceState before = dev;
-  const std::string upper = Upper(entry.device);
+  const std::string upper = AsciiUpper(entry.device);
   std::string device = entry.device;
 
   std::string printerName;

@@ -3,20 +3,13 @@
 #include <string_view>
 
 #include "environment/text_ops.h"
+#include "platform/ascii.h"
 #include "screen/number_conversion.h"
 
 namespace hv {
 namespace {
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperText(const std::string& s) {
-  std::string u = s;
-  for (char& c : u) c = Upper(c);
-  return u;
-}
 
 bool OneOf(std::string_view chars, char c) { return chars.find(c) != std::string_view::npos; }
 
@@ -27,15 +20,15 @@ bool IsNumericFieldType(const std::string& fieldType) {
 }
 
 bool FilterTypedChar(const std::string& fieldType, char& c) {
-  const std::string type = UpperText(fieldType);
+  const std::string type = AsciiUpper(fieldType);
   if (type == "A") {
     if (c == ' ') return true;
-    if (!IsLetter(c)) return false;
-    c = Upper(c);
+    if (!IsAsciiLetter(c)) return false;
+    c = AsciiUpper(c);
     return true;
   }
   if (type == "U" || type == "X") {
-    c = Upper(c);
+    c = AsciiUpper(c);
     return true;
   }
   if (type == "B" || type == "D" || type == "Z") return c == ' ' || IsDigit(c);

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -8,15 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
 
 namespace hv {
 namespace {
 
-bool EqualNoCase(char a, char b) {
-  return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-}
+bool EqualNoCase(char a, char b) { return AsciiUpper(a) == AsciiUpper(b); }
 
 // Wildcard match; letters after the last "." of the pattern compare without
 // regard to case.

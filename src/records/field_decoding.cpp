@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "convert/number_picture.h"
 #include "dictionary/data_types.h"
 #include "environment/text_ops.h"
+#include "platform/ascii.h"
 
 namespace hv {
 namespace {
@@ -131,8 +131,7 @@ void UnpackRecord(DataRun& run, int16_t& status, int16_t slot) {
 
 std::string KeyToText(DataRun& run, const std::string& key, int16_t slot) {
   const FileDef& file = run.model.fileDefs.at(slot);
-  std::string typeList = run.model.keyDefs.at(slot, file.keyNumber).typeList;
-  for (char& c : typeList) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string typeList = AsciiUpper(run.model.keyDefs.at(slot, file.keyNumber).typeList);
   std::vector<std::string> elements(typeList.size() + 2);
   int16_t count = 0;
   SplitItems(typeList, "", "/", count, elements);

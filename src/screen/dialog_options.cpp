@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "environment/text_ops.h"
+#include "platform/ascii.h"
 #include "screen/markup.h"
 
 namespace hv {
@@ -18,21 +19,13 @@ constexpr int kMaxDimension = 32767;
 
 int16_t To16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 
-std::string Upper(const std::string& s) {
-  std::string u = s;
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return u;
-}
-
 void ReplaceFirst(std::string& s, const std::string& what, const std::string& with) {
   const auto at = s.find(what);
   if (at != std::string::npos) s.replace(at, what.size(), with);
 }
 
 void ApplyPiece(ScreenRun& run, DialogState& d, const std::string& piece, int16_t& number) {
-  const std::string u = Upper(piece);
+  const std::string u = AsciiUpper(piece);
   auto has = [&](const char* keyword) { return u.find(keyword) != std::string::npos; };
   const int32_t v = OptionNumber(OptionText(piece));
   if (has("BEGROW")) d.top = To16(v);

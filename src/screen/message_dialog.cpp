@@ -5,6 +5,7 @@
 
 #include "environment/codes.h"
 #include "environment/colour_sets.h"
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "screen/dialog_layout.h"
 #include "screen/dialog_lines.h"
@@ -34,13 +35,6 @@ std::string KeyWithin(RunEnv& run, double limit) {
     if (!k.empty()) return k;
     if (Elapsed(run.os.clock, start) > limit) return {};
   }
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
 }
 
 // Without a terminal the message goes to standard error: the title, then
@@ -115,7 +109,7 @@ void RunKeyLoop(ScreenRun& run, DialogState& d, const ScreenBuffer& under, std::
       if (d.exitKeys.find(key::kEnter) != std::string::npos) return;
     } else if (k == key::kF9) {
       if (run.selectOutputDevice) run.selectOutputDevice(run);
-    } else if (d.exitKeys.find(Upper(k)) != std::string::npos || d.returnMode == 3 ||
+    } else if (d.exitKeys.find(AsciiUpper(k)) != std::string::npos || d.returnMode == 3 ||
                d.returnMode == 4) {
       reply = k;
       return;

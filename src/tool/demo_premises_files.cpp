@@ -1,7 +1,7 @@
 // Record makers of the files about the premises and the people billed:
 // PROPERTY and CUSTOMER.
-#include <cctype>
 
+#include "platform/ascii.h"
 #include "tool/demo_files.h"
 #include "tool/demo_random.h"
 
@@ -55,7 +55,7 @@ class PropertyMaker : public RecordMaker {
     if (p == 4) {
       // Typed in capitals at the counter; the street key ignores case.
       for (size_t i = 0; i < a.street.size() && i < street_.length; ++i)
-        rec[street_.offset + i] = static_cast<char>(std::toupper(a.street[i]));
+        rec[street_.offset + i] = AsciiUpper(a.street[i]);
     }
     if (a.unit != 0) PutFormat(rec, unit_, "APT %d", a.unit);
     PutText(rec, city_, kTown);

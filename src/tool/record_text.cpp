@@ -6,6 +6,7 @@
 #include "dictionary/data_types.h"
 #include "dictionary/dictionary_items.h"
 #include "environment/text_ops.h"
+#include "platform/ascii.h"
 #include "screen/number_conversion.h"
 
 namespace hv::tool {
@@ -26,7 +27,7 @@ std::vector<std::string> SplitColumns(std::string line) {
 }
 
 std::string FieldName(ToolRun& t, int16_t field) {
-  return UpperText(TrimText(Trim::kTrailing, t.run.model.fieldDefs.at(kToolSlot, field).name));
+  return AsciiUpper(TrimText(Trim::kTrailing, t.run.model.fieldDefs.at(kToolSlot, field).name));
 }
 
 void PutLE(char* at, uint64_t value, int width) {
