@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine/record_engine.h"
+#include "platform/little_endian.h"
 #include "testing/allocation_count.h"
 
 namespace hv {
@@ -44,10 +45,7 @@ std::string BenchDir() {
   return dir;
 }
 
-void PutWord(std::string& s, size_t at, uint16_t v) {
-  s[at] = static_cast<char>(v & 0xFF);
-  s[at + 1] = static_cast<char>(v >> 8);
-}
+void PutWord(std::string& s, size_t at, uint16_t v) { WriteLE16(s.data() + at, v); }
 
 // Key 0: a 10-digit account number (unique); key 1: a 4-byte signed amount
 // (duplicates).

@@ -4,6 +4,7 @@
 
 #include "environment/text_ops.h"
 #include "platform/errors.h"
+#include "platform/little_endian.h"
 
 namespace hv {
 
@@ -36,8 +37,7 @@ std::string FixedText(const std::string& text, size_t width) {
 }
 
 void PutInt16(std::string& bytes, size_t at, int16_t value) {
-  bytes[at] = static_cast<char>(value & 0xFF);
-  bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+  WriteLE16(bytes.data() + at, static_cast<uint16_t>(value));
 }
 
 int16_t Add16(int16_t a, int b) {

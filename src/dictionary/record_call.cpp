@@ -5,6 +5,7 @@
 #include "dictionary/dictionary_items.h"
 #include "environment/text_ops.h"
 #include "platform/ascii.h"
+#include "platform/little_endian.h"
 #include "platform/record_codes.h"
 #include "screen/message_dialog.h"
 
@@ -23,11 +24,10 @@ void RecordCall(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t
 
 namespace {
 
-int32_t ReadLE(const std::string& bytes, size_t at, size_t width) {
+// A number of the stat answer: width 2 signed, 4 as it is; 0 outside it.
+int32_t StatNumber(const std::string& bytes, size_t at, size_t width) {
   if (at + width > bytes.size()) return 0;
-  uint32_t value = 0;
-  for (size_t i = 0; i < width; ++i)
-    value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+  const uint64_t value = ReadLE(bytes.data() + at, width);
   if (width == 2) return static_cast<int16_t>(static_cast<uint16_t>(value));
   return static_cast<int32_t>(value);
 }
@@ -68,11 +68,11 @@ int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16
   const std::string word = AsciiUpper(queryWord);
   int32_t value = 0;
   if (word == "RECORDS") {
-    value = ReadLE(buffer, 6, 4);
+    value = StatNumber(buffer, 6, 4);
   } else if (word == "RECLENGTH") {
-    value = ReadLE(buffer, 0, 2);
+    value = StatNumber(buffer, 0, 2);
   } else if (word == "LENGTH" && file.keyNumber >= 0) {
-    value = ReadLE(buffer, 16 * static_cast<size_t>(file.keyNumber) + 18, 2);
+    value = StatNumber(buffer, 16 * static_cast<size_t>(file.keyNumber) + 18, 2);
   }
   buffer = kept;
   return value;

@@ -3,25 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "platform/record_codes.h"
 
 namespace hv::engine {
-namespace {
-
-uint16_t Word(const char* p) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
-}
-
-void PutWord(char* p, uint16_t v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>(v >> 8);
-}
-
-void PutLong(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 size_t FileLayout::SegmentCount() const {
   size_t n = 0;
@@ -32,10 +18,10 @@ size_t FileLayout::SegmentCount() const {
 int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout) {
   layout = FileLayout{};
   if (length < 16) return status::kCreateIoError;
-  layout.recordLength = Word(data);
-  layout.pageSize = Word(data + 2);
-  const uint16_t keyCount = Word(data + 4);
-  layout.fileFlags = Word(data + 10);
+  layout.recordLength = ReadLE16(data);
+  layout.pageSize = ReadLE16(data + 2);
+  const uint16_t keyCount = ReadLE16(data + 4);
+  layout.fileFlags = ReadLE16(data + 10);
   if (layout.pageSize < 512 || layout.pageSize > 16384 || layout.pageSize % 512 != 0)
     return status::kBadPageSize;
   if (layout.recordLength < kMinRecordLength || layout.recordLength > kMaxRecordLength)
@@ -52,9 +38,9 @@ int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout
       if (next >= available) return status::kCreateIoError;
       const char* e = data + 16 + 16 * next++;
       KeySegment seg;
-      const uint16_t position = Word(e);
-      seg.length = Word(e + 2);
-      seg.flags = Word(e + 4);
+      const uint16_t position = ReadLE16(e);
+      seg.length = ReadLE16(e + 2);
+      seg.flags = ReadLE16(e + 4);
       seg.extendedType = static_cast<uint8_t>(e[10]);
       seg.nullValue = static_cast<uint8_t>(e[11]);
       more = (seg.flags & keyflag::kSegmented) != 0;
@@ -96,16 +82,16 @@ int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout
 
 std::string CreateStructureOf(const FileLayout& layout) {
   std::string out(16 + 16 * layout.SegmentCount() + 265 * layout.collatings.size(), '\0');
-  PutWord(out.data(), layout.recordLength);
-  PutWord(out.data() + 2, layout.pageSize);
-  PutWord(out.data() + 4, static_cast<uint16_t>(layout.keys.size()));
-  PutWord(out.data() + 10, layout.fileFlags);
+  WriteLE16(out.data(), layout.recordLength);
+  WriteLE16(out.data() + 2, layout.pageSize);
+  WriteLE16(out.data() + 4, static_cast<uint16_t>(layout.keys.size()));
+  WriteLE16(out.data() + 10, layout.fileFlags);
   char* e = out.data() + 16;
   for (const KeyDef& key : layout.keys) {
     for (const KeySegment& seg : key.segments) {
-      PutWord(e, static_cast<uint16_t>(seg.offset + 1));
-      PutWord(e + 2, seg.length);
-      PutWord(e + 4, seg.flags);
+      WriteLE16(e, static_cast<uint16_t>(seg.offset + 1));
+      WriteLE16(e + 2, seg.length);
+      WriteLE16(e + 4, seg.flags);
       e[10] = static_cast<char>(seg.extendedType);
       e[11] = static_cast<char>(seg.nullValue);
       for (size_t n = 0; n < layout.collatings.size(); ++n)
@@ -131,12 +117,12 @@ int16_t WriteStat(const FileLayout& layout, uint32_t records,
   const size_t need = StatLength(layout);
   if (dataLength < need) return status::kDataBufferTooShort;
   std::string out = CreateStructureOf(layout);
-  PutLong(out.data() + 6, records);
-  PutWord(out.data() + 14, unusedPages);
+  WriteLE32(out.data() + 6, records);
+  WriteLE16(out.data() + 14, unusedPages);
   char* e = out.data() + 16;
   for (size_t k = 0; k < layout.keys.size(); ++k) {
     const uint32_t unique = k < uniqueValues.size() ? uniqueValues[k] : 0;
-    for (size_t s = 0; s < layout.keys[k].segments.size(); ++s, e += 16) PutLong(e + 6, unique);
+    for (size_t s = 0; s < layout.keys[k].segments.size(); ++s, e += 16) WriteLE32(e + 6, unique);
   }
   std::memcpy(data, out.data(), need);
   dataLength = static_cast<uint16_t>(need);

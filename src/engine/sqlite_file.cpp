@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/key_codec.h"
+#include "platform/little_endian.h"
 #include "platform/record_codes.h"
 
 namespace hv::engine {
@@ -261,8 +262,7 @@ int16_t SqliteFile::MoveToPath(int16_t path) {
 int16_t SqliteFile::GetPosition(char* data, uint16_t& dataLength) {
   if (currentId_ == 0) return status::kNoCurrentRecord;
   if (dataLength < 4) return status::kDataBufferTooShort;
-  const auto id = static_cast<uint32_t>(currentId_);
-  for (int i = 0; i < 4; ++i) data[i] = static_cast<char>((id >> (8 * i)) & 0xFF);
+  WriteLE32(data, static_cast<uint32_t>(currentId_));
   dataLength = 4;
   return status::kOk;
 }
@@ -275,10 +275,7 @@ int16_t SqliteFile::GetDirect(char* data, uint16_t& dataLength, std::string& key
   } else if (dataLength < recordLength_) {
     return status::kDataBufferTooShort;
   }
-  uint32_t raw = 0;
-  for (int i = 0; i < 4; ++i)
-    raw |= static_cast<uint32_t>(static_cast<uint8_t>(data[i])) << (8 * i);
-  const auto id = static_cast<int32_t>(raw);
+  const auto id = static_cast<int32_t>(ReadLE32(data));
   if (id <= 0) return status::kBadRecordAddress;
   if (int16_t s = ReadById(id, record_)) return s;
   ahead_.path = -1;

@@ -55,7 +55,7 @@ int16_t OpenAndRead(const std::string& path) {
 std::set<size_t> Targets(const std::string& bytes) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   const bool v6 = p[0] == 'F';
-  const size_t page = Word(p + 8);
+  const size_t page = ReadLE16(p + 8);
   std::set<size_t> at;
   for (size_t i = 0; i < 0x1A0; ++i) at.insert(i);
   if (v6) {
@@ -115,7 +115,7 @@ TEST_P(GenuineDamage, TruncatedCopiesGiveAStatus) {
   HV_GENUINE_FIXTURE(path, GetParam());
   const std::string bytes = Slurp(path);
   Copy copy(bytes);
-  const size_t page = Word(reinterpret_cast<const uint8_t*>(bytes.data()) + 8);
+  const size_t page = ReadLE16(reinterpret_cast<const uint8_t*>(bytes.data()) + 8);
   std::set<size_t, std::greater<>> lengths{0, 1, 3, 4, 5, 100, 0x110, 511, 512, 513};
   for (size_t n = 1; n * page < bytes.size() && n < 40; ++n)
     for (size_t d : {page * n - 1, page * n, page * n + 1, page * n + page / 2}) lengths.insert(d);

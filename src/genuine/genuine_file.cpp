@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "platform/record_codes.h"
 
 namespace hv::genuine {
@@ -157,7 +158,7 @@ int16_t GenuineFile::Get(engine::GetOp op, char* data, uint16_t& dataLength, std
 int16_t GenuineFile::GetPosition(char* data, uint16_t& dataLength) {
   if (current_ == 0) return status::kNoCurrentRecord;
   if (dataLength < 4) return status::kDataBufferTooShort;
-  for (int i = 0; i < 4; ++i) data[i] = static_cast<char>((current_ >> (8 * i)) & 0xFF);
+  WriteLE32(data, current_);
   dataLength = 4;
   return status::kOk;
 }
@@ -169,8 +170,7 @@ int16_t GenuineFile::GetDirect(char* data, uint16_t& dataLength, std::string& ke
   } else if (dataLength < layout_.recordLength) {
     return status::kDataBufferTooShort;
   }
-  uint32_t address = 0;
-  for (int i = 0; i < 4; ++i) address |= uint32_t{static_cast<uint8_t>(data[i])} << (8 * i);
+  const uint32_t address = ReadLE32(data);
   int16_t status = status::kOk;
   KeyOrder* order = layout_.keys.empty() ? nullptr : OrderOf(keyNumber, status);
   if (status != status::kOk) return status;

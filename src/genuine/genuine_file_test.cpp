@@ -71,7 +71,7 @@ std::string Slurp(const std::string& path) {
 }
 
 uint16_t WordAt(const std::string& s, size_t at) {
-  return Word(reinterpret_cast<const uint8_t*>(s.data()) + at);
+  return ReadLE16(reinterpret_cast<const uint8_t*>(s.data()) + at);
 }
 
 struct StatRow {
@@ -179,7 +179,7 @@ TEST(GenuineFile, MbbsemuSeeksByItsKeys) {
   const auto byKey3 = f.Walk(3, 74);
   ASSERT_EQ(byKey3.size(), 4u);
   for (uint32_t i = 0; i < 4; ++i)
-    EXPECT_EQ(Long(reinterpret_cast<const uint8_t*>(byKey3[i].data()) + 70), i + 1);
+    EXPECT_EQ(ReadLE32(reinterpret_cast<const uint8_t*>(byKey3[i].data()) + 70), i + 1);
   EXPECT_EQ(byKey3[2].substr(38, 11), "StringValue");
   std::string record;
   ASSERT_EQ(f.Get(kGetGreaterOrEqual, 3, record, 74, engine::testing::Le<uint32_t>(3)), 0);

@@ -51,13 +51,13 @@ KeySegment ReadSegment(const uint8_t* p, int16_t key, bool v6, int16_t& status) 
   KeySegment s;
   s.key = key;
   s.distinctValues = SwappedLong(p + 0x04);
-  s.flags = Word(p + 0x08);
-  const uint16_t stored = Word(p + 0x14);
+  s.flags = ReadLE16(p + 0x08);
+  const uint16_t stored = ReadLE16(p + 0x14);
   // 6.x stores the offset 2 higher (it counts the slot's usage word).
   if (v6 && stored < 2) status = status::kIoError;
   s.offset = v6 ? static_cast<uint16_t>(stored - 2) : stored;
-  s.length = Word(p + 0x16);
-  s.collationNumber = Word(p + 0x1A);
+  s.length = ReadLE16(p + 0x16);
+  s.collationNumber = ReadLE16(p + 0x1A);
   s.extendedType = p[0x1C];
   s.nullValue = p[0x1D];
   return s;
@@ -65,14 +65,14 @@ KeySegment ReadSegment(const uint8_t* p, int16_t key, bool v6, int16_t& status) 
 
 int16_t CheckVersion(const uint8_t* fcr, Format format, Layout& layout, std::string& why) {
   if (format == Format::kPre6) {
-    const int v = static_cast<int16_t>(Word(fcr + 0x06));
+    const int v = static_cast<int16_t>(ReadLE16(fcr + 0x06));
     layout.version = static_cast<uint16_t>(v < 0 ? -v : v);
     if (layout.version < 0x0300 || layout.version >= 0x0600)
       return Refuse(why, status::kNotDataFile,
                     "not a genuine 5.x file: its version word is " + Hex4(layout.version));
     return status::kOk;
   }
-  layout.version = Word(fcr + kVersion6);
+  layout.version = ReadLE16(fcr + kVersion6);
   if (layout.version == 0x0600 || layout.version == 0x0610) return status::kOk;
   if (layout.version >= 0x0700)
     return Refuse(why, status::kNotDataFile,
@@ -83,7 +83,7 @@ int16_t CheckVersion(const uint8_t* fcr, Format format, Layout& layout, std::str
 }
 
 int16_t CheckOptions(const uint8_t* fcr, Layout& layout, std::string& why) {
-  const uint16_t flags = layout.fileFlags = Word(fcr + kFileFlags);
+  const uint16_t flags = layout.fileFlags = ReadLE16(fcr + kFileFlags);
   const uint8_t mark = fcr[kVariableMark];
   if (flags & kFlagCompress)
     return Refuse(why, status::kNotDataFile,
@@ -126,7 +126,7 @@ bool ReadKey(const uint8_t* fcr, size_t size, size_t at, int16_t key, bool v6, L
 
 int16_t ReadKeys(const uint8_t* fcr, size_t size, Layout& layout, std::string& why) {
   const bool v6 = layout.format == Format::kV6;
-  const uint16_t keys = Word(fcr + kKeyCount);
+  const uint16_t keys = ReadLE16(fcr + kKeyCount);
   const std::string damaged = "damaged genuine file: ";
   int16_t status = status::kOk;
   if (!v6) {
@@ -139,11 +139,11 @@ int16_t ReadKeys(const uint8_t* fcr, size_t size, Layout& layout, std::string& w
   } else if (keys > 0) {
     if (fcr[kKeyCount6] != keys)
       return Refuse(why, status::kIoError, damaged + "the control record gives two key counts");
-    const size_t table = Word(fcr + kKeyTable6);
+    const size_t table = ReadLE16(fcr + kKeyTable6);
     if (table < kFirstKey5 || table + 2u * keys > size)
       return Refuse(why, status::kIoError, damaged + "its key table lies outside the page");
     for (int16_t k = 0; k < static_cast<int16_t>(keys); ++k) {
-      const size_t at = Word(fcr + table + 2 * k);
+      const size_t at = ReadLE16(fcr + table + 2 * k);
       if (at < kFirstKey5 || !ReadKey(fcr, size, at, k, true, layout, status))
         return Refuse(why, status::kIoError, damaged + "a key definition lies outside the page");
     }
@@ -202,7 +202,7 @@ int16_t ParseControlRecord(const uint8_t* fcr, size_t size, Format format, Layou
   layout.format = format;
   if (format == Format::kNone || size < 512)
     return Refuse(why, status::kNotDataFile, "not a genuine record-manager file");
-  layout.pageSize = Word(fcr + kPageSize);
+  layout.pageSize = ReadLE16(fcr + kPageSize);
   if (layout.pageSize < 512 || layout.pageSize > 4096 || layout.pageSize % 512 != 0)
     return Refuse(
         why, status::kNotDataFile,
@@ -216,12 +216,12 @@ int16_t ParseControlRecord(const uint8_t* fcr, size_t size, Format format, Layou
       return Refuse(why, status::kNotDataFile,
                     "a genuine file with a system key: such records cannot be read");
     layout.firstDeleted = SwappedLong(fcr + kFirstDeleted);
-    if (Word(fcr + kRecovery) == 0xFFFF)
+    if (ReadLE16(fcr + kRecovery) == 0xFFFF)
       layout.warnings.push_back(
           "the file was not closed properly and needs recovery: it may be inconsistent");
   }
-  layout.recordLength = Word(fcr + kRecordLength);
-  layout.physicalLength = Word(fcr + kPhysicalLength);
+  layout.recordLength = ReadLE16(fcr + kRecordLength);
+  layout.physicalLength = ReadLE16(fcr + kPhysicalLength);
   layout.recordCount = SwappedLong(fcr + kRecordCount);
   layout.pageCount = SwappedLong(fcr + kPageCount);
   if (int16_t st = ReadKeys(fcr, layout.pageSize, layout, why)) return st;

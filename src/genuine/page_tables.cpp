@@ -55,16 +55,16 @@ int16_t Reader::ReadPageTable(uint32_t first, uint32_t firstLogical) {
   const bool aValid = a[0] == 'P' && a[1] == 'P', bValid = b[0] == 'P' && b[1] == 'P';
   if (!aValid && !bValid)
     return Damaged("no page allocation table at page " + std::to_string(first));
-  if (aValid && bValid && Long(a + 4) == Long(b + 4) && std::memcmp(a, b, pageSize) != 0)
+  if (aValid && bValid && ReadLE32(a + 4) == ReadLE32(b + 4) && std::memcmp(a, b, pageSize) != 0)
     return Damaged("its page allocation tables at page " + std::to_string(first) +
                    " have the same usage count");
-  const uint8_t* table = !bValid || (aValid && Long(a + 4) >= Long(b + 4)) ? a : b;
+  const uint8_t* table = !bValid || (aValid && ReadLE32(a + 4) >= ReadLE32(b + 4)) ? a : b;
   const uint32_t perTable = spacing - 2;
   for (uint32_t n = 1; n <= perTable; ++n) {
     const uint8_t* e = table + 4 * n + 4;
     const uint8_t type = e[1];
     if (type == 0) continue;  // free, or a shadow copy
-    const uint32_t physical = (static_cast<uint32_t>(e[0]) << 16) | Word(e + 2);
+    const uint32_t physical = (static_cast<uint32_t>(e[0]) << 16) | ReadLE16(e + 2);
     const uint32_t logical = firstLogical + n - 1;
     if (!ValidType(type, layout_.keyCount))
       return Damaged("its page table gives logical page " + std::to_string(logical) +

@@ -108,13 +108,13 @@ int16_t Reader::ReadControlRecord(const uint8_t* head, size_t headSize, Format f
   std::vector<uint8_t> second;
   if (format == Format::kV6 && headSize >= 0x0C) {
     // Two copies: the one with the higher usage count is current.
-    const uint16_t pageSize = Word(head + 0x08);
+    const uint16_t pageSize = ReadLE16(head + 0x08);
     if (pageSize >= 512 && pageSize <= 4096 && headSize >= pageSize && fileSize_ >= 2u * pageSize) {
       second.resize(pageSize);
       if (!ReadAt(pageSize, second.data(), pageSize))
         return Damaged("cannot read its second control record");
       const bool valid = second[0] == 'F' && second[1] == 'C';
-      const uint32_t first = Long(head + 4), other = Long(second.data() + 4);
+      const uint32_t first = ReadLE32(head + 4), other = ReadLE32(second.data() + 4);
       if (valid && other == first && std::memcmp(head, second.data(), pageSize) != 0)
         return Damaged("its two control records have the same usage count");
       if (valid && other > first) {
@@ -124,7 +124,7 @@ int16_t Reader::ReadControlRecord(const uint8_t* head, size_t headSize, Format f
     }
   }
   if (int16_t st = ParseControlRecord(fcr, headSize, format, layout_, message_)) return st;
-  if (format == Format::kV6 && Word(head + 0x08) != layout_.pageSize)
+  if (format == Format::kV6 && ReadLE16(head + 0x08) != layout_.pageSize)
     return Damaged("its two control records give different page sizes");
   physicalPages_ =
       static_cast<uint32_t>(std::min<uint64_t>(fileSize_ / layout_.pageSize, 0xFFFFFFFFu));
@@ -169,7 +169,7 @@ int16_t Reader::ScanPage(uint32_t physical, const uint8_t* page, size_t& nextDel
     const uint8_t* slot = page + 6 + s * size;
     const uint32_t address = base + 6 + s * size;
     if (v6) {
-      if (Word(slot) == 0) continue;  // a free slot
+      if (ReadLE16(slot) == 0) continue;  // a free slot
     } else {
       if (AllZero(slot, size)) continue;  // never held a record
       while (nextDeleted < deleted_.size() && deleted_[nextDeleted] < address) ++nextDeleted;
@@ -209,7 +209,7 @@ int16_t Reader::ReadSlot(uint32_t address) {
   slot_.resize(layout_.physicalLength);
   if (!ReadAt(address, slot_.data(), slot_.size())) return Damaged("cannot read a record");
   const bool free = layout_.format == Format::kV6
-                        ? Word(slot_.data()) == 0
+                        ? ReadLE16(slot_.data()) == 0
                         : AllZero(slot_.data(), slot_.size()) || IsDeleted(address);
   if (free) return Fail(status::kBadRecordAddress, "no record at that address");
   return status::kOk;

@@ -97,8 +97,8 @@ TEST(GenuineReader, VariableRecordsFollowTheirFormulaInKey1Order) {
   std::vector<Record> recs = ScanAll(r);
   ASSERT_EQ(recs.size(), 1024u);
   std::sort(recs.begin(), recs.end(), [](const Record& a, const Record& b) {
-    return Word(reinterpret_cast<const uint8_t*>(a.bytes.data()) + 6) <
-           Word(reinterpret_cast<const uint8_t*>(b.bytes.data()) + 6);
+    return ReadLE16(reinterpret_cast<const uint8_t*>(a.bytes.data()) + 6) <
+           ReadLE16(reinterpret_cast<const uint8_t*>(b.bytes.data()) + 6);
   });
   for (int n = 0; n < 1024; ++n) {
     SCOPED_TRACE(n);
@@ -128,8 +128,8 @@ TEST(GenuineReader, MbbsemuHoldsItsFourRecordsInKey3Order) {
   ASSERT_EQ(r.Open(path), 0) << r.message();
   std::vector<Record> recs = ScanAll(r);
   std::sort(recs.begin(), recs.end(), [](const Record& a, const Record& b) {
-    return Long(reinterpret_cast<const uint8_t*>(a.bytes.data()) + 70) <
-           Long(reinterpret_cast<const uint8_t*>(b.bytes.data()) + 70);
+    return ReadLE32(reinterpret_cast<const uint8_t*>(a.bytes.data()) + 70) <
+           ReadLE32(reinterpret_cast<const uint8_t*>(b.bytes.data()) + 70);
   });
   const std::vector<std::string> expected{
       "00005379736F700000000000000000000000000000000000000000000000000000007"
@@ -193,8 +193,8 @@ TEST(GenuineReader, AccountsMatchEveryCrcInKey0Order) {
   ASSERT_EQ(r.Open(path), 0) << r.message();
   std::vector<Record> recs = ScanAll(r);
   std::sort(recs.begin(), recs.end(), [](const Record& a, const Record& b) {
-    return Word(reinterpret_cast<const uint8_t*>(a.bytes.data())) <
-           Word(reinterpret_cast<const uint8_t*>(b.bytes.data()));
+    return ReadLE16(reinterpret_cast<const uint8_t*>(a.bytes.data())) <
+           ReadLE16(reinterpret_cast<const uint8_t*>(b.bytes.data()));
   });
   std::ifstream crcs(crcPath);
   unsigned key = 0;
@@ -202,7 +202,7 @@ TEST(GenuineReader, AccountsMatchEveryCrcInKey0Order) {
   size_t i = 0;
   for (; crcs >> key >> crc; ++i) {
     ASSERT_LT(i, recs.size());
-    EXPECT_EQ(Word(reinterpret_cast<const uint8_t*>(recs[i].bytes.data())), key);
+    EXPECT_EQ(ReadLE16(reinterpret_cast<const uint8_t*>(recs[i].bytes.data())), key);
     EXPECT_EQ(Crc32Mpeg2(recs[i].bytes), std::stoul(crc, nullptr, 16)) << "key " << key;
   }
   EXPECT_EQ(i, 7639u);

@@ -80,7 +80,7 @@ TEST(GenuineSynthetic, EveryLiveRecordComesBackWhole) {
     ASSERT_EQ(r.Scan([&](uint32_t a, const uint8_t* p) {
       EXPECT_GT(a, previous);  // physical order
       previous = a;
-      found.emplace_back(Long(p), a);
+      found.emplace_back(ReadLE32(p), a);
     }),
               0);
     ASSERT_EQ(found.size(), c.count - deleted.size());

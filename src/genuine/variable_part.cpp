@@ -47,19 +47,19 @@ int16_t Reader::ReadVariable(const uint8_t* slot, Sink& sink) {
     const uint8_t* p = Page(physical);
     if (p == nullptr) return Damaged("cannot read variable page " + std::to_string(physical));
     const bool header = v6 ? p[1] == 'V' && HeaderPageNumber(p) == page : SwappedLong(p) == page;
-    const uint32_t count = Word(p + 0x0A);
+    const uint32_t count = ReadLE16(p + 0x0A);
     const uint32_t tableStart = pageSize - 2 * (count + 1);
     if (!header || 2 * (count + 1) > pageSize - kFragmentsHeader || fragment >= count)
       return Damaged("variable page " + std::to_string(physical) + " does not hold fragment " +
                      std::to_string(fragment));
-    const uint16_t entry = Word(p + pageSize - 2 - 2 * fragment);
+    const uint16_t entry = ReadLE16(p + pageSize - 2 - 2 * fragment);
     const bool linked = v6 || (entry & 0x8000);
     const uint32_t offset = v6 ? entry : entry & 0x7FFFu;
     if (entry == 0xFFFF || offset < kFragmentsHeader || offset >= tableStart)
       return Damaged("variable page " + std::to_string(physical) + " has a bad fragment offset");
     uint32_t end = tableStart;
     for (uint32_t i = 0; i <= count; ++i) {
-      const uint16_t e = Word(p + pageSize - 2 - 2 * i);
+      const uint16_t e = ReadLE16(p + pageSize - 2 - 2 * i);
       const uint32_t other = v6 ? e : e & 0x7FFFu;
       if (e != 0xFFFF && other > offset && other < end) end = other;
     }

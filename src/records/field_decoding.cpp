@@ -10,16 +10,10 @@
 #include "dictionary/data_types.h"
 #include "environment/text_ops.h"
 #include "platform/ascii.h"
+#include "platform/little_endian.h"
 
 namespace hv {
 namespace {
-
-uint64_t ReadLE(const char* bytes, int width) {
-  uint64_t value = 0;
-  for (int i = 0; i < width; ++i)
-    value |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-  return value;
-}
 
 // The value of a numeric field or segment of the given type.
 NumberValue Decode(char type, const char* bytes) {

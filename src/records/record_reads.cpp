@@ -5,6 +5,7 @@
 
 #include "dictionary/record_call.h"
 #include "environment/text_ops.h"
+#include "platform/little_endian.h"
 #include "records/field_decoding.h"
 #include "screen/message_dialog.h"
 
@@ -36,10 +37,7 @@ int16_t QueryPosition(DataRun& run, int16_t slot, int16_t offered, int32_t& posi
              run.model.keyBuffers.at(slot), file.keyNumber);
   const std::string& record = run.model.recordBuffers.at(slot);
   if (status != status::kOk || record.size() < 4) return status;
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i)
-    value |= static_cast<uint32_t>(static_cast<unsigned char>(record[i])) << (8 * i);
-  position = static_cast<int32_t>(value);
+  position = static_cast<int32_t>(ReadLE32(record.data()));
   return status;
 }
 
@@ -98,8 +96,7 @@ void GetDirect(DataRun& run, int16_t& status, int16_t slot, int32_t position) {
   FileDef& file = run.model.fileDefs.at(slot);
   std::string& record = run.model.recordBuffers.at(slot);
   record.assign(static_cast<size_t>(std::max<int16_t>(file.recLen, 4)), ' ');
-  const auto address = static_cast<uint32_t>(position);
-  for (int i = 0; i < 4; ++i) record[i] = static_cast<char>((address >> (8 * i)) & 0xFF);
+  WriteLE32(record.data(), static_cast<uint32_t>(position));
   int16_t length = file.recLen;
   RecordCall(run, Biased(run, op::kGetDirect), status, slot, length, run.model.keyBuffers.at(slot),
              file.keyNumber);

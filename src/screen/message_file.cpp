@@ -1,12 +1,12 @@
 #include "screen/message_file.h"
 
+#include "platform/little_endian.h"
+
 namespace hv {
 namespace {
 
 int16_t Int16At(const std::string& bytes, size_t offset) {
-  const auto lo = static_cast<unsigned char>(bytes[offset]);
-  const auto hi = static_cast<unsigned char>(bytes[offset + 1]);
-  return static_cast<int16_t>(lo | (hi << 8));
+  return static_cast<int16_t>(ReadLE16(bytes.data() + offset));
 }
 
 // Reads record n (from 1) whole; false when it lies outside the file.
@@ -52,7 +52,8 @@ void MessageFile::Close() {
 
 bool MessageFile::Find(int16_t number, int& first, int& next) const {
   const auto u = static_cast<uint16_t>(number);
-  const char bytes[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  char bytes[2];
+  WriteLE16(bytes, u);
   const std::string_view index(index_);
   for (size_t at = index.find(std::string_view(bytes, 2)); at != std::string_view::npos;
        at = index.find(std::string_view(bytes, 2), at + 1)) {

@@ -3,21 +3,18 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/little_endian.h"
 #include "screen/message_file.h"
 
 namespace hv {
 namespace {
 
 void PutInt16(std::string& bytes, size_t offset, int value) {
-  const auto u = static_cast<uint16_t>(value);
-  bytes[offset] = static_cast<char>(u & 0xFF);
-  bytes[offset + 1] = static_cast<char>(u >> 8);
+  WriteLE16(bytes.data() + offset, static_cast<uint16_t>(value));
 }
 
 int Int16At(const std::string& bytes, size_t offset) {
-  const auto lo = static_cast<unsigned char>(bytes[offset]);
-  const auto hi = static_cast<unsigned char>(bytes[offset + 1]);
-  return static_cast<int16_t>(lo | (hi << 8));
+  return static_cast<int16_t>(ReadLE16(bytes.data() + offset));
 }
 
 bool StartsMessage(const std::string& line) { return line.rfind("@@ ", 0) == 0; }

@@ -5,15 +5,14 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/little_endian.h"
+
 namespace hv::genuine {
 namespace {
 
 using Page = std::vector<uint8_t>;
 
-void PutWord(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
+void PutWord(uint8_t* p, uint32_t v) { WriteLE16(p, static_cast<uint16_t>(v)); }
 void PutSwapped(uint8_t* p, uint32_t v) {
   PutWord(p, v >> 16);
   PutWord(p + 2, v & 0xFFFF);
@@ -167,8 +166,8 @@ class Builder {
     while (size > 0) {
       if (varPage_ == 0 || VariableRoom() < 16) varPage_ = (NewPage('V'), pages_.size() - 1);
       Page& p = pages_[varPage_];
-      const uint32_t count = p[0x0A] | (p[0x0B] << 8);
-      const uint32_t start = p[pageSize - 2 - 2 * count] | (p[pageSize - 1 - 2 * count] << 8);
+      const uint32_t count = ReadLE16(p.data() + 0x0A);
+      const uint32_t start = ReadLE16(p.data() + pageSize - 2 - 2 * count);
       const size_t room = VariableRoom() - 4;  // always room for a link
       const size_t take = std::min(size, room);
       const bool more = take < size;
@@ -196,8 +195,8 @@ class Builder {
   size_t VariableRoom() const {
     const Page& p = pages_[varPage_];
     const uint32_t pageSize = spec_.pageSize;
-    const uint32_t count = p[0x0A] | (p[0x0B] << 8);
-    const uint32_t start = p[pageSize - 2 - 2 * count] | (p[pageSize - 1 - 2 * count] << 8);
+    const uint32_t count = ReadLE16(p.data() + 0x0A);
+    const uint32_t start = ReadLE16(p.data() + pageSize - 2 - 2 * count);
     const uint32_t tableStart = pageSize - 2 * (count + 2);
     return tableStart > start ? tableStart - start : 0;
   }

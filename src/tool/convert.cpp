@@ -9,6 +9,7 @@
 #include "engine/record_engine.h"
 #include "genuine/genuine_file.h"
 #include "genuine/reader.h"
+#include "platform/little_endian.h"
 #include "platform/record_codes.h"
 
 namespace hv::tool {
@@ -44,8 +45,7 @@ class Target {
     if (int16_t st = Call(op::kEnd, nullptr, 0, 0)) return st;
     std::string stat(16 + 16 * 256, '\0');
     if (int16_t st = Call(op::kStat, stat.data(), stat.size(), 0)) return st;
-    const auto* p = reinterpret_cast<const uint8_t*>(stat.data());
-    const uint32_t records = p[6] | (p[7] << 8) | (p[8] << 16) | (uint32_t{p[9]} << 24);
+    const uint32_t records = ReadLE32(stat.data() + 6);
     if (records != expected) return status::kIoError;
     open_ = false;
     if (int16_t st = Call(op::kClose, nullptr, 0, 0)) return st;

@@ -1,8 +1,10 @@
 // hvtool dump: a data file's statistics and its records in the order of one
 // key, read-only.
+#include <algorithm>
 #include <ostream>
 
 #include "genuine/genuine_file.h"
+#include "platform/little_endian.h"
 #include "platform/record_codes.h"
 #include "tool/data_commands.h"
 #include "tool/definition.h"
@@ -11,11 +13,10 @@
 namespace hv::tool {
 namespace {
 
+// The number of width bytes at `at`; bytes past the end count as 0.
 uint32_t LE(const std::string& bytes, size_t at, size_t width) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < width && at + i < bytes.size(); ++i)
-    v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-  return v;
+  const size_t held = at < bytes.size() ? std::min(width, bytes.size() - at) : 0;
+  return static_cast<uint32_t>(ReadLE(bytes.data() + at, held));
 }
 
 std::string Hex16(uint32_t v) {

@@ -7,6 +7,7 @@
 #include "dictionary/dictionary_items.h"
 #include "environment/text_ops.h"
 #include "platform/ascii.h"
+#include "platform/little_endian.h"
 #include "screen/number_conversion.h"
 
 namespace hv::tool {
@@ -30,10 +31,6 @@ std::string FieldName(ToolRun& t, int16_t field) {
   return AsciiUpper(TrimText(Trim::kTrailing, t.run.model.fieldDefs.at(kToolSlot, field).name));
 }
 
-void PutLE(char* at, uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 bool PutNumber(ToolRun& t, const FieldDef& f, const ColumnPlan& c, const std::string& text,
                char* at, std::string& error) {
   const bool negative = TrimText(Trim::kLeading, text).starts_with("-");
@@ -51,13 +48,13 @@ bool PutNumber(ToolRun& t, const FieldDef& f, const ColumnPlan& c, const std::st
   }
   switch (f.dataType) {
     case 'I':
-      PutLE(at, static_cast<uint16_t>(i), 2);
+      WriteLE(at, static_cast<uint16_t>(i), 2);
       break;
     case 'L':
-      PutLE(at, static_cast<uint32_t>(l), 4);
+      WriteLE(at, static_cast<uint32_t>(l), 4);
       break;
     case '$':
-      PutLE(at, static_cast<uint64_t>(cur), 8);
+      WriteLE(at, static_cast<uint64_t>(cur), 8);
       break;
     case 'S':
       std::memcpy(at, &s, 4);
