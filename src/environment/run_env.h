@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/build_version.h"
 #include "platform/channels.h"
 #include "platform/platform.h"
 #include "platform/screen_grid.h"
@@ -20,12 +21,12 @@ namespace hv {
 
 // Channel numbers. Slot channels are the file slots themselves (1 and up).
 namespace channel {
-inline constexpr int kPassthru = 90;   // the passthru reader
-inline constexpr int kDriver = 91;     // printer driver and COLORS.DAT
-inline constexpr int kOutput = 92;     // OutputChannel, the output device
-inline constexpr int kExportText = 93; // the text file being exported
+inline constexpr int kPassthru = 90;    // the passthru reader
+inline constexpr int kDriver = 91;      // printer driver and COLORS.DAT
+inline constexpr int kOutput = 92;      // OutputChannel, the output device
+inline constexpr int kExportText = 93;  // the text file being exported
 inline constexpr int kErrorReport = 94;
-inline constexpr int kScratch = 95;    // short-lived files (device tests)
+inline constexpr int kScratch = 95;  // short-lived files (device tests)
 }  // namespace channel
 
 // The seven values received from the calling program and handed back.
@@ -41,8 +42,8 @@ struct HandOver {
 
 // The numbered passthru parameters, F - 20 to L.
 struct PassParams {
-  int16_t first = 0;  // F
-  int16_t last = 0;   // L
+  int16_t first = 0;                // F
+  int16_t last = 0;                 // L
   std::vector<std::string> values;  // values[n - (first - 20)]
   int16_t optionLevel = 0;
 
@@ -57,8 +58,8 @@ struct PassParams {
 // Printer driver codes, settings and the driver's name.
 struct DriverConfig {
   std::string driverName;
-  std::array<std::string, 54> codes;  // DriverCodes 0..53, byte sequences
-  std::array<int16_t, 21> settings{}; // DriverSettings 0..20
+  std::array<std::string, 54> codes;   // DriverCodes 0..53, byte sequences
+  std::array<int16_t, 21> settings{};  // DriverSettings 0..20
 };
 
 // The output device and its selection state.
@@ -67,16 +68,16 @@ struct DeviceState {
   std::string spoolFile;
   int16_t spoolNumber = 0;
   std::string printerName;
-  int lineWidth = 0;               // 255 for printer ports, 0 = unlimited
-  bool selectionOpen = false;      // re-entry guard of the device selection
-  std::string selectedName;        // 50-character copy of the chosen device
+  int lineWidth = 0;           // 255 for printer ports, 0 = unlimited
+  bool selectionOpen = false;  // re-entry guard of the device selection
+  std::string selectedName;    // 50-character copy of the chosen device
 };
 
 // Run-wide values set at start-up.
 struct RunValues {
-  std::string versionText = "Version 6.2.00";
+  std::string versionText = kVersionText;
   std::string programTitle;
-  std::string programPath;          // the running program, for the program information
+  std::string programPath;  // the running program, for the program information
   std::string siteName;
   int16_t lockBias = 0;
   char fieldFillChar = ' ';
@@ -85,11 +86,11 @@ struct RunValues {
   std::string errorLogName = "VOKERROR.DAT";
   std::string messageFilter = std::string(30, ' ');
   std::string errorContext;
-  std::string quitAnswer;           // "Y" once the user asked to quit
+  std::string quitAnswer;  // "Y" once the user asked to quit
   char exportSeparator = '\t';
-  int16_t sharedColourSet = 0;      // the suite's shared colour set number
-  std::string sharedColourFlag;     // and colour flag (never set here)
-  bool sharedBlankZero = false;     // the shared blank-zero switch
+  int16_t sharedColourSet = 0;   // the suite's shared colour set number
+  std::string sharedColourFlag;  // and colour flag (never set here)
+  bool sharedBlankZero = false;  // the shared blank-zero switch
 };
 
 // The six colour roles, loaded from a colour set (DriverCodes 2, 4, 5).
@@ -116,7 +117,7 @@ struct RunEnv {
   DeviceState device;
   RunValues values;
   ColourRoles colours;
-  int16_t currentSet = 0;   // colour set numbers: current and the one before
+  int16_t currentSet = 0;  // colour set numbers: current and the one before
   int16_t previousSet = 0;
 };
 

@@ -1,13 +1,17 @@
 // hvexport: the suite's export program. Started by the menu with no
 // arguments; everything it needs comes from the hand-over values, the
-// passthru file and the files of the suite.
+// passthru file and the files of the suite. --help and --version answer
+// without touching the suite.
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "engine/record_engine.h"
 #include "environment/immediate_end.h"
+#include "export/command_line.h"
 #include "export/fatal_report.h"
 #include "export/startup.h"
 #include "genuine/genuine_file.h"
@@ -15,7 +19,14 @@
 #include "platform/console.h"
 #include "platform/terminal_caps.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const hv::CommandLineAnswer answer =
+      hv::AnswerCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (!answer.runExport) {
+    std::fputs(answer.out.c_str(), stdout);
+    std::fputs(answer.err.c_str(), stderr);
+    return answer.exitStatus;
+  }
   hv::PosixFileSystem files;
   hv::PosixShell shell;
   hv::SystemClock clock;

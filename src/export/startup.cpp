@@ -23,7 +23,7 @@ void StartUp(Run& run) {
   LoadStartupDriver(run);
 
   run.values.programTitle = run.handOver.programTitle;
-  run.values.versionText = "Version 6.2.00";
+  run.values.versionText = kVersionText;
 
   CreateModel(run.model, kMaxFileSlot);
 

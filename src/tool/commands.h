@@ -12,4 +12,7 @@ void AddDataCommands(CLI::App& app, int& exitCode);    // create, load, dump
 void AddDemoCommand(CLI::App& app, int& exitCode);     // demo
 void AddConvertCommand(CLI::App& app, int& exitCode);  // convert
 
+// The --passthru option of a command that reads a dictionary.
+void AddPassthruOption(CLI::App& command, std::string& passthru);
+
 }  // namespace hv::tool

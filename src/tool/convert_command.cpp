@@ -16,10 +16,14 @@ void AddConvertCommand(CLI::App& app, int& exitCode) {
   cmd->add_option("SRC", *source, "The genuine file")->required();
   cmd->add_option("DST", *destination, "The engine file to write")->required();
   cmd->add_flag("--replace", *replace, "Replace DST when it exists");
+  cmd->footer(
+      "Examples:\n"
+      "  hvtool convert OLD/PROPERTY.DAT DATA/PROPERTY.DAT\n"
+      "  hvtool convert OLD/METERS.DAT DATA/METERS.DAT --replace");
   cmd->callback([source, destination, replace, &exitCode] {
     const ConvertOutcome out = ConvertGenuineFile(*source, *destination, *replace);
     if (!out.done) {
-      std::cerr << "hvtool convert: " << out.message << "\n";
+      std::cerr << "hvtool: convert: " << out.message << "\n";
       exitCode = 1;
       return;
     }

@@ -12,17 +12,17 @@
 namespace hv::tool {
 
 int RunCreate(const std::string& dict, const std::string& name, const std::string& file,
-              int recordLength, std::ostream& out, std::ostream& err) {
+              int recordLength, std::ostream& out, std::ostream& err, const std::string& passthru) {
   ToolRun t;
   std::string error;
-  if (!UsablePath(file, error) || !ReadDefinition(t, dict, name, error)) {
-    err << "hvtool create: " << error << "\n";
+  if (!UsablePath(file, error) || !ReadDefinition(t, dict, name, error, passthru)) {
+    err << "hvtool: create: " << error << "\n";
     return 1;
   }
   const int16_t status =
       CreateFile(t, file, CreateStructure(t, static_cast<int16_t>(recordLength)));
   if (status != status::kOk) {
-    err << "hvtool create: " << file << " could not be created (status " << status
+    err << "hvtool: create: " << file << " could not be created (status " << status
         << (status == status::kFileExists ? ": the file exists" : "") << ")\n";
     return 1;
   }
@@ -30,9 +30,15 @@ int RunCreate(const std::string& dict, const std::string& name, const std::strin
   return 0;
 }
 
+void AddPassthruOption(CLI::App& command, std::string& passthru) {
+  command.add_option("--passthru", passthru,
+                     "The suite's passthru file, for passthru length references (default: "
+                     "HVPASS in the dictionary's directory, when it is there)");
+}
+
 void AddDataCommands(CLI::App& app, int& exitCode) {
   struct Options {
-    std::string dict, name, file, format = "tsv", input;
+    std::string dict, name, file, format = "tsv", input, passthru;
     int recordLength = 0;
     int key = 0;
     bool hex = false;
@@ -46,8 +52,14 @@ void AddDataCommands(CLI::App& app, int& exitCode) {
   create->add_option("FILE", o->file, "The data file to create")->required();
   create->add_option("--record-length", o->recordLength, "Record length instead of the defined one")
       ->check(recordLengthCheck);
+  AddPassthruOption(*create, o->passthru);
+  create->footer(
+      "Examples:\n"
+      "  hvtool create HV6CRET.FYL PROPERTY DATA/PROPERTY.DAT\n"
+      "  hvtool create HV6CRET.FYL METERS /tmp/METERS.DAT --record-length 120");
   create->callback([o, &exitCode] {
-    exitCode = RunCreate(o->dict, o->name, o->file, o->recordLength, std::cout, std::cerr);
+    exitCode =
+        RunCreate(o->dict, o->name, o->file, o->recordLength, std::cout, std::cerr, o->passthru);
   });
 
   CLI::App* load = app.add_subcommand("load", "Insert records into a data file (all or nothing)");
@@ -59,20 +71,27 @@ void AddDataCommands(CLI::App& app, int& exitCode) {
       ->check(CLI::IsMember({"tsv", "hex"}));
   load->add_option("--record-length", o->recordLength, "Record length of a file to be created")
       ->check(recordLengthCheck);
+  AddPassthruOption(*load, o->passthru);
+  load->footer(
+      "Examples:\n"
+      "  hvtool load HV6CRET.FYL PROPERTY DATA/PROPERTY.DAT PROPERTY.TXT\n"
+      "  printf '00 01 02 ...\\n' | hvtool load HV6CRET.FYL RATECLS X.DAT --format hex\n"
+      "A number must read completely (\"12abc\" is refused), a date must be a\n"
+      "date of the calendar; the first bad line is named and nothing is loaded.");
   load->callback([o, &exitCode] {
     if (o->input.empty()) {
       exitCode = RunLoad(o->dict, o->name, o->file, o->format, o->recordLength, std::cin,
-                         "standard input", std::cout, std::cerr);
+                         "standard input", std::cout, std::cerr, o->passthru);
       return;
     }
     std::ifstream in(o->input, std::ios::binary);
     if (!in) {
-      std::cerr << "hvtool load: cannot read " << o->input << "\n";
+      std::cerr << "hvtool: load: cannot read " << o->input << "\n";
       exitCode = 1;
       return;
     }
     exitCode = RunLoad(o->dict, o->name, o->file, o->format, o->recordLength, in, o->input,
-                       std::cout, std::cerr);
+                       std::cout, std::cerr, o->passthru);
   });
 
   CLI::App* dump = app.add_subcommand("dump", "Show a data file's statistics and records");

@@ -10,16 +10,19 @@
 namespace hv::tool {
 
 // An empty data file FILE from definition NAME of dictionary DICT.
-// recordLength 0: the defined record length.
+// recordLength 0: the defined record length. passthru: the suite's passthru
+// file (empty: HVPASS beside the dictionary, when it is there).
 int RunCreate(const std::string& dict, const std::string& name, const std::string& file,
-              int recordLength, std::ostream& out, std::ostream& err);
+              int recordLength, std::ostream& out, std::ostream& err,
+              const std::string& passthru = "");
 
 // Inserts the records of input (named inputName in messages) into FILE,
 // creating it when missing. format "tsv" (the export's text) or "hex". All
 // or nothing: on a bad line FILE is left as it was.
 int RunLoad(const std::string& dict, const std::string& name, const std::string& file,
             const std::string& format, int recordLength, std::istream& input,
-            const std::string& inputName, std::ostream& out, std::ostream& err);
+            const std::string& inputName, std::ostream& out, std::ostream& err,
+            const std::string& passthru = "");
 
 // The statistics of FILE and its records in the order of key keyNumber,
 // printable or in hexadecimal.

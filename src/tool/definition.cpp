@@ -3,19 +3,54 @@
 #include "dictionary/dictionary_items.h"
 #include "dictionary/dictionary_reader.h"
 #include "dictionary/record_call.h"
+#include "environment/immediate_end.h"
+#include "environment/passthru.h"
 #include "platform/record_codes.h"
 
 namespace hv::tool {
 
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool ReadSuitePassthru(ToolRun& t, const std::string& dictionary, const std::string& passthru,
+                       std::string& error) {
+  std::string file = passthru;
+  if (file.empty()) {
+    file = DirectoryOf(dictionary) + kPassthruFileName;
+    if (!t.files.Exists(file)) return true;
+  } else if (!t.files.Exists(file)) {
+    error = "passthru file " + file + " not found";
+    return false;
+  }
+  try {
+    int16_t status = 0;
+    int16_t last = 0;
+    ReadPassthru(t.run, status, file, last);
+  } catch (const ImmediateEnd& end) {
+    error.clear();
+    for (const auto& line : end.lines()) {
+      std::string text = line;
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+      if (!text.empty()) error += (error.empty() ? "" : " ") + text;
+    }
+    return false;
+  }
+  return true;
+}
+
 bool ReadDefinition(ToolRun& t, const std::string& dictionary, const std::string& name,
-                    std::string& error) {
+                    std::string& error, const std::string& passthru) {
   if (!t.files.Exists(dictionary)) {
     error = "dictionary " + dictionary + " not found";
     return false;
   }
+  if (!ReadSuitePassthru(t, dictionary, passthru, error)) return false;
   // The suite's message file beside the dictionary, when there is one, gives
   // the program's own texts of the messages on standard error.
-  const std::string messages = dictionary.substr(0, dictionary.rfind('/') + 1) + "HVHELP.DAT";
+  const std::string messages = DirectoryOf(dictionary) + "HVHELP.DAT";
   if (t.files.Exists(messages)) t.run.msg.helpFileName = messages;
   t.run.model.fileDefs.at(kToolSlot).keyNumber = 0;
   int16_t flag = 0;

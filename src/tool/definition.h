@@ -10,10 +10,21 @@
 
 namespace hv::tool {
 
-// Reads definition `name` of the dictionary into the tool's slot (key 0).
-// On failure `error` says why.
+// Reads the suite's passthru file into the run, so that a definition's
+// passthru length references resolve as they do in the export: `passthru`
+// when given (it must be there), else HVPASS in the dictionary's directory
+// when it is there (none is fine). On failure `error` says why.
+bool ReadSuitePassthru(ToolRun& t, const std::string& dictionary, const std::string& passthru,
+                       std::string& error);
+
+// Reads definition `name` of the dictionary into the tool's slot (key 0),
+// after the passthru file (see ReadSuitePassthru). On failure `error` says
+// why.
 bool ReadDefinition(ToolRun& t, const std::string& dictionary, const std::string& name,
-                    std::string& error);
+                    std::string& error, const std::string& passthru = "");
+
+// The directory part of a path with its closing "/" ("" for a bare name).
+std::string DirectoryOf(const std::string& path);
 
 // The create structure of the slot, with the record length replaced when
 // recordLength is above 0.

@@ -32,6 +32,11 @@ void AddDemoCommand(CLI::App& app, int& exitCode) {
   demo->add_option("--only", options->only,
                    "Make only this data file (a base name such as HVDETAIL; repeatable)")
       ->check(CLI::IsMember(names));
+  demo->footer(
+      "Examples:\n"
+      "  hvtool demo suite                       1000 records in every data file\n"
+      "  hvtool demo suite --records 50 --seed 7\n"
+      "  hvtool demo suite --only HVDETAIL --records 100000");
   demo->callback([options, &exitCode] {
     int64_t files = 0;
     auto onFile = [&](const DemoFileDone& done) {
@@ -47,7 +52,7 @@ void AddDemoCommand(CLI::App& app, int& exitCode) {
       error = e.what();
     }
     if (!ok) {
-      std::cerr << "hvtool demo: " << error << "\n";
+      std::cerr << "hvtool: demo: " << error << "\n";
       exitCode = 1;
       return;
     }

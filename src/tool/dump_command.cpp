@@ -54,11 +54,11 @@ int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out,
   ToolRun t;
   std::string error;
   if (!UsablePath(file, error)) {
-    err << "hvtool dump: " << error << "\n";
+    err << "hvtool: dump: " << error << "\n";
     return 1;
   }
   if (!t.files.Exists(file)) {
-    err << "hvtool dump: " << file << " not found\n";
+    err << "hvtool: dump: " << file << " not found\n";
     return 1;
   }
   constexpr size_t kBuffer = 65535;
@@ -66,11 +66,11 @@ int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out,
   std::string stat;
   if (status == status::kOk) status = StatFile(t, stat);
   if (status != status::kOk) {
-    err << "hvtool dump: " << file << " cannot be read (status " << status << ")\n";
+    err << "hvtool: dump: " << file << " cannot be read (status " << status << ")\n";
     // A genuine record-manager file says why it is refused.
     std::string why;
     if (genuine::DescribeGenuineFile(file, why) != 0 && why != "not a genuine record-manager file")
-      err << "hvtool dump: " << why << "\n";
+      err << "hvtool: dump: " << why << "\n";
     CloseFile(t);
     return 1;
   }
@@ -89,7 +89,7 @@ int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out,
   }
   CloseFile(t);
   if (status != status::kEndOfFile) {
-    err << "hvtool dump: reading " << file << " by key " << keyNumber << " failed (status "
+    err << "hvtool: dump: reading " << file << " by key " << keyNumber << " failed (status "
         << status << ")\n";
     return 1;
   }

@@ -1,21 +1,80 @@
 // hvtool: the companion for the people who run and test the suite.
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
 
+#include "platform/build_version.h"
 #include "tool/commands.h"
 
+namespace {
+
+// Gives every command of the tree a --version of its own.
+void AddVersionFlags(CLI::App& app, const std::string& version) {
+  app.set_version_flag("--version", version, "Show the version and the build's commit");
+  for (CLI::App* sub : app.get_subcommands({})) AddVersionFlags(*sub, version);
+}
+
+// The subcommand a word names at this level of the tree, or null.
+CLI::App* NamedSubcommand(CLI::App& app, const std::string& word) {
+  for (CLI::App* sub : app.get_subcommands({}))
+    if (sub->check_name(word)) return sub;
+  return nullptr;
+}
+
+// An argument where a subcommand belongs that names none: "unknown
+// subcommand" rather than CLI11's list of unexpected arguments. Returns the
+// error line, or empty when the words are fine as far as this goes.
+std::string UnknownSubcommand(CLI::App& app, int argc, char** argv) {
+  CLI::App* level = &app;
+  std::string path = "hvtool";
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.starts_with("-")) return "";
+    CLI::App* sub = NamedSubcommand(*level, word);
+    if (sub == nullptr)
+      return "unknown subcommand \"" + word + "\" (\"" + path + " --help\" lists them)";
+    path += " " + word;
+    if (sub->get_subcommands({}).empty()) return "";
+    level = sub;
+  }
+  return "";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  CLI::App app{"hvtool: make, load, inspect and convert the suite's files"};
+  CLI::App app{"hvtool: make, load, inspect, convert and export the suite's files", "hvtool"};
   app.require_subcommand(1);
+  app.footer(
+      "Examples:\n"
+      "  hvtool demo suite --records 1000       a sample suite in suite/\n"
+      "  hvtool tables suite/HV6CRET.FYL        the definitions of a dictionary\n"
+      "  hvtool export suite/DATA --format csv  every data file as CSV beside it\n"
+      "Run \"hvtool SUBCOMMAND --help\" for a subcommand's options and examples.");
   int exitCode = 0;
   hv::tool::AddMsgCommands(app, exitCode);
   hv::tool::AddDataCommands(app, exitCode);
   hv::tool::AddDemoCommand(app, exitCode);
   hv::tool::AddConvertCommand(app, exitCode);
+  AddVersionFlags(
+      app, std::string("hvtool ") + hv::kVersionText + " (commit " + hv::BuildCommit() + ")");
+  const std::string unknown = UnknownSubcommand(app, argc, argv);
+  if (!unknown.empty()) {
+    std::fprintf(stderr, "hvtool: %s\n", unknown.c_str());
+    return 2;
+  }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    const int rc = app.exit(e);
-    return rc == 0 ? 0 : 2;
+    std::fprintf(stderr, "hvtool: %s\n", e.what());
+    std::fprintf(stderr, "Run \"hvtool --help\" or \"hvtool SUBCOMMAND --help\" for more.\n");
+    return 2;
   }
   return exitCode;
 }

@@ -114,14 +114,16 @@ bool Insert(ToolRun& t, const std::vector<InputRecord>& records, std::string& er
 
 int RunLoad(const std::string& dict, const std::string& name, const std::string& file,
             const std::string& format, int recordLength, std::istream& input,
-            const std::string& inputName, std::ostream& out, std::ostream& err) {
+            const std::string& inputName, std::ostream& out, std::ostream& err,
+            const std::string& passthru) {
   ToolRun t;
   std::string error;
   auto fail = [&](const std::string& why) {
-    err << "hvtool load: " << why << "\n";
+    err << "hvtool: load: " << why << "\n";
     return 1;
   };
-  if (!UsablePath(file, error) || !ReadDefinition(t, dict, name, error)) return fail(error);
+  if (!UsablePath(file, error) || !ReadDefinition(t, dict, name, error, passthru))
+    return fail(error);
   const FileDef& def = t.run.model.fileDefs.at(kToolSlot);
   size_t length = static_cast<size_t>(recordLength > 0 ? recordLength : def.definedRecLen);
   const bool existed = t.files.Exists(file);

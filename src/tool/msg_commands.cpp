@@ -29,18 +29,18 @@ int RunMsgBuild(const std::string& source, const std::string& outFile, std::ostr
   std::string text, bytes, error;
   std::vector<MessageText> messages;
   if (!ReadWhole(source, text)) {
-    err << "hvtool msg build: cannot read " << source << "\n";
+    err << "hvtool: msg build: cannot read " << source << "\n";
     return 1;
   }
   if (!ParseMessageSource(text, messages, error) || !BuildMessageFile(messages, bytes, error)) {
-    err << "hvtool msg build: " << source << ": " << error << "\n";
+    err << "hvtool: msg build: " << source << ": " << error << "\n";
     return 1;
   }
   std::ofstream file(outFile, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   file.close();
   if (!file) {
-    err << "hvtool msg build: cannot write " << outFile << "\n";
+    err << "hvtool: msg build: cannot write " << outFile << "\n";
     return 1;
   }
   out << "built " << outFile << ": " << messages.size() << " messages\n";
@@ -51,11 +51,11 @@ int RunMsgDump(const std::string& file, std::ostream& out, std::ostream& err) {
   std::string bytes, source, error;
   std::vector<MessageText> messages;
   if (!ReadWhole(file, bytes)) {
-    err << "hvtool msg dump: cannot read " << file << "\n";
+    err << "hvtool: msg dump: cannot read " << file << "\n";
     return 1;
   }
   if (!ReadMessageFile(bytes, messages, error) || !FormatMessageSource(messages, source, error)) {
-    err << "hvtool msg dump: " << file << ": " << error << "\n";
+    err << "hvtool: msg dump: " << file << ": " << error << "\n";
     return 1;
   }
   out << source;
@@ -69,6 +69,10 @@ void AddMsgCommands(CLI::App& app, int& exitCode) {
   auto o = std::make_shared<Options>();
   CLI::App* msg = app.add_subcommand("msg", "Build a message file from its text, or dump one");
   msg->require_subcommand(1);
+  msg->footer(
+      "Examples:\n"
+      "  hvtool msg build messages.txt HVHELP.DAT\n"
+      "  hvtool msg dump HVHELP.DAT");
 
   CLI::App* build = msg->add_subcommand(
       "build",
@@ -77,12 +81,14 @@ void AddMsgCommands(CLI::App& app, int& exitCode) {
       "the first \"@@ \" line is ignored");
   build->add_option("SOURCE", o->source, "The text source")->required();
   build->add_option("OUT", o->out, "The message file to write")->required();
+  build->footer("Example:\n  hvtool msg build messages.txt HVHELP.DAT");
   build->callback(
       [o, &exitCode] { exitCode = RunMsgBuild(o->source, o->out, std::cout, std::cerr); });
 
   CLI::App* dump =
       msg->add_subcommand("dump", "Write a message file's text source to standard output");
   dump->add_option("FILE", o->file, "The message file")->required();
+  dump->footer("Example:\n  hvtool msg dump HVHELP.DAT > messages.txt");
   dump->callback([o, &exitCode] { exitCode = RunMsgDump(o->file, std::cout, std::cerr); });
 }
 

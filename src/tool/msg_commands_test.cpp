@@ -34,17 +34,17 @@ TEST(MsgCommands, FaultsNameTheFileAndLineAndWriteNothing) {
   const std::string source = dir.Write("m.txt", "@@ 1\nok\n@@ one\n");
   std::ostringstream out, err;
   EXPECT_EQ(RunMsgBuild(source, dir.path() + "A.DAT", out, err), 1);
-  EXPECT_EQ(err.str(), "hvtool msg build: " + source +
+  EXPECT_EQ(err.str(), "hvtool: msg build: " + source +
                            ": line 3: \"@@ \" must be followed by a message number from 1 to "
                            "32767\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "A.DAT"));
   err.str("");
   EXPECT_EQ(RunMsgBuild(dir.path() + "none.txt", dir.path() + "A.DAT", out, err), 1);
-  EXPECT_EQ(err.str(), "hvtool msg build: cannot read " + dir.path() + "none.txt\n");
+  EXPECT_EQ(err.str(), "hvtool: msg build: cannot read " + dir.path() + "none.txt\n");
   err.str("");
   EXPECT_EQ(RunMsgDump(dir.Write("X.DAT", std::string(85, '\0')), out, err), 1);
   EXPECT_EQ(err.str(),
-            "hvtool msg dump: " + dir.path() + "X.DAT: not a message file: its index size is 0\n");
+            "hvtool: msg dump: " + dir.path() + "X.DAT: not a message file: its index size is 0\n");
 }
 
 }  // namespace
