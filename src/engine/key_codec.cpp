@@ -124,12 +124,13 @@ bool SegmentValid(const KeySegment& segment) {
 }
 
 bool IsNullKey(const KeyDef& key, const char* record) {
+  constexpr uint16_t kNullFlags = keyflag::kNullKey | keyflag::kAnySegmentNull;
   bool any = false;
   bool all = true;
   bool anySegmentRule = false;
   bool flagged = false;
   for (const KeySegment& seg : key.segments) {
-    if (!(seg.flags & keyflag::kNullKey)) continue;
+    if (!(seg.flags & kNullFlags)) continue;
     flagged = true;
     anySegmentRule = anySegmentRule || (seg.flags & keyflag::kAnySegmentNull);
     const bool isNull = SegmentIsNull(seg, record);

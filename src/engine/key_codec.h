@@ -22,12 +22,12 @@ namespace keyflag {
 inline constexpr uint16_t kDuplicates = 0x0001;       // several records may share a key value
 inline constexpr uint16_t kModifiable = 0x0002;       // kept, no effect here
 inline constexpr uint16_t kBinary = 0x0004;           // unsigned binary (without kExtendedType)
-inline constexpr uint16_t kNullKey = 0x0008;          // records with a null segment are left out
+inline constexpr uint16_t kNullKey = 0x0008;          // null key: all segments null leaves it out
 inline constexpr uint16_t kSegmented = 0x0010;        // the next segment belongs to the same key
 inline constexpr uint16_t kAltCollating = 0x0020;     // strings compare through a 256-byte table
 inline constexpr uint16_t kDescending = 0x0040;       // the segment sorts from high to low
 inline constexpr uint16_t kExtendedType = 0x0100;     // the extended type byte counts
-inline constexpr uint16_t kAnySegmentNull = 0x0200;   // with kNullKey: one null segment suffices
+inline constexpr uint16_t kAnySegmentNull = 0x0200;   // null key: one null segment leaves it out
 inline constexpr uint16_t kCaseInsensitive = 0x0400;  // strings compare with a-z as A-Z
 }  // namespace keyflag
 
@@ -70,9 +70,13 @@ SegmentKind KindOf(const KeySegment& segment);
 // 2, 4 or 8 bytes, floats of 4 or 8, a length above 0...).
 bool SegmentValid(const KeySegment& segment);
 
-// True when the record is left out of the key: the key has null segments
-// (kNullKey) and every one of them holds only its null value (or, with
-// kAnySegmentNull, at least one does). The record must cover every segment.
+// True when the record is left out of the key. The segments that carry a
+// null flag (kNullKey, kAnySegmentNull or both) are the key's null
+// segments; a segment is null when every byte of it is its null value. With
+// kAnySegmentNull on any of them one null segment leaves the record out
+// (and so covers kNullKey's case too); with kNullKey alone all of them must
+// be null. A key without null segments holds every record. The record must
+// cover every segment.
 bool IsNullKey(const KeyDef& key, const char* record);
 
 // Writes the order-preserving bytes of the key of `record` into out (which

@@ -44,11 +44,12 @@ struct KeySegment {
 inline constexpr uint16_t kKeyDuplicates = 0x0001;
 inline constexpr uint16_t kKeyModifiable = 0x0002;
 inline constexpr uint16_t kKeyBinary = 0x0004;
-inline constexpr uint16_t kKeyNull = 0x0008;
+inline constexpr uint16_t kKeyNull = 0x0008;  // null key: all segments null
 inline constexpr uint16_t kKeySegmented = 0x0010;
 inline constexpr uint16_t kKeyAlternate = 0x0020;  // uses a collating sequence
 inline constexpr uint16_t kKeyDescending = 0x0040;
 inline constexpr uint16_t kKeyExtended = 0x0100;  // the extended type byte counts
+inline constexpr uint16_t kKeyNullAny = 0x0200;   // null key: any segment null
 inline constexpr uint16_t kKeyNoCase = 0x0400;
 
 // A collating sequence stored in the file.

@@ -119,5 +119,56 @@ TEST_F(ToolTest, HexRecordsMustHaveTheRecordLength) {
       << err.str();
 }
 
+// Key 0 of ZONES is null on any segment (area, then district, both blank
+// when null); key 1, the name, holds every record.
+const char* const kZones =
+    "DEFINE FILE NAME: ZONES\r\n"
+    "DEFINE PAGE SIZE: 1024\r\n"
+    "DEFINE NUMBER OF FIELDS: 2\r\n"
+    "DEFINE FIELD(0): Area; 2; AREA(0); C; C; ; 1\r\n"
+    "DEFINE FIELD(1): District; 2; DISTRICT(0); C; C; ; 2\r\n"
+    "DEFINE FIELD(2): Name; 6; NAME(1); C; C; ; 3\r\n"
+    "DEFINE KEY(0)\r\n"
+    "DEFINE KEY SEGMENT(Area): 1000010001; 32;\r\n"
+    "DEFINE KEY SEGMENT(District): 1000000001; 32;\r\n"
+    "DEFINE KEY(1)\r\n"
+    "DEFINE KEY SEGMENT(Name): 0; 0;\r\n";
+
+std::string HexLine(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string line;
+  for (unsigned char c : bytes) {
+    if (!line.empty()) line += ' ';
+    line += kDigits[c >> 4];
+    line += kDigits[c & 15];
+  }
+  return line + "\n";
+}
+
+TEST_F(ToolTest, ACreatedKeyNullOnAnySegmentLeavesOutTheRecordsWithOneBlankSegment) {
+  dict = dir.Write("ZONES.FYL", kZones);
+  file = dir.path() + "ZONES.DAT";
+  ASSERT_EQ(RunCreate(dict, "ZONES", file, 0, out, err), 0) << err.str();
+  const std::string records[] = {"AB01ALPHA ", "  02BRAVO ", "CD  CHARLY", "    DELTA ",
+                                 "AB03ECHO  "};
+  std::string hex;
+  for (const std::string& r : records) hex += HexLine(r);
+  std::istringstream in(hex);
+  ASSERT_EQ(RunLoad(dict, "ZONES", file, "hex", 0, in, "in.txt", out, err), 0) << err.str();
+  const std::string dump = Dump(0, false);
+  EXPECT_NE(dump.find("5 records"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("key 0 segment 0: position 1, length 2, flags 0x0211, type 0, null 32, 2 "
+                      "unique values"),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("key 1 segment 0: position 5, length 6, flags 0x0000, type 0, null 0, 5 "
+                      "unique values"),
+            std::string::npos)
+      << dump;
+  EXPECT_EQ(Records(dump), "AB01ALPHA \nAB03ECHO  \n");
+  EXPECT_EQ(Records(Dump(1, false)),
+            "AB01ALPHA \n  02BRAVO \nCD  CHARLY\n    DELTA \nAB03ECHO  \n");
+}
+
 }  // namespace
 }  // namespace hv::tool

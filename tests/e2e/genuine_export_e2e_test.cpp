@@ -1,8 +1,9 @@
 // End-to-end runs of the built hvexport (headless) on genuine record-manager
 // files: VARIABLE.DAT and MBBSEMU.DAT of the shared fixtures, copied into a
 // suite's data directory under known names and described by a small
-// dictionary each. The text files are compared byte for byte with what the
-// fixtures are known to hold.
+// dictionary each, and a genuine file written here whose key 0 is null on
+// any segment. The text files are compared byte for byte with what the
+// files are known to hold.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -13,6 +14,7 @@
 #include <iterator>
 
 #include "testing/genuine_fixtures.h"
+#include "testing/synthetic_genuine_file.h"
 #include "testing/test_suite.h"
 
 namespace hv {
@@ -50,7 +52,19 @@ const char* const kDictionary =
     "DEFINE KEY(2) Text\r\n"
     "DEFINE KEY SEGMENT(Text): 0; 0;\r\n"
     "DEFINE KEY(3) Id\r\n"
-    "DEFINE KEY SEGMENT(Id): 0; 0;\r\n";
+    "DEFINE KEY SEGMENT(Id): 0; 0;\r\n"
+    "METERS: a genuine file whose key 0 (area, then district) is null on any\r\n"
+    "segment. The dictionary gives the key no flags: the file's own decide.\r\n"
+    "DEFINE FILE NAME: METERS\r\n"
+    "DEFINE FILE PATH: 6\r\n"
+    "DEFINE PAGE SIZE: 512\r\n"
+    "DEFINE NUMBER OF FIELDS: 2\r\n"
+    "DEFINE FIELD(0): Area; 2; AREA(0); C; C; ; 1\r\n"
+    "DEFINE FIELD(1): District; 2; DISTRICT(1); C; C; ; 2\r\n"
+    "DEFINE FIELD(2): Number; 4; NUMBER(0); L; N; 0; 3\r\n"
+    "DEFINE KEY(0) Area\r\n"
+    "DEFINE KEY SEGMENT(Area): 0; 0;\r\n"
+    "DEFINE KEY SEGMENT(District): 0; 0;\r\n";
 
 // Record n of VARIABLE.DAT: 0xDEADBEEF, n mod 64, n. In key 0's order the
 // groups come one after another, each in physical order, which is n's.
@@ -80,6 +94,32 @@ std::string MbbsemuText() {
          "\t3\t\r\n"
          "0\t" +
          zstring("Sysop") + "\t  -615634567\t" + zstring("stringValue") + "\t4\t\r\n";
+}
+
+// METERS.DAT, 6.x: area (2 bytes), district (2 bytes), number (4 bytes);
+// key 0 is area then district, each null when blank, flagged null on any
+// segment (0x0200) with duplicates. Records 2, 3 and 4 have a blank segment.
+void WriteMeters(const std::string& path) {
+  using namespace genuine;
+  SyntheticFile spec;
+  spec.format = Format::kV6;
+  spec.pageSize = 512;
+  spec.recordLength = 8;
+  for (uint16_t s = 0; s < 2; ++s) {
+    KeySegment seg;
+    seg.offset = static_cast<uint16_t>(2 * s);
+    seg.length = 2;
+    seg.flags = static_cast<uint16_t>(kKeyNullAny | kKeyDuplicates | (s == 0 ? kKeySegmented : 0));
+    seg.nullValue = ' ';
+    seg.distinctValues = 3;
+    spec.segments.push_back(seg);
+  }
+  WriteSyntheticFile(path, spec, 6, [](size_t i, std::string& out) {
+    static const char* const kKeys[] = {"N1D1", "  D2", "S1  ", "    ", "E1D1", "N1D0"};
+    out = kKeys[i];
+    const int32_t number = static_cast<int32_t>(i) + 1;
+    out.append(reinterpret_cast<const char*>(&number), 4);
+  });
 }
 
 struct GenuineExport : ::testing::Test {
@@ -131,6 +171,21 @@ TEST_F(GenuineExport, FixedRecordsExportByteForByte) {
   // Reading leaves the genuine file as it was.
   std::ifstream in(fixture, std::ios::binary);
   EXPECT_EQ(suite.Read("DATA/CUSTOMER.DAT"), std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+TEST_F(GenuineExport, AKeyNullOnAnySegmentLeavesOutTheRecordsWithABlankSegment) {
+  WriteMeters(suite.dataDir() + "METERS.DAT");
+  Run();
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(suite.Read("DATA/METERS.TXT"),
+            "AREA\tDISTRICT\tNUMBER\t\r\n"
+            "E1\tD1\t5\t\r\n"
+            "N1\tD0\t6\t\r\n"
+            "N1\tD1\t1\t\r\n");
+  EXPECT_TRUE(
+      Has("DATA/METERS.DAT: 6 records, 3 lines written to DATA/METERS.TXT, 3 records not "
+          "in key 0 (a null key value leaves a record out)"))
+      << err;
 }
 
 }  // namespace
