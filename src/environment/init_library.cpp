@@ -60,8 +60,12 @@ void TakeDefaultDevice(RunEnv& run) {
   }
   const std::string& driver = items[2];
   if (!driver.empty() && AsciiUpper(driver) != kDefaultDriverName && run.os.files.Exists(driver)) {
+    // A driver that cannot be read leaves the start-up driver in force, its
+    // name included: that is the name handed to the next program.
+    const DriverConfig inForce = run.driver;
     int16_t error = 0;
     LoadPrinterDriver(run, driver, error);
+    if (error != 0) run.driver = inForce;
   }
 }
 

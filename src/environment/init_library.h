@@ -19,6 +19,9 @@ inline constexpr const char* kSiteNameVariable = "HV_SITE_NAME";
 // VOKDEVICE, else from the default device list (passthru parameter -11:
 // "device;driver"), else "LPT1:". A WinSpool name as device takes its
 // printer name from the list of that spool printer (parameter -10 - n).
+// The default list's driver, when it names an existing file other than
+// PCODE, is loaded; one that cannot be read (with a beep) leaves the driver
+// of the start-up in force, codes and name alike.
 // Failures (a passthru parameter outside the list, a device that cannot be
 // opened) are raised as FatalError.
 void InitLibrary(RunEnv& run);

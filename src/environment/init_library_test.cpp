@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "environment/codes.h"
 #include "platform/errors.h"
 #include "testing/fakes.h"
@@ -120,6 +123,39 @@ TEST(InitLibrary, MissingDriverOfTheDefaultListIsPassedOver) {
   InitLibrary(r.run);
   EXPECT_EQ(r.run.driver.driverName, "PCODE");
   EXPECT_EQ(r.tp.speaker.beeps, 0);
+}
+
+TEST(InitLibrary, DriverOfTheDefaultListThatFailsToLoadLeavesTheStartupDriverInForce) {
+  struct Case {
+    const char* what;
+    std::function<void(testing::TempDir&)> make;
+  };
+  const std::string whole = Driver('L');
+  const Case cases[] = {
+      {"truncated inside the codes",
+       [&](testing::TempDir& d) { d.Write("LASER1", whole.substr(0, whole.find("0\r\n0\r\n"))); }},
+      {"a number that is not one",
+       [&](testing::TempDir& d) { d.Write("LASER1", "\"driver\"\r\n1,76\r\nx,y\r\n"); }},
+      {"a directory",
+       [](testing::TempDir& d) { std::filesystem::create_directory(d.path() + "LASER1"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InitRun r;
+    r.run.driver.codes[0] = "S";
+    r.run.driver.codes[36] = "S-INIT";
+    c.make(r.dir);
+    r.run.pass.At(-11) = "list.txt;LASER1";
+    InitLibrary(r.run);
+    EXPECT_EQ(r.run.driver.driverName, "PCODE");
+    EXPECT_EQ(r.run.driver.codes[0], "S");
+    EXPECT_EQ(r.run.driver.codes[2], "\x07\x01\x0f\x04\x0e\x0b");
+    EXPECT_EQ(r.run.driver.codes[36], "S-INIT");
+    EXPECT_EQ(r.run.driver.settings[19], 176);
+    EXPECT_EQ(r.run.driver.codes[16], markup::kClearLine);
+    EXPECT_EQ(r.tp.speaker.beeps, 1) << "the failed load sounds the speaker";
+    EXPECT_EQ(r.run.device.deviceName, "list.txt");
+  }
 }
 
 TEST(InitLibrary, HandedOverSpoolFileTakesItsPrinter) {

@@ -66,6 +66,25 @@ case "$case" in
     expect_eq "$(handed HV_DRIVER_NAME)" "LASER1" "HV_DRIVER_NAME"
     [[ -f "$suite/LIST.TXT" ]] || fail "the device file was not created"
     ;;
+  hand-over-broken-driver)
+    # The default device list (passthru parameter -11, line -11 - F + 2 of
+    # the file whose line 1 is "L,F") names a driver that cannot be read:
+    # truncated, or not a file at all. The start-up driver stays in force,
+    # and it is the one handed back.
+    first="$(head -1 HVPASS | tr -d '"\r' | cut -d, -f2)"
+    awk -v line=$((-11 - first + 2)) 'NR == line { print "\"ASCII(LIST.TXT);BROKEN;Text file\"\r"; next } 1' \
+      HVPASS >HVPASS.new && mv HVPASS.new HVPASS
+    export HV_HOME_DIR="$suite/home" HV_RETURN_DIR="$suite/bin/" HV_RETURN_PROGRAM=NEXT
+    for broken in truncated directory; do
+      rm -rf BROKEN "$RECORD" LIST.TXT
+      if [[ $broken == truncated ]]; then head -c 40 PCODE >BROKEN; else mkdir BROKEN; fi
+      run
+      expect_eq "$status" 7 "$broken driver: the next program's status"
+      expect_eq "$(handed HV_DRIVER_NAME)" "PCODE" "$broken driver: HV_DRIVER_NAME"
+      expect_eq "$(handed HV_DEVICE_NAME)" "LIST.TXT" "$broken driver: HV_DEVICE_NAME"
+      [[ -f "$suite/LIST.TXT" ]] || fail "$broken driver: the default list's device was not created"
+    done
+    ;;
   no-program)
     export HV_DEVICE_NAME="$suite/LIST.TXT"
     run
