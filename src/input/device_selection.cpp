@@ -69,6 +69,12 @@ size_t ChosenNumber(const std::string& reply, size_t listed) {
   return k <= listed ? k : 0;
 }
 
+// Whether the list waits for a key before it closes: only with a keyboard,
+// and only when a message file can show it at all.
+bool ListWaitsForKeys(const ScreenRun& run) {
+  return !run.os.headless && !TrimText(Trim::kBoth, run.msg.helpFileName).empty();
+}
+
 // The path entry box of a text-file device; true with the path created.
 bool EnterPath(ScreenRun& run, const std::string& device, int16_t boxRow, std::string& path) {
   ScreenGrid& grid = run.grid;
@@ -181,9 +187,10 @@ void SelectOutputDevice(ScreenRun& run) {
     int16_t number = kDeviceListMessage;
     ShowMessage(run, number, reply, 1, "");
     grid.cursorVisible = true;
-    // Esc ends the selection; so does a list closed without a key, which
-    // is all a run without a keyboard ever gets.
-    if (reply == key::kEsc || reply.empty()) break;
+    // Esc ends the selection. A list closed without a key timed out: with
+    // a keyboard it beeps and comes back like any reply that lists nothing;
+    // a run without one ends here, as its list would come back for ever.
+    if (reply == key::kEsc || (reply.empty() && !ListWaitsForKeys(run))) break;
     const size_t k = ChosenNumber(reply, entries.size());
     if (k == 0) {
       run.os.speaker.Beep();

@@ -34,11 +34,13 @@ inline const std::string kDevicePathTitle = "\xB5 Enter Output Path/Filename \xC
 // path entry, a path with a blank (with a beep) or one that cannot be
 // created, a driver that cannot be read (the driver load beeps), a device
 // that cannot be opened (with a beep). Until a choice succeeds the device,
-// the driver and the spool printer state are those of before.
-// Esc at the list ends the selection, and so does a list closed without a
-// key (a time-out, or any dialog of a run without a terminal). At the end
-// the colour set, the cursor and the highlight of the shared colour flag
-// "R" are put back. F9 inside the selection does nothing.
+// the driver and the spool printer state are those of before. A list that
+// times out (closed without a key) beeps and is shown again too. Esc at the
+// list ends the selection, and so does a list closed without a key in a run
+// without a keyboard (whose dialogs all close at once) or without a message
+// file to show it. At the end the colour set, the cursor and the highlight
+// of the shared colour flag "R" are put back. F9 inside the selection does
+// nothing.
 void SelectOutputDevice(ScreenRun& run);
 
 // Makes F9 in every key wait of the run open SelectOutputDevice.

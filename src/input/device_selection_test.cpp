@@ -405,11 +405,29 @@ TEST_F(DeviceTest, F9InAKeyWaitChoosesAndTheWaitGoesOn) {
   EXPECT_EQ(run.device.deviceName, "WinSpool.200");
 }
 
-TEST_F(DeviceTest, ListClosedWithoutAKeyEndsTheSelection) {
+TEST_F(DeviceTest, AListThatTimesOutBeepsAndIsShownAgain) {
   Devices({"LPT1:;DRV2;Port"});
   tp.keys.Pause(1000);  // past the dialog's time-out
+  Keys({key::kEsc});
   SelectOutputDevice(run);
-  EXPECT_EQ(log.shown.size(), 1u);
+  EXPECT_EQ(log.shown.size(), 2u);
+  EXPECT_EQ(Beeps(), 1);
+  ExpectDeviceUnchanged();
+
+  // Timed out twice, then a choice.
+  tp.keys.Pause(1000);
+  tp.keys.Pause(1000);
+  Keys({"1"});
+  SelectOutputDevice(run);
+  EXPECT_EQ(log.shown.size(), 5u);
+  EXPECT_EQ(Beeps(), 3);
+  EXPECT_EQ(run.device.deviceName, "LPT1:");
+}
+
+TEST_F(DeviceTest, WithoutAMessageFileTheListThatCannotBeShownEndsTheSelection) {
+  Devices({"LPT1:;DRV2;Port"});
+  run.msg.helpFileName.clear();
+  SelectOutputDevice(run);
   EXPECT_EQ(Beeps(), 0);
   ExpectDeviceUnchanged();
 }
