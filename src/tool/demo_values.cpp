@@ -75,9 +75,9 @@ constexpr std::string_view kInvoiceMessages[] = {
 };
 
 constexpr std::string_view kBusinessNames[] = {
-    "Millbrook Hardware Inc"sv,     "Valley Diner LLC"sv,         "St. Joseph Parish"sv,
+    "Millbrook Hardware Inc"sv,  "Valley Diner LLC"sv,         "St. Joseph Parish"sv,
     "Franklin Ave Laundromat"sv, "Millbrook Free Library"sv,   "Brook Lane Dental PC"sv,
-    "Hillside Farm Stand"sv,        "Millbrook Central School"sv,
+    "Hillside Farm Stand"sv,     "Millbrook Central School"sv,
 };
 
 }  // namespace

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   hv::tool::AddDataCommands(app, exitCode);
   hv::tool::AddDemoCommand(app, exitCode);
   hv::tool::AddConvertCommand(app, exitCode);
+  hv::tool::AddExportCommand(app, exitCode);
   AddVersionFlags(
       app, std::string("hvtool ") + hv::kVersionText + " (commit " + hv::BuildCommit() + ")");
   const std::string unknown = UnknownSubcommand(app, argc, argv);

@@ -1,0 +1,291 @@
+// hvtool export: finding the files and their definitions, the workers, the
+// command line.
+#include "tool/export_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/ascii.h"
+#include "platform/file_system.h"
+#include "tool/commands.h"
+#include "tool/export_sinks.h"
+#include "tool/export_walk.h"
+#include "tool/progress_bar.h"
+
+namespace hv::tool {
+namespace {
+
+struct Job {
+  std::string dataFile;
+  std::string dictionary;
+  std::string definition;
+  std::string output;  // the format's file, or "-"
+  WalkOutcome outcome;
+};
+
+bool IsDirectory(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+std::string WithSlash(const std::string& dir) {
+  return dir.empty() || dir.back() == '/' ? dir : dir + "/";
+}
+
+std::string DirectoryPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The dictionary of a data file: HV6CRET.FYL beside it or one directory up
+// (the suite's directory above its data directory).
+std::string FindDictionary(const std::string& dataFile) {
+  const std::string dir = DirectoryPart(dataFile);
+  for (const std::string& candidate :
+       {dir + "HV6CRET.FYL", (dir.empty() ? std::string("../") : dir + "../") + "HV6CRET.FYL"})
+    if (Exists(candidate)) return candidate;
+  return "";
+}
+
+// The output's name: the base name and the format's extension, in the case
+// of the data file's extension.
+std::string OutputName(const std::string& dataFile, Format format) {
+  const std::string name = dataFile.substr(dataFile.rfind('/') + 1);
+  const size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+  std::string wanted = FormatExtension(format);
+  const bool upper =
+      !extension.empty() && std::all_of(extension.begin(), extension.end(), [](char c) {
+        return !IsAsciiLetter(c) || (c >= 'A' && c <= 'Z');
+      });
+  if (upper) wanted = AsciiUpper(wanted);
+  return DataFileBase(dataFile) + "." + wanted;
+}
+
+bool CollectFiles(const ExportOptions& o, std::vector<Job>& jobs, std::ostream& err) {
+  PosixFileSystem files;
+  for (const std::string& input : o.inputs) {
+    if (IsDirectory(input)) {
+      const std::string dir = WithSlash(input);
+      std::vector<std::string> names = files.ListMatching(dir + "*.DAT");
+      std::sort(names.begin(), names.end());
+      if (names.empty()) err << "hvtool: export: " << input << ": no *.DAT files\n";
+      for (const std::string& name : names) jobs.push_back(Job{dir + name, "", "", "", {}});
+    } else if (Exists(input)) {
+      jobs.push_back(Job{input, "", "", "", {}});
+    } else {
+      err << "hvtool: export: " << input << ": not found\n";
+      return false;
+    }
+  }
+  if (jobs.empty()) {
+    err << "hvtool: export: no data files to export\n";
+    return false;
+  }
+  if (!o.definition.empty() && jobs.size() > 1) {
+    err << "hvtool: export: --definition names the definition of a single data file\n";
+    return false;
+  }
+  if (o.output == "-" && (jobs.size() > 1 || o.format.format == Format::kSqlite)) {
+    err << "hvtool: export: standard output takes one data file in a text format\n";
+    return false;
+  }
+  for (Job& job : jobs) {
+    job.dictionary = o.dictionary.empty() ? FindDictionary(job.dataFile) : o.dictionary;
+    job.definition = o.definition.empty() ? AsciiUpper(DataFileBase(job.dataFile)) : o.definition;
+    if (o.output == "-") {
+      job.output = "-";
+    } else if (!o.output.empty()) {
+      job.output = WithSlash(o.output) + OutputName(job.dataFile, o.format.format);
+    } else {
+      job.output = DirectoryPart(job.dataFile) + OutputName(job.dataFile, o.format.format);
+    }
+  }
+  return true;
+}
+
+WalkRequest RequestOf(const ExportOptions& o, const Job& job) {
+  WalkRequest r;
+  r.dataFile = job.dataFile;
+  r.dictionary = job.dictionary;
+  r.definition = job.definition;
+  r.passthru = o.passthru;
+  r.tableName = SqlName(DataFileBase(job.dataFile));
+  r.style = o.format.style;
+  r.typed = o.format.style == ValueStyle::kRaw;
+  return r;
+}
+
+void ExportOne(const ExportOptions& o, Job& job, SqliteDatabase* database,
+               const WalkProgress& progress) {
+  if (job.dictionary.empty()) {
+    job.outcome.problem = "no dictionary (HV6CRET.FYL beside it or above it, or --dictionary)";
+    return;
+  }
+  std::unique_ptr<RecordSink> sink =
+      database ? SqliteTableSink(*database, o.format.utf8) : TextFileSink(o.format, job.output);
+  job.outcome = WalkDataFile(RequestOf(o, job), *sink, progress);
+}
+
+}  // namespace
+
+int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
+  std::vector<Job> jobs;
+  if (!CollectFiles(o, jobs, err)) return 2;
+  if (!o.output.empty() && o.output != "-" && o.format.format != Format::kSqlite &&
+      !IsDirectory(o.output)) {
+    err << "hvtool: export: the output directory " << o.output << " does not exist\n";
+    return 2;
+  }
+  std::ostream& report = o.output == "-" ? err : out;
+
+  ProgressBar bar(o.progress, "exporting");
+  std::mutex lock;
+  std::vector<int64_t> done(jobs.size(), 0), expected(jobs.size(), 0);
+  auto progressOf = [&](size_t index) -> WalkProgress {
+    if (!o.progress) return {};
+    return [&, index](int64_t records, int64_t all) {
+      std::lock_guard<std::mutex> hold(lock);
+      done[index] = records;
+      expected[index] = all;
+      int64_t sumDone = 0, sumAll = 0;
+      for (size_t k = 0; k < jobs.size(); ++k) {
+        sumDone += done[k];
+        sumAll += std::max(expected[k], done[k]);
+      }
+      bar.Show(sumDone, sumAll);
+    };
+  };
+  auto finished = [&](const Job& job) {
+    std::lock_guard<std::mutex> hold(lock);
+    bar.Clear();
+    if (job.outcome.complete) {
+      report << job.dataFile << ": " << job.outcome.records << " records to "
+             << (job.output == "-" ? std::string("standard output") : job.output) << "\n";
+    }
+    for (const auto& [column, count] : job.outcome.tooLong)
+      err << "hvtool: export: " << job.dataFile << ": " << count << " values of " << column
+          << " do not fit its picture (written as formatted, as hvexport writes them)\n";
+    report.flush();
+  };
+
+  if (o.format.format == Format::kSqlite) {
+    // One database, its tables one after another.
+    std::string path =
+        o.output.empty() ? DirectoryPart(jobs[0].dataFile) + "export.sqlite" : o.output;
+    SqliteDatabase database;
+    std::string error;
+    if (!database.Open(path, error)) {
+      err << "hvtool: export: " << error << "\n";
+      return 1;
+    }
+    for (size_t k = 0; k < jobs.size(); ++k) {
+      jobs[k].output = path;
+      ExportOne(o, jobs[k], &database, progressOf(k));
+      finished(jobs[k]);
+    }
+    if (!database.Commit(error)) {
+      err << "hvtool: export: " << path << ": " << error << "\n";
+      return 1;
+    }
+  } else {
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+      for (size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+        ExportOne(o, jobs[k], nullptr, progressOf(k));
+        finished(jobs[k]);
+      }
+    };
+    const size_t workers = std::min<size_t>(static_cast<size_t>(std::max(o.jobs, 1)), jobs.size());
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w) threads.emplace_back(worker);
+    worker();
+    for (auto& t : threads) t.join();
+  }
+  bar.Clear();
+  int failed = 0;
+  for (const Job& job : jobs) {
+    if (job.outcome.complete) continue;
+    ++failed;
+    err << "hvtool: export: " << job.dataFile << " not exported completely: " << job.outcome.problem
+        << "\n";
+  }
+  return failed == 0 ? 0 : 1;
+}
+
+void AddExportCommand(CLI::App& app, int& exitCode) {
+  struct Options {
+    ExportOptions export_;
+    std::string format = "txt", values, encoding, dialect = "sqlite";
+  };
+  auto o = std::make_shared<Options>();
+  o->export_.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  CLI::App* cmd = app.add_subcommand(
+      "export", "Export data files as text, CSV, TSV, JSON Lines, SQL or an SQLite database");
+  cmd->add_option("DATA", o->export_.inputs,
+                  "Data files, or directories whose every *.DAT (any case) is exported")
+      ->required();
+  cmd->add_option("--dictionary", o->export_.dictionary,
+                  "The dictionary (default: HV6CRET.FYL beside each data file or one level up)");
+  cmd->add_option("--definition", o->export_.definition,
+                  "The definition of a single data file (default: its base name in upper case)");
+  cmd->add_option("--output", o->export_.output,
+                  "A directory for the files (default: beside each data file), - for standard "
+                  "output (one file); for sqlite the database file (default: export.sqlite "
+                  "beside the first data file)");
+  cmd->add_option("--format", o->format,
+                  "txt (as hvexport writes it), csv, tsv, jsonl, sql, sqlite")
+      ->check(CLI::IsMember({"txt", "csv", "tsv", "jsonl", "sql", "sqlite"}))
+      ->capture_default_str();
+  cmd->add_option("--values", o->values,
+                  "formatted (numbers through their pictures; txt, csv, tsv) or raw (plain "
+                  "values; jsonl, sql, sqlite)")
+      ->check(CLI::IsMember({"formatted", "raw"}));
+  cmd->add_option("--encoding", o->encoding,
+                  "Character text as cp437 bytes (txt, csv, tsv) or utf-8 (jsonl, sql, sqlite)")
+      ->check(CLI::IsMember({"cp437", "utf-8", "utf8"}));
+  cmd->add_option("--dialect", o->dialect, "SQL for sqlite or postgres (--format sql)")
+      ->check(CLI::IsMember({"sqlite", "postgres"}))
+      ->capture_default_str();
+  cmd->add_option("--jobs", o->export_.jobs, "Data files exported at the same time")
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  AddPassthruOption(*cmd, o->export_.passthru);
+  cmd->footer(
+      "Examples:\n"
+      "  hvtool export suite/DATA                       every data file as NAME.TXT beside it\n"
+      "  hvtool export suite/DATA --format csv --output out\n"
+      "  hvtool export DATA/METERS.DAT --format jsonl --output -\n"
+      "  hvtool export DATA --format sqlite --output suite.sqlite\n"
+      "  hvtool export DATA --format sql --dialect postgres --output sql\n"
+      "  hvtool export old/meters.dat --definition METERS --dictionary HV6CRET.FYL\n"
+      "Exit status 0 when every file was exported completely, 1 when one was not (a line\n"
+      "for each says why); an incomplete file's output is not written.");
+  cmd->callback([o, &exitCode] {
+    ExportOptions e = o->export_;
+    const std::string formats[] = {"txt", "csv", "tsv", "jsonl", "sql", "sqlite"};
+    for (size_t k = 0; k < 6; ++k)
+      if (o->format == formats[k]) e.format.format = static_cast<Format>(k);
+    e.format.style = o->values.empty()    ? DefaultStyle(e.format.format)
+                     : o->values == "raw" ? ValueStyle::kRaw
+                                          : ValueStyle::kFormatted;
+    e.format.utf8 = o->encoding.empty() ? DefaultUtf8(e.format.format) : o->encoding != "cp437";
+    e.format.dialect = o->dialect == "postgres" ? SqlDialect::kPostgres : SqlDialect::kSqlite;
+    e.progress = StderrIsTerminal();
+    exitCode = RunExport(e, std::cout, std::cerr);
+  });
+}
+
+}  // namespace hv::tool

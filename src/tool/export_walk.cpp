@@ -1,0 +1,141 @@
+#include "tool/export_walk.h"
+
+#include <array>
+
+#include "dictionary/data_file.h"
+#include "dictionary/record_call.h"
+#include "platform/ascii.h"
+#include "platform/errors.h"
+#include "platform/record_codes.h"
+#include "records/key_range.h"
+#include "tool/definition.h"
+
+namespace hv::tool {
+namespace {
+
+std::string Joined(const std::vector<std::string>& messages) {
+  std::string text;
+  for (const auto& m : messages) text += (text.empty() ? "" : "; ") + m;
+  return text;
+}
+
+// The range's end as the record layer says it.
+bool SaysExit(const std::string& flag) { return EqualNoCase(flag, "EXIT"); }
+
+}  // namespace
+
+std::string DataFileBase(const std::string& path) {
+  std::string name = path.substr(path.rfind('/') + 1);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
+                         const WalkProgress& progress) {
+  WalkOutcome outcome;
+  ToolRun t;
+  DataRun& run = t.run;
+  std::string error;
+  if (!UsablePath(request.dataFile, error) ||
+      !ReadDefinition(t, request.dictionary, request.definition, error, request.passthru)) {
+    outcome.problem = error;
+    return outcome;
+  }
+  if (!t.files.Exists(request.dataFile)) {
+    outcome.problem = "not found";
+    return outcome;
+  }
+  // The file as the export opens it: its directory and its own name (not
+  // only the known 8.3 names), read-only, its real record length learnt.
+  FileDef& def = run.model.fileDefs.at(kToolSlot);
+  const std::string name = request.dataFile.substr(request.dataFile.rfind('/') + 1);
+  std::string directory = DirectoryOf(request.dataFile);
+  def.name = name.size() < 13 ? name + std::string(13 - name.size(), ' ') : name;
+  run.model.filePaths.at(kToolSlot) = directory;
+  std::string options = "00020";
+  int16_t status = status::kOk;
+  try {
+    OpenDataFile(run, status, kToolSlot, directory, options);
+    if (status != status::kOk) {
+      const std::string why = Joined(t.TakeMessages());
+      outcome.problem =
+          why.empty() ? "cannot be opened (status " + std::to_string(status) + ")" : why;
+      return outcome;
+    }
+    int16_t statStatus = status::kOk;
+    outcome.expected = FileStat(run, kToolSlot, "RECORDS", statStatus);
+
+    std::vector<ExportColumn> columns;
+    if (!ExportColumns(run.model, kToolSlot, columns, error)) {
+      outcome.problem = error;
+      int16_t closed = 0;
+      CloseDataFile(run, closed, kToolSlot);
+      return outcome;
+    }
+    const SqlTable table =
+        DescribeTable(run.model, kToolSlot, columns, request.tableName, request.typed);
+    if (!sink.Start(columns, table, error)) {
+      outcome.problem = error;
+      int16_t closed = 0;
+      CloseDataFile(run, closed, kToolSlot);
+      return outcome;
+    }
+    std::vector<Cell> cells(columns.size());
+    std::vector<int64_t> tooLong(columns.size(), 0);
+    std::array<std::string, 3>& keys = run.model.keyTexts.at(kToolSlot);
+    keys[0].clear();
+    keys[1].clear();
+    run.msg.lastStatus = 0;
+    StartRange(run, status, kToolSlot, RangeMode::kBegin, keys[0], keys[1], 0);
+    bool ended = false;
+    if (status == -1 && run.msg.lastStatus == status::kEndOfFile) ended = true;  // no records
+    std::string flag;
+    bool sinkFailed = false;
+    while (status == status::kOk) {
+      for (size_t k = 0; k < columns.size(); ++k) {
+        ColumnValue(run.model, kToolSlot, columns[k], request.style, cells[k]);
+        if (cells[k].tooLong) ++tooLong[k];
+      }
+      if (!sink.Record(cells, error)) {
+        sinkFailed = true;
+        break;
+      }
+      ++outcome.records;
+      if (progress && (outcome.records & 1023) == 0) progress(outcome.records, outcome.expected);
+      NextInRange(run, status, kToolSlot, keys[0], flag);
+      if (status == status::kOk && SaysExit(flag)) {
+        ended = true;
+        break;
+      }
+    }
+    int16_t closed = 0;
+    CloseDataFile(run, closed, kToolSlot);
+    for (size_t k = 0; k < columns.size(); ++k)
+      if (tooLong[k] > 0) outcome.tooLong.emplace_back(columns[k].name, tooLong[k]);
+    if (sinkFailed) {
+      sink.Abandon();
+      outcome.problem = error;
+      return outcome;
+    }
+    if (!ended) {
+      sink.Abandon();
+      outcome.problem = "reading stopped after " + std::to_string(outcome.records) + " of " +
+                        std::to_string(outcome.expected) + " records (status " +
+                        std::to_string(status == -1 ? run.msg.lastStatus : status) + ")";
+      return outcome;
+    }
+    if (!sink.Finish(error)) {
+      outcome.problem = error;
+      return outcome;
+    }
+  } catch (const FatalError& e) {
+    sink.Abandon();
+    outcome.problem = "run-time error " + std::to_string(e.number());
+    return outcome;
+  }
+  if (progress) progress(outcome.records, outcome.expected);
+  outcome.complete = true;
+  return outcome;
+}
+
+}  // namespace hv::tool

@@ -1,0 +1,185 @@
+#include "tool/field_values.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/ascii.h"
+#include "platform/cp437.h"
+#include "platform/errors.h"
+
+namespace hv::tool {
+namespace {
+
+bool IsNumericType(char type) {
+  return type == 'N' || type == 'S' || type == 'I' || type == 'L' || type == '$';
+}
+
+template <typename T>
+void AppendChars(T value, std::string& out) {
+  char buffer[64];
+  const auto done = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, done.ptr);
+}
+
+template <typename T>
+void AppendReal(T value, Cell& cell) {
+  if (!std::isfinite(value)) {
+    cell.null = true;
+    return;
+  }
+  AppendChars(value, cell.text);
+}
+
+}  // namespace
+
+ColumnType ColumnTypeOf(char dataType) {
+  switch (dataType) {
+    case 'I':
+    case 'L':
+      return ColumnType::kInteger;
+    case '$':
+      return ColumnType::kDecimal;
+    case 'S':
+    case 'N':
+      return ColumnType::kReal;
+    default:
+      return ColumnType::kText;
+  }
+}
+
+bool ExportColumns(const Model& model, int16_t slot, std::vector<ExportColumn>& columns,
+                   std::string& error) {
+  columns.clear();
+  const int16_t last = model.fileDefs.at(slot).lastField;
+  for (int16_t f = 0; f <= last; ++f) {
+    const FieldDef& def = model.fieldDefs.at(slot, f);
+    ExportColumn c;
+    c.field = f;
+    std::string_view name = def.name;
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    c.name = std::string(name);
+    for (char& ch : c.name) ch = AsciiUpper(ch);
+    c.dataType = def.dataType;
+    c.numeric = IsNumericType(def.dataType);
+    c.type = ColumnTypeOf(def.dataType);
+    c.valueSlot = def.slot;
+    if (c.numeric) {
+      try {
+        PreparePicture(def.picture, c.picture);
+      } catch (const FatalError&) {
+        error = "the picture \"" + std::string(TrimBlanks(def.picture)) + "\" of field " + c.name +
+                " cannot be used";
+        return false;
+      }
+    }
+    columns.push_back(std::move(c));
+  }
+  return true;
+}
+
+void ColumnValue(const Model& model, int16_t slot, const ExportColumn& column, ValueStyle style,
+                 Cell& cell) {
+  cell.text.clear();
+  cell.null = false;
+  cell.tooLong = false;
+  const int16_t s = column.valueSlot;
+  if (!column.numeric) {
+    // An unlisted type letter raised no value-slot maximum, so its slot may
+    // lie beyond the character values: nothing was ever held there.
+    if (column.dataType != 'C' && (s < 0 || s > model.charValues.bound())) return;
+    const std::string& value = model.charValues.at(slot, s);
+    if (style == ValueStyle::kFormatted) {
+      cell.text = value;
+      return;
+    }
+    std::string_view text = value;
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    cell.text.assign(text);
+    return;
+  }
+  double d = 0;
+  float f = 0;
+  int16_t i = 0;
+  int32_t l = 0;
+  int64_t c = 0;
+  switch (column.dataType) {
+    case 'N':
+      d = model.doubleValues.at(slot, s);
+      break;
+    case 'S':
+      f = model.singleValues.at(slot, s);
+      break;
+    case 'I':
+      i = model.intValues.at(slot, s);
+      break;
+    case 'L':
+      l = model.longValues.at(slot, s);
+      break;
+    default:
+      c = model.currencyValues.at(slot, s);
+      break;
+  }
+  if (style == ValueStyle::kFormatted) {
+    const NumberReport report = AppendNumberText(1, 0, std::string_view(&column.dataType, 1),
+                                                 column.picture, d, f, i, l, c, cell.text);
+    cell.tooLong = report.problem == NumberProblem::kTooShort;
+    return;
+  }
+  switch (column.dataType) {
+    case 'N':
+      AppendReal(d, cell);
+      break;
+    case 'S':
+      AppendReal(f, cell);
+      break;
+    case 'I':
+      AppendChars(i, cell.text);
+      break;
+    case 'L':
+      AppendChars(l, cell.text);
+      break;
+    default:
+      AppendCurrencyDecimal(c, cell.text);
+      break;
+  }
+}
+
+void AppendCp437AsUtf8(std::string_view text, std::string& out) {
+  for (char ch : text) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b < 128) {
+      out.push_back(ch);
+    } else {
+      AppendUtf8(out, b == 255 ? char32_t{0x00A0} : Cp437ToUnicode(b));
+    }
+  }
+}
+
+void AppendCurrencyDecimal(int64_t tenThousandths, std::string& out) {
+  // The magnitude as unsigned, so that the smallest value has one too.
+  const bool negative = tenThousandths < 0;
+  const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(tenThousandths)
+                                      : static_cast<uint64_t>(tenThousandths);
+  uint64_t fraction = magnitude % 10000;
+  if (negative) out.push_back('-');
+  AppendChars(magnitude / 10000, out);
+  if (fraction == 0) return;
+  char digits[4];
+  for (int k = 3; k >= 0; --k) {
+    digits[k] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  int length = 4;
+  while (digits[length - 1] == '0') --length;
+  out.push_back('.');
+  out.append(digits, static_cast<size_t>(length));
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+}  // namespace hv::tool

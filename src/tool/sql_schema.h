@@ -1,0 +1,62 @@
+// A definition as an SQL table: column names made usable as identifiers,
+// column types by data type, a primary key for key 0 when it allows no
+// duplicates, and indexes for the other keys; the DDL for SQLite or
+// PostgreSQL.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/model.h"
+#include "tool/field_values.h"
+
+namespace hv::tool {
+
+enum class SqlDialect : uint8_t { kSqlite, kPostgres };
+
+// A key of the definition whose every segment is a whole field.
+struct SqlKey {
+  int number = 0;
+  std::vector<size_t> columns;  // indexes into SqlTable::columns
+  bool unique = false;          // no duplicates and no null key
+};
+
+struct SqlTable {
+  std::string name;
+  std::vector<std::string> columns;  // in field order
+  std::vector<ColumnType> types;     // kText for every column when values are formatted
+  std::vector<SqlKey> keys;
+};
+
+// A name as an identifier: lower case, every run of characters other than
+// letters and digits one "_", "_" in front of a leading digit ("Meter No"
+// gives meter_no); "_" alone for a name with nothing usable.
+std::string SqlName(std::string_view name);
+
+// The table of the slot's definition under tableName. typed: the columns
+// take the types of their data types; otherwise every column is text (the
+// values are the text file's). A second column of the same name gets "_2"
+// and so on.
+SqlTable DescribeTable(const Model& model, int16_t slot, const std::vector<ExportColumn>& columns,
+                       const std::string& tableName, bool typed);
+
+// An identifier in double quotes.
+std::string QuoteIdentifier(std::string_view name);
+
+// The column type's name in the dialect; a type's data type letter
+// decides between single and double for reals.
+std::string SqlTypeName(ColumnType type, char dataType, SqlDialect dialect);
+
+// CREATE TABLE with the primary key, ending in ";\n".
+std::string CreateTableSql(const SqlTable& table, const std::vector<ExportColumn>& columns,
+                           SqlDialect dialect);
+
+// CREATE INDEX for every key but a primary key 0, one statement a line.
+std::string CreateIndexesSql(const SqlTable& table);
+
+// A text as an SQL string literal: quotes doubled; for PostgreSQL without
+// NUL bytes, which its text cannot hold.
+void AppendSqlString(std::string_view text, SqlDialect dialect, std::string& out);
+
+}  // namespace hv::tool
