@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# hvtool export end to end: txt byte for byte as hvexport writes it (a demo
+# suite and genuine record-manager files), CSV and JSON Lines read back by
+# python's csv and json modules into the records' fields, an SQLite
+# database and the SQL text queried by sqlite3 for sums computed from the
+# records, code page 437 text as UTF-8, files in lower case and outside
+# the fifteen known names, and exit status 1 for a file not exported.
+# Usage: hvtool_export_e2e.sh HVTOOL HVEXPORT HVHELP FIXTURES_DIR
+set -uo pipefail
+tool="$1" exe="$2" help="$3" fixtures="$4"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/hv-export-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export HV_SCREEN=headless
+unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
+      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# --- The demo suite: txt as hvexport writes it, with 1 and 4 jobs.
+"$tool" demo suite --records 40 --seed 5 >/dev/null 2>&1 || { fail "hvtool demo"; exit 1; }
+cp "$help" suite/
+(cd suite && "$exe" </dev/null >/dev/null 2>hvexport.err) || fail "hvexport: $(cat suite/hvexport.err)"
+for jobs in 1 4; do
+  mkdir -p "txt$jobs"
+  "$tool" export suite/DATA --output "txt$jobs" --jobs $jobs >out 2>err || fail "export --jobs $jobs: $(cat err)"
+  [[ $(ls "txt$jobs" | wc -l) == 15 ]] || fail "--jobs $jobs wrote $(ls "txt$jobs" | wc -l) files"
+  for f in suite/DATA/*.TXT; do
+    cmp -s "$f" "txt$jobs/$(basename "$f")" || fail "--jobs $jobs: $(basename "$f") differs from hvexport's"
+  done
+done
+# Beside the data files by default, the same bytes as --output.
+mkdir beside && cp suite/DATA/RATES.DAT beside/
+"$tool" export beside/RATES.DAT --dictionary suite/HV6CRET.FYL >/dev/null 2>err || fail "export beside: $(cat err)"
+cmp -s beside/RATES.TXT suite/DATA/RATES.TXT || fail "the text beside the data file differs"
+
+# --- Genuine record-manager files under known names, as the export's own
+# end-to-end test describes them.
+mkdir -p genuine/DATA
+cp suite/HVPASS suite/PCODE suite/COLORS.DAT "$help" genuine/
+cp "$fixtures/VARIABLE.DAT" genuine/DATA/PROPERTY.DAT
+cp "$fixtures/MBBSEMU.DAT" genuine/DATA/CUSTOMER.DAT
+chmod u+w genuine/DATA/*
+printf '%s\r\n' "Genuine files." "DEFINE FILE NAME: PROPERTY" "DEFINE FILE PATH: 6" \
+  "DEFINE PAGE SIZE: 512" "DEFINE NUMBER OF FIELDS: 2" \
+  "DEFINE FIELD(0): Marker; 4; MARK(0); L; N; ###########0; 1" \
+  "DEFINE FIELD(1): Group; 2; GROUP(0); I; N; 00; 2" \
+  "DEFINE FIELD(2): Number; 2; NUMBER(1); I; N; 0000; 3" \
+  "DEFINE KEY(0) Group" "DEFINE KEY SEGMENT(Group): 0; 0;" \
+  "DEFINE FILE NAME: CUSTOMER" "DEFINE FILE PATH: 6" "DEFINE PAGE SIZE: 512" \
+  "DEFINE NUMBER OF FIELDS: 4" "DEFINE FIELD(0): Lead; 2; LEAD(0); I; N; 0; 1" \
+  "DEFINE FIELD(1): User; 32; USER(0); C; C; ; 2" \
+  "DEFINE FIELD(2): Number; 4; NUM(0); L; N; ###########0; 3" \
+  "DEFINE FIELD(3): Text; 32; TEXT(1); C; C; ; 4" "DEFINE FIELD(4): Id; 4; ID(1); L; N; 0; 5" \
+  "DEFINE KEY(0) User" "DEFINE KEY SEGMENT(User): 0; 0;" "DEFINE KEY(1) Number" \
+  "DEFINE KEY SEGMENT(Number): 0; 0;" "DEFINE KEY(2) Text" "DEFINE KEY SEGMENT(Text): 0; 0;" \
+  "DEFINE KEY(3) Id" "DEFINE KEY SEGMENT(Id): 0; 0;" >genuine/HV6CRET.FYL
+(cd genuine && "$exe" </dev/null >/dev/null 2>hvexport.err) || fail "hvexport on genuine files: $(cat genuine/hvexport.err)"
+mkdir gtxt
+"$tool" export genuine/DATA --output gtxt >out 2>err || fail "export of genuine files: $(cat err)"
+for f in PROPERTY CUSTOMER; do
+  [[ -s genuine/DATA/$f.TXT ]] || fail "hvexport wrote no $f.TXT"
+  cmp -s "genuine/DATA/$f.TXT" "gtxt/$f.TXT" || fail "genuine $f.TXT differs from hvexport's"
+done
+
+# --- A suite of one file whose records hold what importers trip over: a
+# note with CR LF, a quote, a comma and a tab; code page 437 letters; an
+# amount of 1,000.00.
+mkdir -p odd/DATA
+cp suite/HVPASS odd/
+printf '%s\r\n' "DEFINE FILE NAME: NOTES" "DEFINE FILE PATH: 6" "DEFINE PAGE SIZE: 512" \
+  "DEFINE NUMBER OF FIELDS: 3" "DEFINE FIELD(0): Code; 4; CODE(0); C; C; ; 1" \
+  "DEFINE FIELD(1): Name; 12; NAME(1); C; C; ; 2" \
+  "DEFINE FIELD(2): Amount; 8; AMOUNT(0); \$; N; #,###,##0.00; 3" \
+  "DEFINE FIELD(3): Note; 24; NOTE(2); C; C; ; 4" \
+  "DEFINE KEY(0) Code" "DEFINE KEY SEGMENT(Code): 0; 0;" >odd/HV6CRET.FYL
+# Records as hex: code, name, amount (ten-thousandths, little-endian), note.
+rec() { # code name amount note
+  python3 - "$@" <<'PY'
+import struct, sys
+code, name, amount, note = sys.argv[1:5]
+enc = lambda s, n: (s.encode('latin-1').decode('unicode_escape').encode('latin-1') + b' ' * n)[:n]
+b = enc(code, 4) + enc(name, 12) + struct.pack('<q', int(amount)) + enc(note, 24)
+print(b.hex())
+PY
+}
+{
+  rec A001 'M\x81ller' 10000000 'say "hi", then\ttab'
+  rec A002 'Stra\xe1e' -25000 'line one\r\nline two'
+  rec A003 '  ' 5 ''
+} >odd.hex
+"$tool" load odd/HV6CRET.FYL NOTES odd/DATA/NOTES.DAT odd.hex --format hex >/dev/null 2>err || fail "load of odd records: $(cat err)"
+"$tool" export odd/DATA/NOTES.DAT --format csv --output - >odd.csv 2>err || fail "csv export: $(cat err)"
+python3 - odd.csv <<'PY' || fail "the CSV does not read back into the records"
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline='', encoding='cp437')))
+want = [['CODE', 'NAME', 'AMOUNT', 'NOTE'],
+        ['A001', 'M\u00fcller', '1,000.00', 'say "hi", then\ttab'],
+        ['A002', 'Stra\u00dfe', '-2.50', 'line one\r\nline two'],
+        ['A003', '', '0.00', '']]
+if rows != want:
+    print(rows); sys.exit(1)
+raw = open(sys.argv[1], 'rb').read()
+assert raw.count(b'\r\n') >= 4 and not raw.replace(b'\r\n', b'').count(b'\n') > 1, raw
+PY
+"$tool" export odd/DATA/NOTES.DAT --format csv --encoding utf-8 --values raw --output - >odd8.csv 2>err || fail "utf-8 csv: $(cat err)"
+python3 - odd8.csv <<'PY' || fail "the UTF-8 CSV does not read back"
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))
+assert rows[1] == ['A001', 'M\u00fcller', '1000', 'say "hi", then\ttab'], rows
+assert rows[2] == ['A002', 'Stra\u00dfe', '-2.5', 'line one\r\nline two'], rows
+assert rows[3] == ['A003', '', '0.0005', ''], rows
+PY
+"$tool" export odd/DATA/NOTES.DAT --format jsonl --output - >odd.jsonl 2>err || fail "jsonl export: $(cat err)"
+python3 - odd.jsonl <<'PY' || fail "the JSON Lines do not parse into the records"
+import json, sys
+from decimal import Decimal
+rows = [json.loads(l, parse_float=Decimal) for l in open(sys.argv[1], encoding='utf-8')]
+assert rows[0] == {'CODE': 'A001', 'NAME': 'M\u00fcller', 'AMOUNT': 1000, 'NOTE': 'say "hi", then\ttab'}, rows[0]
+assert rows[1]['AMOUNT'] == Decimal('-2.5') and rows[1]['NOTE'] == 'line one\r\nline two', rows[1]
+assert rows[2]['AMOUNT'] == Decimal('0.0005') and rows[2]['NAME'] == '', rows[2]
+PY
+"$tool" export odd/DATA/NOTES.DAT --format tsv --output - >odd.tsv 2>err || fail "tsv export: $(cat err)"
+printf 'A001\tM\x81ller\t1,000.00\tsay "hi", then\\ttab\n' >want.tsv
+sed -n 2p odd.tsv | cmp -s - want.tsv || fail "tsv line: $(sed -n 2p odd.tsv | od -c | head -3)"
+head -1 odd.tsv | grep -q $'\t$' && fail "the tsv header ends with a tab"
+sed -n 3p odd.tsv | grep -qF 'line one\r\nline two' || fail "tsv does not escape CR LF: $(sed -n 3p odd.tsv)"
+
+# --- The SQLite database and the SQL text: the sum of an amount column is
+# the sum of the records' values (from the raw records through jsonl).
+"$tool" export suite/DATA --format sqlite --output suite.sqlite >/dev/null 2>err || fail "sqlite export: $(cat err)"
+"$tool" export suite/DATA/INVOICE.DAT --format jsonl --output - >invoice.jsonl 2>/dev/null
+want=$(python3 -c '
+import json, sys
+from decimal import Decimal
+rows = [json.loads(l, parse_float=Decimal) for l in open("invoice.jsonl")]
+key = [k for k, v in rows[0].items() if isinstance(v, Decimal)][0]
+print(key, sum(Decimal(r[key]) for r in rows), len(rows), sep="|")')
+column=$(echo "$want" | cut -d'|' -f1 | tr 'A-Z ' 'a-z_')
+sum=$(echo "$want" | cut -d'|' -f2) count=$(echo "$want" | cut -d'|' -f3)
+got=$(sqlite3 suite.sqlite "select printf('%.4f', sum(\"$column\")), count(*) from invoice")
+[[ "$got" == "$(printf '%.4f' "$sum")|$count" ]] || fail "sqlite sum of $column: $got, the records give $sum|$count"
+[[ $(sqlite3 suite.sqlite "select count(*) from sqlite_master where type='table'") == 15 ]] ||
+  fail "the database has not 15 tables"
+[[ $(sqlite3 suite.sqlite "select typeof(\"$column\") from invoice limit 1") =~ ^(integer|real)$ ]] ||
+  fail "the amount column is not numeric"
+mkdir sql && "$tool" export suite/DATA --format sql --output sql >/dev/null 2>err || fail "sql export: $(cat err)"
+cat sql/*.SQL | sqlite3 fromsql.db 2>err || fail "sqlite3 refuses the SQL: $(head -3 err)"
+got=$(sqlite3 fromsql.db "select printf('%.4f', sum(\"$column\")), count(*) from invoice")
+[[ "$got" == "$(printf '%.4f' "$sum")|$count" ]] || fail "sql sum of $column: $got"
+sqlite3 odd.db <<<"$("$tool" export odd/DATA/NOTES.DAT --format sql --output - 2>/dev/null)" || fail "odd sql"
+[[ $(sqlite3 odd.db "select name from notes where code = 'A001'") == "Müller" ]] || fail "utf-8 text in sql: $(sqlite3 odd.db 'select name from notes')"
+
+# The amounts loaded above (10000000, -25000 and 5 ten-thousandths) summed
+# by SQLite from the typed table.
+"$tool" export odd/DATA --format sqlite --output odd.sqlite >/dev/null 2>err || fail "odd sqlite: $(cat err)"
+[[ $(sqlite3 odd.sqlite "select printf('%.4f', sum(amount)), count(*) from notes") == "997.5005|3" ]] ||
+  fail "odd sqlite sum: $(sqlite3 odd.sqlite 'select sum(amount), count(*) from notes')"
+
+# --- Any case, any name: every *.DAT of a directory by its base name.
+mkdir -p anycase/DATA
+cp suite/HVPASS anycase/
+sed 's/^DEFINE FILE NAME: RATECLS/DEFINE FILE NAME: CLASSES/' suite/HV6CRET.FYL >anycase/HV6CRET.FYL
+cp suite/DATA/RATECLS.DAT anycase/DATA/classes.dat
+cp suite/DATA/METERS.DAT anycase/DATA/meters.Dat
+"$tool" export anycase/DATA >out 2>err || fail "export of lower-case names: $(cat err)"
+cmp -s anycase/DATA/classes.txt suite/DATA/RATECLS.TXT || fail "classes.dat (not a known name) not exported as RATECLS is"
+cmp -s anycase/DATA/meters.txt suite/DATA/METERS.TXT || fail "meters.Dat not exported: $(ls anycase/DATA)"
+
+# --- A file that is not exported completely: exit 1 and a line for it; the
+# others are written.
+cp suite/DATA/RATES.DAT anycase/DATA/NOSUCH.DAT
+printf 'not a data file' >anycase/DATA/BROKEN.DAT
+rm -f anycase/DATA/*.txt
+"$tool" export anycase/DATA >out 2>err
+[[ $? == 1 ]] || fail "a file not exported did not give exit status 1"
+grep -q 'NOSUCH.DAT not exported completely: .*no definition of NOSUCH' err || fail "NOSUCH.DAT not named: $(cat err)"
+grep -q 'BROKEN.DAT not exported completely' err || fail "BROKEN.DAT not named: $(cat err)"
+[[ -f anycase/DATA/classes.txt && ! -e anycase/DATA/BROKEN.TXT ]] || fail "outputs: $(ls anycase/DATA)"
+ls anycase/DATA | grep -q partial && fail "a partial output was left: $(ls anycase/DATA)"
+
+exit $((failures > 0))
