@@ -143,6 +143,36 @@ void BM_AppendNumToStrPrepared(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendNumToStrPrepared)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4}});
 
+// Doubles and singles with every digit in use (not cents), through the
+// picture formatter alone: the digits of values whose shortest text is
+// longer than their significant digits.
+void BM_FormatNumberFullDigits(benchmark::State& state) {
+  const bool single = state.range(0) == 1;
+  const CompiledPicture picture = CompilePicture("#,##0.00");
+  std::mt19937 random(42);
+  std::uniform_real_distribution<double> real(-1e6, 1e6);
+  std::vector<NumberValue> values;
+  for (int k = 0; k < 1024; ++k) {
+    const double x = real(random);
+    values.push_back(single ? NumberValue::Single(static_cast<float>(x)) : NumberValue::Double(x));
+  }
+  std::string out;
+  out.reserve(64);
+  size_t k = 0;
+  const uint64_t before = testing::AllocationCount();
+  for (auto _ : state) {
+    k = (k + 1) & 1023;
+    out.clear();
+    FormatNumberAppend(values[k], picture, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  const auto allocations = static_cast<double>(testing::AllocationCount() - before);
+  state.counters["allocs"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(single ? "S \"#,##0.00\"" : "N \"#,##0.00\"");
+}
+BENCHMARK(BM_FormatNumberFullDigits)->Arg(0)->Arg(1);
+
 // The convenient form, for comparison: it returns a new string per call and
 // compiles the picture every time.
 void BM_ConvertNumToStrReturningText(benchmark::State& state) {

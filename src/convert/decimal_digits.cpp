@@ -4,54 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "convert/binary_digits.h"
+
 namespace hv {
 namespace {
 
 void StripTrailingZeros(DecimalDigits& d) {
   while (d.count > 0 && d.digits[d.count - 1] == 0) --d.count;
   if (d.count == 0) d.point = 0;
-}
-
-DecimalDigits FromMagnitude(uint64_t magnitude, int decimals) {
-  DecimalDigits d;
-  if (magnitude == 0) return d;
-  // The trailing zeros go first, then the digits fill from the right.
-  int zeros = 0;
-  while (magnitude % 10 == 0) {
-    magnitude /= 10;
-    ++zeros;
-  }
-  uint8_t reversed[20];
-  int n = 0;
-  do {
-    reversed[n++] = static_cast<uint8_t>(magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  d.count = n;
-  for (int i = 0; i < n; ++i) d.digits[i] = reversed[n - 1 - i];
-  d.point = n + zeros - decimals;
-  return d;
-}
-
-// The shortest decimal that reads back as the same binary value: the
-// decimal number the double or single stands for.
-template <typename Float>
-DecimalDigits FromFloat(Float magnitude) {
-  DecimalDigits d;
-  if (magnitude == 0) return d;
-  char buf[48];
-  const auto end =
-      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
-  const char* p = buf;
-  for (; p < end && *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9' && d.count < 24)
-      d.digits[d.count++] = static_cast<uint8_t>(*p - '0');
-  }
-  int exponent = 0;
-  if (p < end) std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
-  d.point = exponent + 1;
-  StripTrailingZeros(d);
-  return d;
 }
 
 uint64_t Magnitude(int64_t v) {
@@ -74,23 +34,44 @@ int SignificantDigits(NumberType type) {
 }
 
 DecimalDigits DigitsOf(const NumberValue& value) {
-  DecimalDigits d;
   switch (value.type) {
-    case NumberType::kInteger:
-    case NumberType::kLong:
-      d = FromMagnitude(Magnitude(value.whole), 0);
-      break;
-    case NumberType::kCurrency:
-      d = FromMagnitude(Magnitude(value.whole), 4);
-      break;
-    case NumberType::kSingle:
-      d = FromFloat(std::fabs(static_cast<float>(value.real)));
-      break;
-    case NumberType::kDouble:
-      d = FromFloat(std::fabs(value.real));
-      break;
+    case NumberType::kSingle: {
+      const float magnitude = std::fabs(static_cast<float>(value.real));
+      return magnitude == 0 ? DecimalDigits{} : SingleDigits(magnitude);
+    }
+    case NumberType::kDouble: {
+      const double magnitude = std::fabs(value.real);
+      return magnitude == 0 ? DecimalDigits{} : DoubleDigits(magnitude);
+    }
+    default: {
+      // Integers, longs and currency have no more digits than their
+      // significant digits: exact as they are.
+      DecimalDigits d =
+          DigitsOfWhole(Magnitude(value.whole), value.type == NumberType::kCurrency ? 4 : 0);
+      RoundToPlaces(d, SignificantDigits(value.type) - d.point);
+      return d;
+    }
   }
-  RoundToPlaces(d, SignificantDigits(value.type) - d.point);
+}
+
+DecimalDigits DigitsOfWhole(uint64_t magnitude, int decimals) {
+  DecimalDigits d;
+  if (magnitude == 0) return d;
+  // The trailing zeros go first, then the digits fill from the right.
+  int zeros = 0;
+  while (magnitude % 10 == 0) {
+    magnitude /= 10;
+    ++zeros;
+  }
+  uint8_t reversed[20];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<uint8_t>(magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  d.count = n;
+  for (int i = 0; i < n; ++i) d.digits[i] = reversed[n - 1 - i];
+  d.point = n + zeros - decimals;
   return d;
 }
 

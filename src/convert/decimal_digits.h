@@ -24,6 +24,9 @@ int SignificantDigits(NumberType type);
 // The magnitude of a finite value, rounded to its type's significant digits.
 DecimalDigits DigitsOf(const NumberValue& value);
 
+// The digits of `whole` times 10 to the power -decimals, exactly.
+DecimalDigits DigitsOfWhole(uint64_t whole, int decimals);
+
 // Rounds half away from zero to `places` digits after the decimal point
 // (a negative count rounds to tens, hundreds...).
 void RoundToPlaces(DecimalDigits& d, int places);

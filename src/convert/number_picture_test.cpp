@@ -120,7 +120,7 @@ const Case kCases[] = {
     {"tiny", D(1e-300), "0.00", "0.00"},
     {"tiny negative loses the sign", D(-1e-300), "0.00", "0.00"},
     {"tiny exponent", D(1e-300), "0.00E+00", "1.00E-300"},
-    {"smallest", D(5e-324), "0.0E+0", "5.0E-324"},
+    {"smallest", D(5e-324), "0.0E+0", "4.9E-324"},
     {"double places", D(0.1), "0.00000000000000000000", "0.10000000000000000000"},
     // Singles at their 7 digits.
     {"single tenth", S(0.1f), "0.000000000", "0.100000000"},

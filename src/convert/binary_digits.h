@@ -1,0 +1,17 @@
+// The decimal digits of a binary floating-point value: the value the bits
+// stand for exactly, rounded half away from zero to its type's significant
+// digits (15 for a double, 7 for a single). The shortest text that reads
+// back as the same value is not rounded instead, since that would round
+// twice: 16777.215 is the shortest text of the single 16777.21484375, whose
+// own 7 digits are 16777.21.
+#pragma once
+
+#include "convert/decimal_digits.h"
+
+namespace hv {
+
+// For a finite value above zero.
+DecimalDigits DoubleDigits(double magnitude);
+DecimalDigits SingleDigits(float magnitude);
+
+}  // namespace hv
