@@ -4,7 +4,8 @@
 // (the engine's key codec, so that genuine and engine files sort alike) and
 // its address, sorted by key bytes and then by address, so records with
 // equal keys come in physical order. Records the key leaves out (null keys)
-// have no place. The entries are the only memory kept per record.
+// have no place. The entries are the only memory kept per record. A large
+// file's entries are sorted by several threads.
 #pragma once
 
 #include <cstdint>

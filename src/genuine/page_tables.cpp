@@ -90,13 +90,12 @@ int16_t Reader::FindDataPages() {
   const uint32_t pages = layout_.pageCount;
   kind_.assign(physicalPages_, 0);
   const uint32_t perChunk = std::max<uint32_t>(1, 65536 / pageSize);
-  chunk_.resize(size_t{perChunk} * pageSize);
   for (uint32_t p = 1; p < pages; p += perChunk) {
     const uint32_t run = std::min(perChunk, pages - p);
-    if (!ReadAt(uint64_t{p} * pageSize, chunk_.data(), size_t{run} * pageSize))
-      return Damaged("cannot read page " + std::to_string(p));
+    const uint8_t* bytes = At(uint64_t{p} * pageSize, size_t{run} * pageSize, chunk_);
+    if (bytes == nullptr) return Damaged("cannot read page " + std::to_string(p));
     for (uint32_t i = 0; i < run; ++i) {
-      const uint8_t* page = chunk_.data() + size_t{i} * pageSize;
+      const uint8_t* page = bytes + size_t{i} * pageSize;
       if (page[5] & 0x80) kind_[p + i] = 'D';
     }
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr size_t kChunkBytes = 64 * 1024;  // a scan reads up to this much at once
 constexpr uint64_t kMaxAddress = 0x7FFFFFFF;
+// Files up to this size are mapped; a larger one is refused by its open anyway.
+constexpr uint64_t kMaxMapped = uint64_t{1} << 32;
 
 bool AllZero(const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; ++i)
@@ -28,6 +31,8 @@ bool AllZero(const uint8_t* p, size_t n) {
 Reader::~Reader() { Close(); }
 
 void Reader::Close() {
+  if (map_ != nullptr) ::munmap(const_cast<uint8_t*>(map_), static_cast<size_t>(fileSize_));
+  map_ = nullptr;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   layout_ = Layout{};
@@ -45,6 +50,10 @@ int16_t Reader::Fail(int16_t status, std::string text) {
 
 bool Reader::ReadAt(uint64_t offset, void* out, size_t size) {
   if (offset > fileSize_ || size > fileSize_ - offset) return false;
+  if (map_ != nullptr) {
+    if (size > 0) std::memcpy(out, map_ + offset, size);
+    return true;
+  }
   auto* p = static_cast<uint8_t*>(out);
   while (size > 0) {
     const ssize_t n = ::pread(fd_, p, size, static_cast<off_t>(offset));
@@ -57,8 +66,16 @@ bool Reader::ReadAt(uint64_t offset, void* out, size_t size) {
   return true;
 }
 
+const uint8_t* Reader::At(uint64_t offset, size_t size, std::vector<uint8_t>& buffer) {
+  if (offset > fileSize_ || size > fileSize_ - offset) return nullptr;
+  if (map_ != nullptr) return map_ + offset;
+  buffer.resize(size);
+  return ReadAt(offset, buffer.data(), size) ? buffer.data() : nullptr;
+}
+
 const uint8_t* Reader::Page(uint32_t physical) {
   if (physical == 0 || physical >= physicalPages_) return nullptr;
+  if (map_ != nullptr) return map_ + uint64_t{physical} * layout_.pageSize;
   if (cachedPage_ != physical) {
     page_.resize(layout_.pageSize);
     cachedPage_ = 0;
@@ -83,6 +100,16 @@ int16_t Reader::Open(const std::string& path) {
     return Fail(status::kIoError, path + " is not a regular file");
   }
   fileSize_ = static_cast<uint64_t>(st.st_size);
+  // Mapped, the gets in key order copy a record out of the page cache instead
+  // of asking the kernel for each; where mapping fails the reads go through
+  // pread.
+  if (fileSize_ > 0 && fileSize_ <= kMaxMapped) {
+    void* map = ::mmap(nullptr, static_cast<size_t>(fileSize_), PROT_READ, MAP_SHARED, fd_, 0);
+    if (map != MAP_FAILED) {
+      map_ = static_cast<const uint8_t*>(map);
+      ::madvise(map, static_cast<size_t>(fileSize_), MADV_WILLNEED);
+    }
+  }
   uint8_t head[4096];
   const size_t headSize = static_cast<size_t>(std::min<uint64_t>(sizeof head, fileSize_));
   int16_t status = status::kOk;
@@ -184,7 +211,6 @@ int16_t Reader::Scan(const Visitor& visit) {
   if (fd_ < 0) return Fail(3, "file not open");
   const uint32_t pageSize = layout_.pageSize;
   const uint32_t perChunk = std::max<uint32_t>(1, kChunkBytes / pageSize);
-  chunk_.resize(size_t{perChunk} * pageSize);
   size_t nextDeleted = 0;
   for (uint32_t p = 0; p < physicalPages_;) {
     if (kind_[p] != 'D') {
@@ -193,11 +219,10 @@ int16_t Reader::Scan(const Visitor& visit) {
     }
     uint32_t run = 1;
     while (run < perChunk && p + run < physicalPages_ && kind_[p + run] == 'D') ++run;
-    if (!ReadAt(uint64_t{p} * pageSize, chunk_.data(), size_t{run} * pageSize))
-      return Damaged("cannot read data page " + std::to_string(p));
+    const uint8_t* pages = At(uint64_t{p} * pageSize, size_t{run} * pageSize, chunk_);
+    if (pages == nullptr) return Damaged("cannot read data page " + std::to_string(p));
     for (uint32_t i = 0; i < run; ++i)
-      if (int16_t st = ScanPage(p + i, chunk_.data() + size_t{i} * pageSize, nextDeleted, visit))
-        return st;
+      if (int16_t st = ScanPage(p + i, pages + size_t{i} * pageSize, nextDeleted, visit)) return st;
     p += run;
   }
   return status::kOk;
@@ -206,11 +231,11 @@ int16_t Reader::Scan(const Visitor& visit) {
 int16_t Reader::ReadSlot(uint32_t address) {
   if (fd_ < 0) return Fail(3, "file not open");
   if (!IsSlotAddress(address)) return Fail(status::kBadRecordAddress, "no record at that address");
-  slot_.resize(layout_.physicalLength);
-  if (!ReadAt(address, slot_.data(), slot_.size())) return Damaged("cannot read a record");
+  slotAt_ = At(address, layout_.physicalLength, slot_);
+  if (slotAt_ == nullptr) return Damaged("cannot read a record");
   const bool free = layout_.format == Format::kV6
-                        ? ReadLE16(slot_.data()) == 0
-                        : AllZero(slot_.data(), slot_.size()) || IsDeleted(address);
+                        ? ReadLE16(slotAt_) == 0
+                        : AllZero(slotAt_, layout_.physicalLength) || IsDeleted(address);
   if (free) return Fail(status::kBadRecordAddress, "no record at that address");
   return status::kOk;
 }
@@ -231,10 +256,10 @@ int16_t Reader::Read(uint32_t address, uint8_t* out, size_t capacity, size_t& le
   const uint16_t fixed = layout_.recordLength;
   if (capacity < fixed)
     return Fail(status::kDataBufferTooShort, "the data buffer is shorter than the record");
-  std::memcpy(out, slot_.data() + layout_.RecordOffset(), fixed);
+  std::memcpy(out, slotAt_ + layout_.RecordOffset(), fixed);
   Sink sink{out, capacity, fixed, nullptr};
   if (layout_.variable && !sink.Full())
-    if (int16_t st = ReadVariable(slot_.data(), sink)) return st;
+    if (int16_t st = ReadVariable(slotAt_, sink)) return st;
   length = sink.length;
   return status::kOk;
 }
@@ -242,11 +267,10 @@ int16_t Reader::Read(uint32_t address, uint8_t* out, size_t capacity, size_t& le
 int16_t Reader::ReadWhole(uint32_t address, std::string& out) {
   out.clear();
   if (int16_t st = ReadSlot(address)) return st;
-  out.assign(reinterpret_cast<const char*>(slot_.data() + layout_.RecordOffset()),
-             layout_.recordLength);
+  out.assign(reinterpret_cast<const char*>(slotAt_ + layout_.RecordOffset()), layout_.recordLength);
   Sink sink{nullptr, 0, 0, &out};
   if (layout_.variable)
-    if (int16_t st = ReadVariable(slot_.data(), sink)) return st;
+    if (int16_t st = ReadVariable(slotAt_, sink)) return st;
   return status::kOk;
 }
 

@@ -7,8 +7,9 @@
 // gives a status and a text (message()), never a crash, a hang or a huge
 // allocation.
 //
-// Records are read from the file when asked for; nothing per record is kept
-// in memory. A record's address is the file offset of its slot: a positive
+// The file is mapped into memory (read with pread where that fails), and
+// records are copied out of it when asked for; nothing per record is kept in
+// memory. A record's address is the file offset of its slot: a positive
 // 32-bit value that finds the record again. Scan visits the live records in
 // physical order, which is the order of their addresses.
 #pragma once
@@ -68,6 +69,9 @@ class Reader {
     return Fail(status::kIoError, "damaged genuine file: " + text);
   }
   bool ReadAt(uint64_t offset, void* out, size_t size);
+  // size bytes at offset: in the mapping, or read into buffer; null when they
+  // lie outside the file or cannot be read.
+  const uint8_t* At(uint64_t offset, size_t size, std::vector<uint8_t>& buffer);
   const uint8_t* Page(uint32_t physical);
 
   int16_t ReadControlRecord(const uint8_t* head, size_t headSize, Format format);
@@ -88,6 +92,7 @@ class Reader {
 
   int fd_ = -1;
   uint64_t fileSize_ = 0;
+  const uint8_t* map_ = nullptr;  // the whole file, when mapped
   uint32_t physicalPages_ = 0;
   Layout layout_;
   std::string message_;
@@ -97,10 +102,11 @@ class Reader {
   std::vector<uint32_t> logicalOf_;   // 6.x: per physical page
   std::vector<uint32_t> physicalOf_;  // 6.x: per logical page, 0 none
   std::vector<uint32_t> deleted_;     // 5.x: slot addresses, sorted
-  std::vector<uint8_t> slot_;         // the slot last read by ReadSlot
+  std::vector<uint8_t> slot_;         // the slot last read by ReadSlot, when not mapped
+  const uint8_t* slotAt_ = nullptr;   // where that slot's bytes are
   std::vector<uint8_t> page_;         // one cached page
   uint32_t cachedPage_ = 0;           // 0: none (page 0 is never cached)
-  std::vector<uint8_t> chunk_;        // consecutive data pages of a scan
+  std::vector<uint8_t> chunk_;        // consecutive data pages of a scan, when not mapped
 };
 
 }  // namespace hv::genuine
