@@ -3,8 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
+#include <memory>
 
+#include "engine/bulk_load.h"
 #include "engine/file_layout.h"
 #include "engine/record_engine.h"
 #include "genuine/genuine_file.h"
@@ -15,14 +16,13 @@
 namespace hv::tool {
 namespace {
 
-// The engine's side of the conversion: one new file, written in one
-// transaction, removed again unless Finish() succeeds.
+// The engine's side of the conversion: one new file, filled by one bulk
+// load, removed again unless Finish() succeeds.
 class Target {
  public:
   explicit Target(std::string path) : path_(std::move(path)), name_(path_ + " " + '\0') {}
   ~Target() {
-    if (transaction_) Call(op::kAbort, nullptr, 0, 0);
-    if (open_) Call(op::kClose, nullptr, 0, 0);
+    load_.reset();
     if (created_) ::unlink(path_.c_str());
   }
 
@@ -31,24 +31,25 @@ class Target {
     const int16_t status = Call(op::kCreate, data.data(), data.size(), op::kCreateNew, &name_);
     created_ = status == status::kOk;
     if (status != status::kOk) return status;
-    std::string open(16, ' ');
-    int16_t st = Call(op::kOpen, open.data(), open.size(), 0, &name_);
-    open_ = st == status::kOk;
-    if (st == status::kOk && (st = Call(op::kBegin, nullptr, 0, 0)) == status::kOk)
-      transaction_ = true;
-    return st;
+    load_ = std::make_unique<engine::BulkLoad>();
+    return load_->Begin(path_);
   }
-  int16_t Insert(std::string& record) { return Call(op::kInsert, record.data(), record.size(), 0); }
-  // Commits, checks the record count and closes; the file then stays.
+  int16_t Insert(const std::string& record) {
+    return load_->Add(record.data(), record.size(), static_cast<int64_t>(load_->added()));
+  }
+  // Puts the records in, checks the record count and closes; the file then
+  // stays.
   int16_t Finish(uint32_t expected) {
-    transaction_ = false;
-    if (int16_t st = Call(op::kEnd, nullptr, 0, 0)) return st;
+    int16_t st = load_->Finish();
+    load_.reset();
+    if (st != status::kOk) return st;
+    std::string open(16, ' ');
+    if ((st = Call(op::kOpen, open.data(), open.size(), 0, &name_)) != status::kOk) return st;
     std::string stat(16 + 16 * 256, '\0');
-    if (int16_t st = Call(op::kStat, stat.data(), stat.size(), 0)) return st;
-    const uint32_t records = ReadLE32(stat.data() + 6);
-    if (records != expected) return status::kIoError;
-    open_ = false;
-    if (int16_t st = Call(op::kClose, nullptr, 0, 0)) return st;
+    st = Call(op::kStat, stat.data(), stat.size(), 0);
+    Call(op::kClose, nullptr, 0, 0);
+    if (st != status::kOk) return st;
+    if (ReadLE32(stat.data() + 6) != expected) return status::kIoError;
     created_ = false;
     return status::kOk;
   }
@@ -63,11 +64,12 @@ class Target {
   }
 
   engine::RecordEngine engine_;
+  std::unique_ptr<engine::BulkLoad> load_;
   std::string path_;
   std::string name_;
   std::string block_ = std::string(128, '\0');
   std::string key_ = std::string(255, ' ');
-  bool created_ = false, open_ = false, transaction_ = false;
+  bool created_ = false;
 };
 
 ConvertOutcome Fail(std::string message) {
@@ -104,19 +106,28 @@ ConvertOutcome ConvertGenuineFile(const std::string& source, const std::string& 
   Target temp(tempPath);
   if (int16_t st = temp.Create(engine::CreateStructureOf(target)))
     return Fail(destination + ": cannot create the new file (" + Status(st) + ")");
-  std::vector<uint32_t> addresses;
-  addresses.reserve(layout.recordCount);
-  if (reader.Scan([&](uint32_t address, const uint8_t*) { addresses.push_back(address); }) != 0)
-    return Fail(source + ": " + reader.message());
-  std::string record;
-  for (uint32_t address : addresses) {
-    if (reader.ReadWhole(address, record) != 0) return Fail(source + ": " + reader.message());
-    if (int16_t st = temp.Insert(record))
-      return Fail(destination + ": a record was refused (" + Status(st) + ")");
-  }
-  const auto count = static_cast<uint32_t>(addresses.size());
+  // Every record in physical order, read whole where the scan stands.
+  std::string record, failed;
+  int16_t refused = status::kOk;
+  uint32_t count = 0;
+  const int16_t scanned = reader.Scan([&](uint32_t address, const uint8_t*) {
+    if (!failed.empty() || refused != status::kOk) return;
+    if (reader.ReadWhole(address, record) != 0) {
+      failed = reader.message();
+      return;
+    }
+    refused = temp.Insert(record);
+    count += refused == status::kOk;
+  });
+  if (scanned != 0 || !failed.empty())
+    return Fail(source + ": " + (failed.empty() ? reader.message() : failed));
+  if (refused != status::kOk)
+    return Fail(destination + ": a record was refused (" + Status(refused) + ")");
   if (int16_t st = temp.Finish(count))
-    return Fail(destination + ": the new file could not be completed (" + Status(st) + ")");
+    return Fail(destination +
+                (st == status::kDuplicateKey ? ": a record was refused ("
+                                             : ": the new file could not be completed (") +
+                Status(st) + ")");
   if (::rename(tempPath.c_str(), destination.c_str()) != 0) {
     ::unlink(tempPath.c_str());
     return Fail(destination + ": cannot put the new file in place");

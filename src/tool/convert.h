@@ -1,6 +1,7 @@
 // Converting a genuine record-manager file to the engine's own format.
 //
-// The records are read in physical order and inserted in that order into a
+// The records are read in physical order and loaded in that order (the
+// engine's bulk load, which gives what inserting them one by one would) into a
 // new engine file with the same record length, page size, file flags and
 // keys, so that every key walks the converted file in the order it walks the
 // genuine one (records with equal keys included). All or nothing: the new

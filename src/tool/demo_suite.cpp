@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/bulk_load.h"
 #include "environment/immediate_end.h"
 #include "environment/passthru.h"
 #include "platform/record_codes.h"
@@ -60,7 +61,7 @@ bool Wanted(const DemoSuiteOptions& options, std::string_view name) {
   return false;
 }
 
-// Creates the data file and inserts the records in one transaction.
+// Creates the data file and fills it by one bulk load.
 bool FillDataFile(ToolRun& t, const std::string& dir, const std::string& path,
                   std::string_view name, const DemoScale& scale, std::string& error) {
   if (!ReadDefinition(t, dir + kDictionary, std::string(name), error)) return false;
@@ -73,28 +74,26 @@ bool FillDataFile(ToolRun& t, const std::string& dir, const std::string& path,
     error = path + " could not be created (status " + std::to_string(status) + ")";
     return false;
   }
-  status = OpenFile(t, path, 0, layout.recordLength());
+  engine::BulkLoad load;
+  status = load.Begin(path);
   if (status != status::kOk) {
     error = path + " could not be opened (status " + std::to_string(status) + ")";
     return false;
   }
-  uint16_t none = 0;
-  status = Call(t, op::kBegin, none, 0);
-  std::string& buffer = t.run.model.recordBuffers.at(kToolSlot);
+  std::string buffer(layout.recordLength(), '\0');
   int64_t i = 0;
   for (; status == status::kOk && i < scale.records; ++i) {
     layout.Clear(buffer.data());
     maker->Make(i, buffer.data());
-    uint16_t length = static_cast<uint16_t>(layout.recordLength());
-    status = Call(t, op::kInsert, length, 0);
+    status = load.Add(buffer.data(), buffer.size(), i + 1);
   }
-  if (status == status::kOk) status = Call(t, op::kEnd, none, 0);
-  if (status != status::kOk) {
-    Call(t, op::kAbort, none, 0);
+  if (status == status::kOk) {
+    status = load.Finish();
+    if (status == status::kDuplicateKey) i = load.refusedTag();
+  }
+  if (status != status::kOk)
     error = path + ": the insert of record " + std::to_string(i) +
             " (counting from 1) gave status " + std::to_string(status);
-  }
-  CloseFile(t);
   return status == status::kOk;
 }
 

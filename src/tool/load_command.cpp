@@ -1,10 +1,16 @@
-// hvtool load: every input line is checked and turned into a record before
-// the data file is touched; the inserts then run in one transaction, and a
-// file the load created is removed again when an insert fails.
+// hvtool load: the input is read a line at a time, each line checked, turned
+// into a record and handed to the engine's bulk load, so memory stays flat
+// however long the input. Nothing reaches the file before the load's end: a
+// bad line or a refused record leaves it as it was, and a file the load
+// created is removed again.
 #include <filesystem>
+#include <functional>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <vector>
+
+#include "engine/bulk_load.h"
 
 #include "platform/record_codes.h"
 #include "tool/data_commands.h"
@@ -14,10 +20,9 @@
 namespace hv::tool {
 namespace {
 
-struct InputRecord {
-  int line = 0;
-  std::string bytes;
-};
+// Takes one record and its line number; false (with the reason in error)
+// ends the reading.
+using RecordSink = std::function<bool(int line, const std::string& bytes, std::string& error)>;
 
 // The highest field lying wholly inside records of the given length; -1
 // when not even field 0 does.
@@ -33,7 +38,7 @@ int16_t FieldsInside(ToolRun& t, size_t recordLength) {
 }
 
 bool ReadRecords(ToolRun& t, std::istream& input, const std::string& format, size_t recordLength,
-                 std::vector<InputRecord>& records, std::string& error) {
+                 const RecordSink& take, std::string& error) {
   std::vector<ColumnPlan> plan;
   const bool tsv = format == "tsv";
   if (tsv) {
@@ -44,7 +49,7 @@ bool ReadRecords(ToolRun& t, std::istream& input, const std::string& format, siz
     }
     if (!PlanColumns(t, last, plan, error)) return false;
   }
-  std::string line;
+  std::string line, bytes;
   int number = 0;
   bool header = tsv;
   while (std::getline(input, line)) {
@@ -60,11 +65,11 @@ bool ReadRecords(ToolRun& t, std::istream& input, const std::string& format, siz
       continue;
     }
     if (line.empty()) continue;
-    InputRecord r{number, {}};
-    bool ok = tsv ? TsvToRecord(t, plan, line, recordLength, r.bytes, why)
-                  : HexToBytes(line, r.bytes, why);
-    if (ok && !tsv && r.bytes.size() != recordLength) {
-      why = std::to_string(r.bytes.size()) + " bytes where the records have " +
+    bytes.clear();
+    bool ok =
+        tsv ? TsvToRecord(t, plan, line, recordLength, bytes, why) : HexToBytes(line, bytes, why);
+    if (ok && !tsv && bytes.size() != recordLength) {
+      why = std::to_string(bytes.size()) + " bytes where the records have " +
             std::to_string(recordLength);
       ok = false;
     }
@@ -72,7 +77,7 @@ bool ReadRecords(ToolRun& t, std::istream& input, const std::string& format, siz
       error = "line " + std::to_string(number) + ": " + why;
       return false;
     }
-    records.push_back(std::move(r));
+    if (!take(number, bytes, error)) return false;
   }
   if (header) {
     error = "line 1: the header line is missing";
@@ -81,33 +86,10 @@ bool ReadRecords(ToolRun& t, std::istream& input, const std::string& format, siz
   return true;
 }
 
-// Inserts every record in one transaction; on a failure nothing stays.
-bool Insert(ToolRun& t, const std::vector<InputRecord>& records, std::string& error) {
-  uint16_t none = 0;
-  int16_t status = Call(t, op::kBegin, none, 0);
-  if (status != status::kOk) {
-    error = "the record manager cannot begin a transaction (status " + std::to_string(status) + ")";
-    return false;
-  }
-  std::string& buffer = t.run.model.recordBuffers.at(kToolSlot);
-  for (const InputRecord& r : records) {
-    buffer = r.bytes;
-    uint16_t length = static_cast<uint16_t>(r.bytes.size());
-    status = Call(t, op::kInsert, length, 0);
-    if (status != status::kOk) {
-      Call(t, op::kAbort, none, 0);
-      error = "line " + std::to_string(r.line) + ": the record cannot be inserted (status " +
-              std::to_string(status) +
-              (status == status::kDuplicateKey ? ": its key is there already" : "") + ")";
-      return false;
-    }
-  }
-  status = Call(t, op::kEnd, none, 0);
-  if (status != status::kOk) {
-    error = "the inserts cannot be committed (status " + std::to_string(status) + ")";
-    return false;
-  }
-  return true;
+std::string Refusal(int line, int16_t status) {
+  return "line " + std::to_string(line) + ": the record cannot be inserted (status " +
+         std::to_string(status) +
+         (status == status::kDuplicateKey ? ": its key is there already" : "") + ")";
 }
 
 }  // namespace
@@ -141,27 +123,50 @@ int RunLoad(const std::string& dict, const std::string& name, const std::string&
                   std::to_string(length));
     length = fileLength;
   }
-  std::vector<InputRecord> records;
-  if (!ReadRecords(t, input, format, length, records, error)) return fail(inputName + ": " + error);
-
   if (!existed) {
     const int16_t status = CreateFile(t, file, CreateStructure(t, static_cast<int16_t>(length)));
     if (status != status::kOk)
       return fail(file + " cannot be created (status " + std::to_string(status) + ")");
   }
-  int16_t status = OpenFile(t, file, 0, length);
-  bool done = status == status::kOk && Insert(t, records, error);
-  if (status != status::kOk)
-    error = file + " cannot be opened (status " + std::to_string(status) + ")";
-  if (status == status::kOk) CloseFile(t);
-  if (!done) {
-    if (!existed) {
-      std::error_code ec;
-      std::filesystem::remove(file, ec);
-    }
-    return fail(status == status::kOk ? inputName + ": " + error : error);
+  auto load = std::make_unique<engine::BulkLoad>();
+  auto removeCreated = [&] {
+    load.reset();  // its transaction undone first
+    if (existed) return;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  };
+  int16_t status = load->Begin(file);
+  // A file the record manager opens that is not one of the engine's own (a
+  // genuine file) takes no records.
+  const bool readOnly = existed && status == status::kNotDataFile;
+  if (status != status::kOk && !readOnly) {
+    removeCreated();
+    return fail(file + " cannot be opened (status " + std::to_string(status) + ")");
   }
-  out << "loaded " << records.size() << " records into " << file << "\n";
+  uint64_t loaded = 0;
+  const bool read = ReadRecords(
+      t, input, format, length,
+      [&](int line, const std::string& bytes, std::string& why) {
+        const int16_t st =
+            readOnly ? status::kAccessDenied : load->Add(bytes.data(), bytes.size(), line);
+        if (st != status::kOk) why = Refusal(line, st);
+        loaded += st == status::kOk;
+        return st == status::kOk;
+      },
+      error);
+  if (read && readOnly) status = status::kOk;  // no record came
+  if (read && !readOnly) {
+    status = load->Finish();
+    if (status == status::kDuplicateKey)
+      error = Refusal(static_cast<int>(load->refusedTag()), status);
+    else if (status != status::kOk)
+      error = "the inserts cannot be committed (status " + std::to_string(status) + ")";
+  }
+  if (!read || status != status::kOk) {
+    removeCreated();
+    return fail(inputName + ": " + error);
+  }
+  out << "loaded " << loaded << " records into " << file << "\n";
   return 0;
 }
 
