@@ -12,6 +12,7 @@ void AddDataCommands(CLI::App& app, int& exitCode);    // create, load, dump
 void AddDemoCommand(CLI::App& app, int& exitCode);     // demo
 void AddConvertCommand(CLI::App& app, int& exitCode);  // convert
 void AddExportCommand(CLI::App& app, int& exitCode);   // export
+void AddInfoCommands(CLI::App& app, int& exitCode);    // tables, count, schema
 
 // The --passthru option of a command that reads a dictionary.
 void AddPassthruOption(CLI::App& command, std::string& passthru);

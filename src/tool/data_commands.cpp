@@ -42,6 +42,7 @@ void AddDataCommands(CLI::App& app, int& exitCode) {
     int recordLength = 0;
     int key = 0;
     bool hex = false;
+    DumpDecoding decoding;
   };
   auto o = std::make_shared<Options>();
   const auto recordLengthCheck = CLI::Range(1, 32767);
@@ -98,9 +99,22 @@ void AddDataCommands(CLI::App& app, int& exitCode) {
   dump->add_option("FILE", o->file, "The data file")->required();
   dump->add_option("--key", o->key, "The key whose order lists the records")
       ->check(CLI::Range(0, 118));
-  dump->add_flag("--hex", o->hex, "Records as hexadecimal bytes");
-  dump->callback(
-      [o, &exitCode] { exitCode = RunDump(o->file, o->key, o->hex, std::cout, std::cerr); });
+  dump->add_flag("--hex", o->hex, "Records as hexadecimal bytes (without --dictionary)");
+  dump->add_option("--dictionary", o->decoding.dictionary,
+                   "Decode the records field by field by this dictionary");
+  dump->add_option("--definition", o->decoding.definition,
+                   "The definition (default: the file's base name in upper case)");
+  dump->add_option("--limit", o->decoding.limit, "Show at most this many records")
+      ->check(CLI::Range(int64_t{1}, INT64_MAX));
+  AddPassthruOption(*dump, o->decoding.passthru);
+  dump->footer(
+      "Examples:\n"
+      "  hvtool dump DATA/METERS.DAT --dictionary HV6CRET.FYL --limit 3\n"
+      "  hvtool dump old.dat --dictionary HV6CRET.FYL --definition METERS --key 1\n"
+      "  hvtool dump DATA/METERS.DAT --hex");
+  dump->callback([o, &exitCode] {
+    exitCode = RunDump(o->file, o->key, o->hex, std::cout, std::cerr, o->decoding);
+  });
 }
 
 }  // namespace hv::tool

@@ -24,8 +24,19 @@ int RunLoad(const std::string& dict, const std::string& name, const std::string&
             const std::string& inputName, std::ostream& out, std::ostream& err,
             const std::string& passthru = "");
 
+// How dump shows records: with a dictionary, field by field (names and
+// values) by the definition (default: the file's base name in upper case);
+// without one, as bytes. limit: at most that many records (0 all).
+struct DumpDecoding {
+  std::string dictionary;
+  std::string definition;
+  std::string passthru;
+  int64_t limit = 0;
+};
+
 // The statistics of FILE and its records in the order of key keyNumber,
-// printable or in hexadecimal.
-int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out, std::ostream& err);
+// decoded, printable or in hexadecimal.
+int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out, std::ostream& err,
+            const DumpDecoding& decoding = {});
 
 }  // namespace hv::tool

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <ostream>
 
+#include <algorithm>
 #include "genuine/genuine_file.h"
+#include "platform/ascii.h"
 #include "platform/little_endian.h"
 #include "platform/record_codes.h"
+#include "records/field_decoding.h"
 #include "tool/data_commands.h"
 #include "tool/definition.h"
+#include "tool/export_walk.h"
+#include "tool/field_values.h"
 #include "tool/record_text.h"
 
 namespace hv::tool {
@@ -47,15 +52,79 @@ void ShowStat(const std::string& file, const std::string& stat, std::ostream& ou
   }
 }
 
+// A text value in quotes: code page 437 letters as UTF-8, control codes,
+// quotes and backslashes escaped.
+std::string Quoted(std::string_view text) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string plain;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      plain.push_back('\\');
+      plain.push_back(c);
+    } else if (c == '\r') {
+      plain += "\\r";
+    } else if (c == '\n') {
+      plain += "\\n";
+    } else if (c == '\t') {
+      plain += "\\t";
+    } else if (b < 32 || b == 127) {
+      plain += "\\x";
+      plain.push_back(kDigits[b >> 4]);
+      plain.push_back(kDigits[b & 15]);
+    } else {
+      AppendCp437AsUtf8(std::string_view(&c, 1), plain);
+    }
+  }
+  return "\"" + plain + "\"";
+}
+
+// The record in the slot's buffer decoded and shown field by field: the
+// plain value, and a number's text by its picture where that differs.
+void ShowDecoded(ToolRun& t, const std::vector<ExportColumn>& columns, uint16_t length,
+                 int64_t number, std::ostream& out) {
+  t.run.model.fileDefs.at(kToolSlot).recLen = static_cast<int16_t>(length);
+  int16_t status = status::kOk;
+  UnpackRecord(t.run, status, kToolSlot);
+  size_t width = 0;
+  for (const ExportColumn& c : columns) width = std::max(width, c.name.size());
+  out << "record " << number << ":\n";
+  Cell raw, formatted;
+  for (const ExportColumn& c : columns) {
+    ColumnValue(t.run.model, kToolSlot, c, ValueStyle::kRaw, raw);
+    out << "  " << c.name << std::string(width - c.name.size(), ' ') << "  ";
+    if (!c.numeric) {
+      out << Quoted(raw.text) << "\n";
+      continue;
+    }
+    ColumnValue(t.run.model, kToolSlot, c, ValueStyle::kFormatted, formatted);
+    out << (raw.null ? "not a number" : raw.text);
+    const std::string_view shownText = TrimBlanks(formatted.text);
+    if (shownText != raw.text) out << "  (" << shownText << ")";
+    out << "\n";
+  }
+}
+
 }  // namespace
 
-int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out,
-            std::ostream& err) {
+int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out, std::ostream& err,
+            const DumpDecoding& decoding) {
   ToolRun t;
   std::string error;
   if (!UsablePath(file, error)) {
     err << "hvtool: dump: " << error << "\n";
     return 1;
+  }
+  const bool decoded = !decoding.dictionary.empty();
+  std::vector<ExportColumn> columns;
+  if (decoded) {
+    const std::string name = decoding.definition.empty() ? AsciiUpper(DataFileBase(file))
+                                                         : AsciiUpper(decoding.definition);
+    if (!ReadDefinition(t, decoding.dictionary, name, error, decoding.passthru) ||
+        !ExportColumns(t.run.model, kToolSlot, columns, error)) {
+      err << "hvtool: dump: " << error << "\n";
+      return 1;
+    }
   }
   if (!t.files.Exists(file)) {
     err << "hvtool: dump: " << file << " not found\n";
@@ -80,10 +149,20 @@ int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out,
   out << "records by key " << keyNumber << ":\n";
   std::string& buffer = t.run.model.recordBuffers.at(kToolSlot);
   const auto key = static_cast<int16_t>(keyNumber);
+  int64_t shown = 0;
   for (int16_t operation = op::kGetFirst;; operation = op::kGetNext) {
+    if (decoding.limit > 0 && shown >= decoding.limit) {
+      status = status::kEndOfFile;
+      break;
+    }
     uint16_t length = kBuffer;
     status = Call(t, operation, length, key);
     if (status != status::kOk) break;
+    ++shown;
+    if (decoded) {
+      ShowDecoded(t, columns, length, shown, out);
+      continue;
+    }
     const std::string record = buffer.substr(0, length);
     out << (hex ? BytesToHex(record) : BytesToPrintable(record)) << "\n";
   }

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   hv::tool::AddDemoCommand(app, exitCode);
   hv::tool::AddConvertCommand(app, exitCode);
   hv::tool::AddExportCommand(app, exitCode);
+  hv::tool::AddInfoCommands(app, exitCode);
   AddVersionFlags(
       app, std::string("hvtool ") + hv::kVersionText + " (commit " + hv::BuildCommit() + ")");
   const std::string unknown = UnknownSubcommand(app, argc, argv);

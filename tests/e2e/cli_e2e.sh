@@ -39,7 +39,7 @@ grep -q '^hvtool: unknown subcommand "frobnicate"' err || fail "unknown subcomma
   fail "an unknown msg subcommand says: $(cat err)"
 [[ $(status "$tool" create) == 2 ]] && grep -q '^hvtool: ' err ||
   fail "a missing argument says: $(cat err)"
-for sub in create load dump demo convert; do
+for sub in create load dump demo convert export tables count schema; do
   [[ $(status "$tool" $sub --help) == 0 ]] || fail "hvtool $sub --help"
   grep -q "^Usage: hvtool $sub " out || fail "hvtool $sub --help: $(grep Usage out)"
   grep -q '^Examples:' out || fail "hvtool $sub --help has no examples"

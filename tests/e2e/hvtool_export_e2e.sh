@@ -35,6 +35,24 @@ mkdir beside && cp suite/DATA/RATES.DAT beside/
 "$tool" export beside/RATES.DAT --dictionary suite/HV6CRET.FYL >/dev/null 2>err || fail "export beside: $(cat err)"
 cmp -s beside/RATES.TXT suite/DATA/RATES.TXT || fail "the text beside the data file differs"
 
+# --- tables, count, schema and a decoded dump of the demo suite.
+"$tool" tables suite/HV6CRET.FYL >tables.out 2>err || fail "tables: $(cat err)"
+[[ $(wc -l <tables.out) == 16 ]] || fail "tables lists $(($(wc -l <tables.out) - 1)) definitions"
+grep -Eq '^PROPERTY +168 +11 +3$' tables.out || fail "tables: $(grep PROPERTY tables.out)"
+[[ $("$tool" count suite/DATA/METERS.DAT) == 40 ]] || fail "count: $("$tool" count suite/DATA/METERS.DAT 2>&1)"
+[[ $("$tool" count suite/DATA/*.DAT | grep -c ': 40$') == 15 ]] || fail "count of every file"
+"$tool" count suite/DATA/NONE.DAT >/dev/null 2>&1 && fail "count of a missing file succeeded"
+"$tool" schema suite/HV6CRET.FYL | sqlite3 schema.db 2>err || fail "sqlite3 refuses the schema: $(cat err)"
+[[ $(sqlite3 schema.db "select count(*) from sqlite_master where type='table'") == 15 ]] || fail "schema tables"
+"$tool" schema suite/HV6CRET.FYL METERS >meters.sql || fail "schema METERS"
+grep -q 'PRIMARY KEY ("meter_no")' meters.sql || fail "no primary key: $(cat meters.sql)"
+grep -q '^CREATE INDEX "meters_key1" ON "meters" ("account_no", "service");$' meters.sql || fail "no index: $(cat meters.sql)"
+"$tool" schema suite/HV6CRET.FYL NOSUCH >/dev/null 2>err && fail "schema of a missing definition succeeded"
+"$tool" dump suite/DATA/PROPERTY.DAT --dictionary suite/HV6CRET.FYL --limit 2 >dump.out 2>err || fail "decoded dump: $(cat err)"
+[[ $(grep -c '^record [0-9]*:$' dump.out) == 2 ]] || fail "--limit 2 showed $(grep -c '^record' dump.out) records"
+grep -Eq '^  PROPERTY ID +"P0000001"$' dump.out || fail "decoded dump: $(head -30 dump.out)"
+grep -Eq '^  ASSESSED VALUE +[0-9.]+  \([0-9,]+\.[0-9]{2}\)$' dump.out || fail "decoded amount: $(grep ASSESSED dump.out)"
+
 # --- Genuine record-manager files under known names, as the export's own
 # end-to-end test describes them.
 mkdir -p genuine/DATA
