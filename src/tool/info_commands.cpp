@@ -137,7 +137,7 @@ void AddInfoCommands(CLI::App& app, int& exitCode) {
       app.add_subcommand("tables", "List a dictionary's definitions: record length, fields, keys");
   tables->add_option("DICTIONARY", o->dictionary, "The dictionary file")->required();
   AddPassthruOption(*tables, o->passthru);
-  tables->footer("Example:\n  hvtool tables suite/HV6CRET.FYL");
+  tables->footer("Examples:\n  hvtool tables suite/HV6CRET.FYL");
   tables->callback(
       [o, &exitCode] { exitCode = RunTables(o->dictionary, o->passthru, std::cout, std::cerr); });
 
