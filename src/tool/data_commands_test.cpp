@@ -113,6 +113,39 @@ TEST_F(ToolTest, ABadLineLeavesTheFileAsItWas) {
   EXPECT_EQ(RunDump(file, 0, true, o, e), 1);
 }
 
+TEST_F(ToolTest, ANumberMustReadCompletelyAndADateBeInTheCalendar) {
+  ASSERT_EQ(Load(kExport), 0) << err.str();
+  const std::string before = Dump();
+  const struct {
+    const char* line;
+    const char* said;
+  } cases[] = {
+      {"A-0003\tX\t2020-01-01\tabc\t0.00%\t", "column 4 (BALANCE): \"abc\" is not a number"},
+      {"A-0003\tX\t2020-01-01\t12abc\t0.00%\t", "column 4 (BALANCE): \"12abc\" is not a number"},
+      {"A-0003\tX\t2020-01-01\t1e3\t0.00%\t", "column 4 (BALANCE): \"1e3\" is not a number"},
+      {"A-0003\tX\t2020-01-01\t(2.00)\t0.00%\t", "column 4 (BALANCE): \"(2.00)\" is not a number"},
+      {"A-0003\tX\t2020-01-01\t2.00-\t0.00%\t", "column 4 (BALANCE): \"2.00-\" is not a number"},
+      {"A-0003\tX\t2024-13-45\t2.00\t0.00%\t",
+       "column 3 (OPENED): \"2024-13-45\" is not a date of the calendar"},
+      {"A-0003\tX\t2023-02-29\t2.00\t0.00%\t",
+       "column 3 (OPENED): \"2023-02-29\" is not a date of the calendar"},
+  };
+  for (const auto& c : cases) {
+    err.str("");
+    EXPECT_EQ(Load(std::string(kExport) + c.line + "\r\n"), 1) << c.line;
+    EXPECT_NE(err.str().find(std::string("in.txt: line 4: ") + c.said), std::string::npos)
+        << err.str();
+    EXPECT_EQ(Dump(), before);
+  }
+  // A leap day and an empty date (0000-00-00) are dates.
+  err.str("");
+  EXPECT_EQ(Load(std::string(kExport).substr(0, std::string(kExport).find('\n') + 1) +
+                 "A-0004\tLeap\t2024-02-29\t-2.00\t1.00%\t\r\n"
+                 "A-0005\tNone\t0000-00-00\t0.00\t0.00%\t\r\n"),
+            0)
+      << err.str();
+}
+
 TEST_F(ToolTest, HexRecordsMustHaveTheRecordLength) {
   EXPECT_EQ(Load("41 42\n", "hex"), 1);
   EXPECT_NE(err.str().find("line 1: 2 bytes where the records have 36"), std::string::npos)

@@ -9,6 +9,7 @@
 #include "platform/ascii.h"
 #include "platform/little_endian.h"
 #include "screen/number_conversion.h"
+#include "tool/number_check.h"
 
 namespace hv::tool {
 namespace {
@@ -33,8 +34,15 @@ std::string FieldName(ToolRun& t, int16_t field) {
 
 bool PutNumber(ToolRun& t, const FieldDef& f, const ColumnPlan& c, const std::string& text,
                char* at, std::string& error) {
-  const bool negative = TrimText(Trim::kLeading, text).starts_with("-");
-  const std::string plain = UnscaledNumberText(text, negative ? c.negativeScale : c.scale);
+  bool negative = false;
+  std::string why;
+  if (!CheckNumberText(text, f.picture, negative, why)) {
+    error = "\"" + text + "\" is not a number: " + why;
+    return false;
+  }
+  std::string plain = UnscaledNumberText(text, negative ? c.negativeScale : c.scale);
+  // A sign the reader does not see (parentheses) is put in front.
+  if (negative && !plain.starts_with("-")) plain.insert(0, "-");
   double d = 0;
   float s = 0;
   int16_t i = 0;
@@ -44,6 +52,11 @@ bool PutNumber(ToolRun& t, const FieldDef& f, const ColumnPlan& c, const std::st
   if (!ConvertStrToNum(t.run, plain, type, d, s, i, l, cur)) {
     t.TakeMessages();
     error = "\"" + text + "\" does not fit the type " + type;
+    return false;
+  }
+  if (IsDigitDatePicture(f.picture) && (f.dataType == 'L' || f.dataType == 'I') &&
+      !IsCalendarDate(f.dataType == 'L' ? l : i)) {
+    error = "\"" + text + "\" is not a date of the calendar";
     return false;
   }
   switch (f.dataType) {

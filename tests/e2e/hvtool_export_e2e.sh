@@ -35,6 +35,18 @@ mkdir beside && cp suite/DATA/RATES.DAT beside/
 "$tool" export beside/RATES.DAT --dictionary suite/HV6CRET.FYL >/dev/null 2>err || fail "export beside: $(cat err)"
 cmp -s beside/RATES.TXT suite/DATA/RATES.TXT || fail "the text beside the data file differs"
 
+# Every text file loads back (the strict reading takes all the export
+# writes) into records that export to the same bytes.
+mkdir back
+for f in suite/DATA/*.TXT; do
+  b=$(basename "$f" .TXT)
+  "$tool" load suite/HV6CRET.FYL "$b" "back/$b.DAT" "$f" >/dev/null 2>err || fail "load of $b.TXT: $(cat err)"
+done
+"$tool" export back >/dev/null 2>err || fail "export of the loaded files: $(cat err)"
+for f in suite/DATA/*.TXT; do
+  cmp -s "$f" "back/$(basename "$f")" || fail "$(basename "$f") loaded and exported again differs"
+done
+
 # --- tables, count, schema and a decoded dump of the demo suite.
 "$tool" tables suite/HV6CRET.FYL >tables.out 2>err || fail "tables: $(cat err)"
 [[ $(wc -l <tables.out) == 16 ]] || fail "tables lists $(($(wc -l <tables.out) - 1)) definitions"
