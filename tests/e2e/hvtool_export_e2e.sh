@@ -42,7 +42,7 @@ for f in suite/DATA/*.TXT; do
   b=$(basename "$f" .TXT)
   "$tool" load suite/HV6CRET.FYL "$b" "back/$b.DAT" "$f" >/dev/null 2>err || fail "load of $b.TXT: $(cat err)"
 done
-"$tool" export back >/dev/null 2>err || fail "export of the loaded files: $(cat err)"
+"$tool" export back --dictionary suite/HV6CRET.FYL >/dev/null 2>err || fail "export of the loaded files: $(cat err)"
 for f in suite/DATA/*.TXT; do
   cmp -s "$f" "back/$(basename "$f")" || fail "$(basename "$f") loaded and exported again differs"
 done
