@@ -8,6 +8,7 @@
 #include "platform/record_codes.h"
 #include "tool/commands.h"
 #include "tool/definition.h"
+#include "tool/progress_bar.h"
 
 namespace hv::tool {
 
@@ -82,7 +83,7 @@ void AddDataCommands(CLI::App& app, int& exitCode) {
   load->callback([o, &exitCode] {
     if (o->input.empty()) {
       exitCode = RunLoad(o->dict, o->name, o->file, o->format, o->recordLength, std::cin,
-                         "standard input", std::cout, std::cerr, o->passthru);
+                         "standard input", std::cout, std::cerr, o->passthru, StderrIsTerminal());
       return;
     }
     std::ifstream in(o->input, std::ios::binary);
@@ -92,7 +93,7 @@ void AddDataCommands(CLI::App& app, int& exitCode) {
       return;
     }
     exitCode = RunLoad(o->dict, o->name, o->file, o->format, o->recordLength, in, o->input,
-                       std::cout, std::cerr, o->passthru);
+                       std::cout, std::cerr, o->passthru, StderrIsTerminal());
   });
 
   CLI::App* dump = app.add_subcommand("dump", "Show a data file's statistics and records");

@@ -18,11 +18,12 @@ int RunCreate(const std::string& dict, const std::string& name, const std::strin
 
 // Inserts the records of input (named inputName in messages) into FILE,
 // creating it when missing. format "tsv" (the export's text) or "hex". All
-// or nothing: on a bad line FILE is left as it was.
+// or nothing: on a bad line FILE is left as it was. showProgress: a
+// progress bar on standard error.
 int RunLoad(const std::string& dict, const std::string& name, const std::string& file,
             const std::string& format, int recordLength, std::istream& input,
             const std::string& inputName, std::ostream& out, std::ostream& err,
-            const std::string& passthru = "");
+            const std::string& passthru = "", bool showProgress = false);
 
 // How dump shows records: with a dictionary, field by field (names and
 // values) by the definition (default: the file's base name in upper case);

@@ -10,6 +10,7 @@
 #include "tool/commands.h"
 #include "tool/demo_files.h"
 #include "tool/demo_suite.h"
+#include "tool/progress_bar.h"
 
 namespace hv::tool {
 
@@ -39,8 +40,19 @@ void AddDemoCommand(CLI::App& app, int& exitCode) {
       "  hvtool demo suite --only HVDETAIL --records 100000");
   demo->callback([options, &exitCode] {
     int64_t files = 0;
+    // One bar over every record of the files to make.
+    const int64_t wantedFiles = options->only.empty() ? static_cast<int64_t>(DemoFileNames().size())
+                                                      : static_cast<int64_t>(options->only.size());
+    const int64_t total = wantedFiles * options->scale.records;
+    ProgressBar bar(StderrIsTerminal(), "making the demo suite");
+    int64_t made = 0;
+    options->onRecords = [&](int64_t n) {
+      made += n;
+      bar.Show(made, total);
+    };
     auto onFile = [&](const DemoFileDone& done) {
       ++files;
+      bar.Clear();
       std::cout << done.path << ": " << done.records << " records\n" << std::flush;
     };
     const auto start = std::chrono::steady_clock::now();
@@ -51,6 +63,8 @@ void AddDemoCommand(CLI::App& app, int& exitCode) {
     } catch (const std::exception& e) {
       error = e.what();
     }
+    bar.Clear();
+    options->onRecords = nullptr;
     if (!ok) {
       std::cerr << "hvtool: demo: " << error << "\n";
       exitCode = 1;

@@ -61,9 +61,13 @@ bool Wanted(const DemoSuiteOptions& options, std::string_view name) {
   return false;
 }
 
+// How many records a worker makes between two progress calls.
+constexpr int64_t kRecordsTold = 4096;
+
 // Creates the data file and fills it by one bulk load.
 bool FillDataFile(ToolRun& t, const std::string& dir, const std::string& path,
-                  std::string_view name, const DemoScale& scale, std::string& error) {
+                  std::string_view name, const DemoScale& scale,
+                  const std::function<void(int64_t)>& onRecords, std::string& error) {
   if (!ReadDefinition(t, dir + kDictionary, std::string(name), error)) return false;
   const DemoLayout layout(t.run.model, kToolSlot);
   const std::unique_ptr<RecordMaker> maker = MakeRecordMaker(name, layout, scale);
@@ -86,7 +90,9 @@ bool FillDataFile(ToolRun& t, const std::string& dir, const std::string& path,
     layout.Clear(buffer.data());
     maker->Make(i, buffer.data());
     status = load.Add(buffer.data(), buffer.size(), i + 1);
+    if (onRecords && (i + 1) % kRecordsTold == 0) onRecords(kRecordsTold);
   }
+  if (onRecords && status == status::kOk && i % kRecordsTold != 0) onRecords(i % kRecordsTold);
   if (status == status::kOk) {
     status = load.Finish();
     if (status == status::kDuplicateKey) i = load.refusedTag();
@@ -158,7 +164,14 @@ bool WriteDemoSuite(const DemoSuiteOptions& options,
       const auto start = std::chrono::steady_clock::now();
       Outcome& outcome = outcomes[i];
       try {
-        outcome.ok = FillDataFile(t, dir, path, names[i], options.scale, outcome.error);
+        std::function<void(int64_t)> onRecords;
+        if (options.onRecords) {
+          onRecords = [&](int64_t n) {
+            const std::lock_guard<std::mutex> lock(told);
+            options.onRecords(n);
+          };
+        }
+        outcome.ok = FillDataFile(t, dir, path, names[i], options.scale, onRecords, outcome.error);
       } catch (const std::exception& e) {
         outcome.error = e.what();
       }

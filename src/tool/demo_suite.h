@@ -28,6 +28,9 @@ struct DemoSuiteOptions {
   DemoScale scale;
   std::vector<std::string> only;  // base names of the data files to make; empty: all
   size_t jobs = 1;                // data files made at the same time
+  // Told now and then (from the workers, one call at a time) how many more
+  // records have been made.
+  std::function<void(int64_t records)> onRecords;
 };
 
 struct DemoFileDone {

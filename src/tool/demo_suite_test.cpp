@@ -31,7 +31,7 @@ std::string ReadFile(const std::string& path) {
 struct Suite {
   explicit Suite(int64_t records, uint64_t seed = 1, std::vector<std::string> only = {},
                  size_t jobs = 1) {
-    DemoSuiteOptions options{dir.path(), DemoScale{records, seed}, std::move(only), jobs};
+    DemoSuiteOptions options{dir.path(), DemoScale{records, seed}, std::move(only), jobs, {}};
     ok = WriteDemoSuite(
         options, [this](const DemoFileDone& d) { done.push_back(d.path); }, error);
   }
@@ -258,7 +258,7 @@ TEST(DemoSuite, ADataDirectoryThatCannotBeMadeIsReported) {
   testing::TempDir dir;
   dir.Write("DATA", "a file where the data directory should be");
   std::string error;
-  DemoSuiteOptions options{dir.path(), DemoScale{5, 1}, {}, 2};
+  DemoSuiteOptions options{dir.path(), DemoScale{5, 1}, {}, 2, {}};
   EXPECT_FALSE(WriteDemoSuite(
       options, [](const DemoFileDone&) {}, error));
   EXPECT_NE(error.find("DATA"), std::string::npos) << error;

@@ -15,6 +15,7 @@
 #include "platform/record_codes.h"
 #include "tool/data_commands.h"
 #include "tool/definition.h"
+#include "tool/progress_bar.h"
 #include "tool/record_text.h"
 
 namespace hv::tool {
@@ -97,7 +98,7 @@ std::string Refusal(int line, int16_t status) {
 int RunLoad(const std::string& dict, const std::string& name, const std::string& file,
             const std::string& format, int recordLength, std::istream& input,
             const std::string& inputName, std::ostream& out, std::ostream& err,
-            const std::string& passthru) {
+            const std::string& passthru, bool showProgress) {
   ToolRun t;
   std::string error;
   auto fail = [&](const std::string& why) {
@@ -144,6 +145,17 @@ int RunLoad(const std::string& dict, const std::string& name, const std::string&
     return fail(file + " cannot be opened (status " + std::to_string(status) + ")");
   }
   uint64_t loaded = 0;
+  // The bar, on a terminal: the records in all estimated from the part of a
+  // seekable input read so far (none for a pipe).
+  ProgressBar bar(showProgress, "loading");
+  const std::streamoff size = [&] {
+    const std::streamoff at = input.tellg();
+    if (at < 0) return std::streamoff{-1};
+    input.seekg(0, std::ios::end);
+    const std::streamoff end = input.tellg();
+    input.seekg(at);
+    return end;
+  }();
   const bool read = ReadRecords(
       t, input, format, length,
       [&](int line, const std::string& bytes, std::string& why) {
@@ -151,9 +163,18 @@ int RunLoad(const std::string& dict, const std::string& name, const std::string&
             readOnly ? status::kAccessDenied : load->Add(bytes.data(), bytes.size(), line);
         if (st != status::kOk) why = Refusal(line, st);
         loaded += st == status::kOk;
+        if (showProgress && (loaded & 1023) == 0) {
+          const std::streamoff at = size > 0 ? std::streamoff(input.tellg()) : std::streamoff{-1};
+          const auto all =
+              at > 0 ? static_cast<int64_t>(static_cast<double>(loaded) *
+                                            static_cast<double>(size) / static_cast<double>(at))
+                     : 0;
+          bar.Show(static_cast<int64_t>(loaded), all);
+        }
         return st == status::kOk;
       },
       error);
+  bar.Clear();
   if (read && readOnly) status = status::kOk;  // no record came
   if (read && !readOnly) {
     status = load->Finish();
