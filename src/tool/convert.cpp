@@ -83,7 +83,8 @@ std::string Status(int16_t status) { return "status " + std::to_string(status); 
 }  // namespace
 
 ConvertOutcome ConvertGenuineFile(const std::string& source, const std::string& destination,
-                                  bool replace) {
+                                  bool replace,
+                                  const std::function<void(int64_t, int64_t)>& progress) {
   genuine::Reader reader;
   if (reader.Open(source) != 0) return Fail(source + ": " + reader.message());
   const genuine::Layout& layout = reader.layout();
@@ -118,6 +119,7 @@ ConvertOutcome ConvertGenuineFile(const std::string& source, const std::string& 
     }
     refused = temp.Insert(record);
     count += refused == status::kOk;
+    if (progress && (count & 1023) == 0) progress(count, layout.recordCount);
   });
   if (scanned != 0 || !failed.empty())
     return Fail(source + ": " + (failed.empty() ? reader.message() : failed));

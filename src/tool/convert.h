@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace hv::tool {
@@ -21,7 +22,10 @@ struct ConvertOutcome {
 };
 
 // replace: an existing destination is replaced; otherwise it is refused.
-ConvertOutcome ConvertGenuineFile(const std::string& source, const std::string& destination,
-                                  bool replace);
+// progress, when given, is told now and then of the records converted and
+// the records the file says it holds.
+ConvertOutcome ConvertGenuineFile(
+    const std::string& source, const std::string& destination, bool replace,
+    const std::function<void(int64_t done, int64_t total)>& progress = {});
 
 }  // namespace hv::tool

@@ -4,6 +4,7 @@
 
 #include "tool/commands.h"
 #include "tool/convert.h"
+#include "tool/progress_bar.h"
 
 namespace hv::tool {
 
@@ -21,7 +22,11 @@ void AddConvertCommand(CLI::App& app, int& exitCode) {
       "  hvtool convert OLD/PROPERTY.DAT DATA/PROPERTY.DAT\n"
       "  hvtool convert OLD/METERS.DAT DATA/METERS.DAT --replace");
   cmd->callback([source, destination, replace, &exitCode] {
-    const ConvertOutcome out = ConvertGenuineFile(*source, *destination, *replace);
+    ProgressBar bar(StderrIsTerminal(), "converting");
+    const ConvertOutcome out =
+        ConvertGenuineFile(*source, *destination, *replace,
+                           [&](int64_t done, int64_t total) { bar.Show(done, total); });
+    bar.Clear();
     if (!out.done) {
       std::cerr << "hvtool: convert: " << out.message << "\n";
       exitCode = 1;

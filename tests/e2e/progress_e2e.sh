@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# hvtool's progress bar: on a terminal (tmux) demo, export and load draw it
+# hvtool's progress bar: on a terminal (tmux) demo, export, load and convert
+# draw it
 # on standard error and erase it at the end; with standard error not a
 # terminal there is none, only the lines per file.
-# Usage: progress_e2e.sh HVTOOL
+# Usage: progress_e2e.sh HVTOOL FIXTURES_DIR
 set -uo pipefail
-tool="$(realpath "$1")"
+tool="$(realpath "$1")" fixtures="$(realpath "$2")"
 command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/hv-progress-XXXXXX")"
@@ -43,6 +44,11 @@ tmux_ capture-pane -p -t hv | grep -q 'exporting' && fail "the export's bar was 
 : >"$work/terminal.log"
 run "'$tool' load suite/HV6CRET.FYL HVDETAIL copy.dat suite/DATA/HVDETAIL.TXT >load.out 2>&1; '$tool' export suite/DATA --output . >/dev/null; '$tool' load suite/HV6CRET.FYL HVDETAIL copy.dat HVDETAIL.TXT >load.out" || exit 1
 grep -aq 'loading \[=*' "$work/terminal.log" || fail "no bar while loading"
+
+: >"$work/terminal.log"
+run "'$tool' convert '$fixtures/WCCACMS2.DAT' converted.dat >convert.out" || exit 1
+grep -aEq 'converting \[=* *\] [0-9,]+ of 7,639 records' "$work/terminal.log" || fail "no bar while converting"
+tmux_ capture-pane -p -t hv | grep -q 'converting' && fail "the convert's bar was not erased"
 
 # Not a terminal: no bar, one line per file.
 (cd "$work" && "$tool" export suite/DATA --format tsv --jobs 2 >out 2>err) || fail "export: $(cat "$work/err")"
