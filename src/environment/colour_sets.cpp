@@ -3,7 +3,6 @@
 namespace hv {
 
 void SelectColourSet(RunEnv& run, int16_t n) {
-  run.previousSet = run.currentSet;
   run.currentSet = n;
   const int entry = n == 2 ? 4 : n == 3 ? 5 : 2;
   const std::string& set = run.driver.codes[static_cast<size_t>(entry)];

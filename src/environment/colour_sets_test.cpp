@@ -19,7 +19,6 @@ TEST(SelectColourSet, LoadsRolesFromTheSetsEntry) {
   // Any other number uses set 1's entry but is remembered as it is.
   SelectColourSet(run, 9);
   EXPECT_EQ(run.currentSet, 9);
-  EXPECT_EQ(run.previousSet, 2);
   EXPECT_EQ(run.colours.highlightBg, 4);
   EXPECT_EQ(run.grid.fg, 7);
   EXPECT_EQ(run.grid.bg, 1);

@@ -89,7 +89,6 @@ struct RunValues {
   std::string quitAnswer;  // "Y" once the user asked to quit
   char exportSeparator = '\t';
   int16_t sharedColourSet = 0;   // the suite's shared colour set number
-  std::string sharedColourFlag;  // and colour flag (never set here)
   bool sharedBlankZero = false;  // the shared blank-zero switch
 };
 
@@ -117,8 +116,7 @@ struct RunEnv {
   DeviceState device;
   RunValues values;
   ColourRoles colours;
-  int16_t currentSet = 0;  // colour set numbers: current and the one before
-  int16_t previousSet = 0;
+  int16_t currentSet = 0;  // the colour set number last selected
 };
 
 }  // namespace hv

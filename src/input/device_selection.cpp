@@ -201,8 +201,6 @@ void SelectOutputDevice(ScreenRun& run) {
 
   MoveCursor(grid, row, col);
   SelectColourSet(run, set);
-  if (run.values.sharedColourFlag == "R")
-    SetColours(grid, run.colours.highlightFg, run.colours.highlightBg);
   grid.cursorVisible = visible;
   grid.cursorStart = shapeStart;
   grid.cursorEnd = shapeEnd;

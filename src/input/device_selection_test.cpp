@@ -234,7 +234,6 @@ TEST_F(DeviceTest, SpoolFilesPresentGiveTheNextSequence) {
 
 TEST_F(DeviceTest, ChosenTextFileGetsTheDriversInitialisationCodes) {
   Devices({"ASCII(out.txt);DRV2;Text file"});
-  run.values.sharedColourFlag = "R";
   run.grid.cursorVisible = true;
   const std::string before = Screen();
   Keys({"1", key::kEnter});
@@ -250,12 +249,13 @@ TEST_F(DeviceTest, ChosenTextFileGetsTheDriversInitialisationCodes) {
   EXPECT_EQ(dir.Read("before.txt"), "kept|");
   ASSERT_EQ(log.shown.size(), 1u);
 
-  // Set 1 again, now from the new driver, in its highlight colours for
-  // the flag "R"; cursor and screen as they were.
+  // Set 1 again, now from the new driver, in its normal colours (the suite's
+  // shared colour flag, never set by this program, does not ask for the
+  // highlight ones); cursor and screen as they were.
   EXPECT_EQ(run.currentSet, 1);
   EXPECT_EQ(run.colours.normalFg, 2);
-  EXPECT_EQ(run.grid.fg, 1);
-  EXPECT_EQ(run.grid.bg, 6);
+  EXPECT_EQ(run.grid.fg, 2);
+  EXPECT_EQ(run.grid.bg, 0);
   EXPECT_EQ(run.grid.cursorRow, 10);
   EXPECT_EQ(run.grid.cursorCol, 30);
   EXPECT_TRUE(run.grid.cursorVisible);

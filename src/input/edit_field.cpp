@@ -12,6 +12,9 @@ namespace hv {
 namespace {
 
 constexpr int16_t kKeysHelpMessage = 120;
+// The suite's shared colour flag, which this program never sets: the help
+// dialogs hand back the shared set in its normal colours.
+constexpr const char* kSharedColourFlag = "";
 
 // One call's working state, with the caller's variables it changes.
 struct Edit {
@@ -73,7 +76,7 @@ void RunExternalHelp(ScreenRun& run) {
 
 void ShowSharedMessage(ScreenRun& run, int16_t number) {
   std::string reply;
-  ShowMessage(run, number, reply, run.values.sharedColourSet, run.values.sharedColourFlag);
+  ShowMessage(run, number, reply, run.values.sharedColourSet, kSharedColourFlag);
 }
 
 // Acts on one key; returns the typed character, or "" when the key has an
@@ -90,7 +93,7 @@ std::string ActOnKey(Edit& e, const std::string& k, int16_t helpMessage) {
     if (pos - 1 < e.Length()) t.resize(static_cast<size_t>(pos - 1));
   } else if (k == key::kCtrlV) {
     ShowProgramInfo(e.run, e.run.values.programPath, e.run.values.sharedColourSet,
-                    e.run.values.sharedColourFlag);
+                    kSharedColourFlag);
   } else if (k == key::kDel) {
     if (pos - 1 < e.Length()) t.erase(static_cast<size_t>(pos - 1), 1);
   } else if (k == key::kDown) {

@@ -404,17 +404,16 @@ TEST_F(EditorTest, HelpKeysShowTheirMessagesInTheSharedColours) {
   testing::MessageLog log(f.run);
   f.run.msg.helpFileName = "HVHELP.DAT";  // not there: each shows its "Sorry" line
   f.run.values.sharedColourSet = 2;
-  f.run.values.sharedColourFlag = "R";
   field.text = "AB";
   Keys({key::kF1, key::kEsc, key::kCtrlK, key::kEsc, key::kEnter});
   EXPECT_EQ(field.Edit(f.run), "AB        ");
   ASSERT_EQ(log.shown.size(), 2u);
   EXPECT_EQ(log.shown[0].number, 77);
   EXPECT_EQ(log.shown[1].number, 120);
-  // The dialogs hand back set 2 in its highlight colours, and the field is
+  // The dialogs hand back set 2 in its normal colours, and the field is
   // drawn in them.
   EXPECT_EQ(f.run.currentSet, 2);
-  EXPECT_EQ(f.Attrs(10, 5, 14), ScreenFixture::Repeat("2F", 10));
+  EXPECT_EQ(f.Attrs(10, 5, 14), ScreenFixture::Repeat("70", 10));
 }
 
 TEST_F(EditorTest, CtrlVShowsTheProgramInformation) {

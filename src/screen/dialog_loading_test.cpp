@@ -64,10 +64,11 @@ TEST(ShowMessage, BlankHelpFileNameDoesNothing) {
   f.Messages("@@ 102\nT\nx\n");
   f.run.msg.helpFileName = "   ";
   f.run.msg.args[0] = "kept";
+  f.run.currentSet = 3;  // neither the dialog's set nor the one it hands back
   f.Show(102);
   EXPECT_EQ(f.run.msg.args[0], "kept");
   EXPECT_EQ(f.reply, "unchanged");
-  EXPECT_EQ(f.run.previousSet, 0);  // no colour set was selected
+  EXPECT_EQ(f.run.currentSet, 3);  // no colour set was selected
 }
 
 TEST(ShowMessage, SorryWhenTheMessageCannotBeRead) {

@@ -214,10 +214,10 @@ TEST(ShowMessage, SpacePeeksUnderTheWindowUntilSpaceOrFiveSeconds) {
 TEST(ShowMessage, ClosingSelectsTheCallersSetAndColours) {
   DialogFixture f;
   f.Messages("@@ 120\nT\nx\n");
+  f.tp.keys.AddCheck([&] { EXPECT_EQ(f.run.currentSet, 2); });  // the dialog's own set
   f.tp.keys.Add(key::kEsc);
   f.Show(120, "R");
   EXPECT_EQ(f.run.currentSet, 1);
-  EXPECT_EQ(f.run.previousSet, 2);
   EXPECT_EQ(f.run.grid.fg, 14);  // set 1 highlight
   EXPECT_EQ(f.run.grid.bg, 4);
 }

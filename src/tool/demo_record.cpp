@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "dictionary/data_types.h"
+
 namespace hv::tool {
 namespace {
 
@@ -14,21 +16,6 @@ std::string_view Trimmed(const std::string& text) {
   std::string_view v = text;
   while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
   return v;
-}
-
-size_t WidthOf(char type) {
-  switch (type) {
-    case 'I':
-      return 2;
-    case 'L':
-    case 'S':
-      return 4;
-    case '$':
-    case 'N':
-      return 8;
-    default:
-      return 0;
-  }
 }
 
 template <typename T>
@@ -47,7 +34,7 @@ DemoLayout::DemoLayout(const Model& model, int16_t slot)
   for (int16_t n = 0; n <= file.lastField; ++n) {
     const FieldDef& f = model.fieldDefs.at(slot, n);
     const auto at = static_cast<size_t>(f.position - 1);
-    if (WidthOf(f.dataType) != 0 && at + static_cast<size_t>(f.length) <= empty_.size())
+    if (TypeWidth(f.dataType) != 0 && at + static_cast<size_t>(f.length) <= empty_.size())
       std::memset(empty_.data() + at, 0, static_cast<size_t>(f.length));
   }
 }
@@ -61,7 +48,7 @@ FieldSpot DemoLayout::Field(std::string_view name, char type) const {
   for (int16_t n = 0; n <= file.lastField; ++n) {
     const FieldDef& f = model_.fieldDefs.at(slot_, n);
     if (Trimmed(f.name) != kept) continue;
-    const size_t width = WidthOf(type);
+    const auto width = static_cast<size_t>(TypeWidth(type));
     if (f.dataType != type || (width != 0 && static_cast<size_t>(f.length) != width)) {
       throw std::runtime_error("the field \"" + std::string(name) + "\" of " +
                                std::string(Trimmed(file.name)) + " is not of type " +

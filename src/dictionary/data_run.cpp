@@ -1,1 +1,0 @@
-#include "dictionary/data_run.h"
