@@ -1,7 +1,11 @@
-// For tests only: a data-layer run on the test platform, headless so that
-// every dialog closes at once, with the messages it shows recorded.
+// For tests only: a run on the test platform, headless so that every dialog
+// closes at once, with the messages it shows recorded. HeadlessTestRun<R>
+// builds any run from DataRun up (R is DataRun or a run built on it, such as
+// the export's Run, see export_test_run.h); TestDataRun is the data layers'
+// one.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "dictionary/data_run.h"
@@ -10,9 +14,10 @@
 
 namespace hv::testing {
 
-struct TestDataRun {
-  explicit TestDataRun(RecordManager* records = nullptr, int16_t maxFileSlot = 1)
-      : tp(records), run(HeadlessPlatform(tp)), log(run) {
+template <typename R>
+struct HeadlessTestRun {
+  explicit HeadlessTestRun(RecordManager* records = nullptr, int16_t maxFileSlot = 1)
+      : tp(records), run(Headless(tp)), log(run) {
     run.msg.helpFileName = "HVHELP.DAT";
     CreateModel(run.model, maxFileSlot);
   }
@@ -20,14 +25,16 @@ struct TestDataRun {
   std::vector<int> Shown() const { return log.Numbers(); }
 
   TestPlatform tp;
-  DataRun run;
+  R run;
   MessageLog log;
 
  private:
-  static Platform& HeadlessPlatform(TestPlatform& p) {
+  static Platform& Headless(TestPlatform& p) {
     p.platform.headless = true;
     return p.platform;
   }
 };
+
+using TestDataRun = HeadlessTestRun<DataRun>;
 
 }  // namespace hv::testing
