@@ -3,9 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "dictionary/record_call.h"
 #include "environment/codes.h"
 #include "export/dictionary_lookup.h"
 #include "export/line_builder.h"
+#include "export/record_progress.h"
 #include "platform/ascii.h"
 #include "platform/record_codes.h"
 #include "records/key_range.h"
@@ -59,6 +61,10 @@ void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& res
   std::array<std::string, 3>& keys = run.model.keyTexts.at(slot);
   keys[0].clear();
   keys[1].clear();
+  int16_t statStatus = status::kOk;
+  const int64_t records = FileStat(run, slot, "RECORDS", statStatus);
+  std::string progress;
+  ShowRecordProgress(run, 0, records, progress, true);
   StartRange(run, run.status, slot, RangeMode::kBegin, keys[0], keys[1], 0);
   std::string flag;
   while (run.status == status::kOk) {
@@ -76,12 +82,14 @@ void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& res
     builder.line += "\r\n";
     WriteText(run, builder.line);
     ++result.linesWritten;
+    ShowRecordProgress(run, result.linesWritten, records, progress);
 
     NextInRange(run, run.status, slot, keys[0], flag);
     if (run.status == status::kOk && (SaysExit(flag) || run.values.quitAnswer == "Y"))
       run.status = -1;
   }
   result.endStatus = run.status;
+  ShowRecordProgress(run, result.linesWritten, records, progress, true);
 
   const int closed = run.channels.Close(kText);
   if (closed != 0) RaiseError(closed);

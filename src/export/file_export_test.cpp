@@ -65,6 +65,15 @@ struct FileExportTest : ::testing::Test {
   testing::InDir here;
 };
 
+TEST_F(FileExportTest, TheScreenShowsTheRecordsDoneOfTheFilesRecords) {
+  t.tp.keys.pollsMayRunDry = true;
+  Export("PROPERTY.DAT");
+  const std::string row = t.run.grid.RowText(11);
+  EXPECT_EQ(row.substr(0, 40), std::string(40, static_cast<char>(219)));
+  EXPECT_EQ(row.substr(40, 18), "  3 of 3 records  ");
+  EXPECT_EQ(t.run.grid.RowText(10), std::string(80, ' '));
+}
+
 TEST_F(FileExportTest, EveryRecordInKeyOrderEachLineEndedByCrLf) {
   t.tp.keys.pollsMayRunDry = true;
   const std::string before = suite.Read("DATA/PROPERTY.DAT");
