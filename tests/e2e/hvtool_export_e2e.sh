@@ -30,6 +30,27 @@ for jobs in 1 4; do
     cmp -s "$f" "txt$jobs/$(basename "$f")" || fail "--jobs $jobs: $(basename "$f") differs from hvexport's"
   done
 done
+# Every CSV file of the suite reads back into the rows and fields of the
+# text file hvexport wrote (which flattens line breaks and keeps the
+# pictures' blanks).
+mkdir csv && "$tool" export suite/DATA --format csv --output csv >/dev/null 2>err || fail "csv export: $(cat err)"
+python3 - suite/DATA csv <<'PY' || fail "a CSV file does not read back into the records"
+import csv, glob, os, sys
+txt_dir, csv_dir = sys.argv[1:3]
+files = sorted(glob.glob(os.path.join(txt_dir, '*.TXT')))
+assert len(files) == 15, files
+for path in files:
+    text = [l.split('\t')[:-1] for l in open(path, newline='', encoding='cp437').read().split('\r\n')[:-1]]
+    name = os.path.join(csv_dir, os.path.basename(path)[:-4] + '.CSV')
+    rows = list(csv.reader(open(name, newline='', encoding='cp437')))
+    flat = [[v.replace('\r', ' ').replace('\n', ' ').strip(' ') for v in r] for r in rows]
+    want = [[v.strip(' ') for v in r] for r in text]
+    if flat != want:
+        bad = next(i for i, (a, b) in enumerate(zip(flat, want)) if a != b) if len(flat) == len(want) else -1
+        print(name, len(flat), len(want), flat[bad] if bad >= 0 else '', want[bad] if bad >= 0 else '')
+        sys.exit(1)
+PY
+
 # Beside the data files by default, the same bytes as --output.
 mkdir beside && cp suite/DATA/RATES.DAT beside/
 "$tool" export beside/RATES.DAT --dictionary suite/HV6CRET.FYL >/dev/null 2>err || fail "export beside: $(cat err)"
