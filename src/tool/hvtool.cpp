@@ -1,5 +1,6 @@
 // hvtool: the companion for the people who run and test the suite.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -43,6 +44,9 @@ std::string UnknownSubcommand(CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file grown past the size limit is a write error the command reports,
+  // not the end of the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app{"hvtool: make, load, inspect, convert and export the suite's files", "hvtool"};
   app.require_subcommand(1);
   app.footer(

@@ -231,4 +231,20 @@ grep -q 'BROKEN.DAT not exported completely' err || fail "BROKEN.DAT not named: 
 [[ -f anycase/DATA/classes.txt && ! -e anycase/DATA/BROKEN.TXT ]] || fail "outputs: $(ls anycase/DATA)"
 ls anycase/DATA | grep -q partial && fail "a partial output was left: $(ls anycase/DATA)"
 
+# A write that fails (a file size limit) leaves no output and says so;
+# the file before it is kept.
+mkdir limited && cp suite/DATA/RATES.TXT limited/keep.txt
+(ulimit -f 1 && "$tool" export suite/DATA/HVDETAIL.DAT --dictionary suite/HV6CRET.FYL --output limited >out 2>err)
+[[ $? == 1 ]] || fail "an export past the file size limit did not end with 1"
+grep -q 'HVDETAIL.DAT not exported completely: cannot write' err || fail "the write failure says: $(cat err)"
+[[ -z "$(ls limited | grep -v keep.txt)" ]] || fail "a failed write left: $(ls limited)"
+
+# A number too long for its picture is written as hvexport writes it, and
+# named; the export is still complete.
+rec A004 'Big' 100000000000000 '' >big.hex
+"$tool" load odd/HV6CRET.FYL NOTES odd/DATA/NOTES.DAT big.hex --format hex >/dev/null 2>err || fail "load big: $(cat err)"
+"$tool" export odd/DATA/NOTES.DAT --output - >big.txt 2>err || fail "export with a number too long: $(cat err)"
+grep -q '1 values of AMOUNT do not fit its picture' err || fail "the long number is not named: $(cat err)"
+grep -q $'^A004\tBig\t10,000,000,000.00 *\t\t\r$' big.txt || fail "the long number: $(grep A004 big.txt | cat -A)"
+
 exit $((failures > 0))
