@@ -71,7 +71,8 @@ SqlTable DescribeTable(const Model& model, int16_t slot, const std::vector<Expor
     }
     whole = whole && found;
     if (segmentFlags & kSegmented) continue;
-    key.unique = (flags & (kDuplicates | kNullAll | kNullAny)) == 0;
+    // Formatted values may round two keys to one text: no unique key then.
+    key.unique = typed && (flags & (kDuplicates | kNullAll | kNullAny)) == 0;
     if (whole && !key.columns.empty()) table.keys.push_back(key);
     ++key.number;
     key.columns.clear();

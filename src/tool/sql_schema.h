@@ -36,8 +36,8 @@ std::string SqlName(std::string_view name);
 
 // The table of the slot's definition under tableName. typed: the columns
 // take the types of their data types; otherwise every column is text (the
-// values are the text file's). A second column of the same name gets "_2"
-// and so on.
+// values are the text file's, and a picture may show two keys alike, so no
+// key is unique). A second column of the same name gets "_2" and so on.
 SqlTable DescribeTable(const Model& model, int16_t slot, const std::vector<ExportColumn>& columns,
                        const std::string& tableName, bool typed);
 

@@ -80,6 +80,10 @@ grep -Eq '^PROPERTY +168 +11 +3$' tables.out || fail "tables: $(grep PROPERTY ta
 "$tool" schema suite/HV6CRET.FYL METERS >meters.sql || fail "schema METERS"
 grep -q 'PRIMARY KEY ("meter_no")' meters.sql || fail "no primary key: $(cat meters.sql)"
 grep -q '^CREATE INDEX "meters_key1" ON "meters" ("account_no", "service");$' meters.sql || fail "no index: $(cat meters.sql)"
+"$tool" export suite/DATA/METERS.DAT --dictionary suite/HV6CRET.FYL --format sql --values formatted --output - >formatted.sql 2>/dev/null
+grep -q 'PRIMARY KEY' formatted.sql && fail "formatted values keep a primary key"
+grep -q '^  "dials" TEXT,$' formatted.sql || fail "formatted values are not text columns: $(head -12 formatted.sql)"
+grep -q '^CREATE INDEX "meters_key0" ON "meters" ("meter_no");$' formatted.sql || fail "key 0 not an index: $(grep INDEX formatted.sql)"
 "$tool" schema suite/HV6CRET.FYL NOSUCH >/dev/null 2>err && fail "schema of a missing definition succeeded"
 "$tool" dump suite/DATA/PROPERTY.DAT --dictionary suite/HV6CRET.FYL --limit 2 >dump.out 2>err || fail "decoded dump: $(cat err)"
 [[ $(grep -c '^record [0-9]*:$' dump.out) == 2 ]] || fail "--limit 2 showed $(grep -c '^record' dump.out) records"
