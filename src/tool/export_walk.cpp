@@ -72,8 +72,10 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
       CloseDataFile(run, closed, kToolSlot);
       return outcome;
     }
+    std::string stat;
+    StatFile(t, stat);
     const SqlTable table =
-        DescribeTable(run.model, kToolSlot, columns, request.tableName, request.typed);
+        DescribeTable(run.model, kToolSlot, columns, request.tableName, request.typed, stat);
     if (!sink.Start(columns, table, error)) {
       outcome.problem = error;
       int16_t closed = 0;

@@ -32,8 +32,28 @@ std::string SqlName(std::string_view name) {
   return out;
 }
 
+namespace {
+
+// Per key of a file's statistics: it allows duplicates or leaves records
+// out (a null key).
+std::vector<bool> KeysNotUnique(const std::string& stat) {
+  std::vector<bool> notUnique;
+  bool any = false;
+  for (size_t at = 16; at + 16 <= stat.size(); at += 16) {
+    const uint16_t flags = ReadLE16(stat.data() + at + 4);
+    any = any || (flags & (kDuplicates | kNullAll | kNullAny)) != 0;
+    if (flags & kSegmented) continue;
+    notUnique.push_back(any);
+    any = false;
+  }
+  return notUnique;
+}
+
+}  // namespace
+
 SqlTable DescribeTable(const Model& model, int16_t slot, const std::vector<ExportColumn>& columns,
-                       const std::string& tableName, bool typed) {
+                       const std::string& tableName, bool typed, const std::string& fileStat) {
+  const std::vector<bool> fileNotUnique = KeysNotUnique(fileStat);
   SqlTable table;
   table.name = tableName;
   for (const ExportColumn& c : columns) {
@@ -73,6 +93,9 @@ SqlTable DescribeTable(const Model& model, int16_t slot, const std::vector<Expor
     if (segmentFlags & kSegmented) continue;
     // Formatted values may round two keys to one text: no unique key then.
     key.unique = typed && (flags & (kDuplicates | kNullAll | kNullAny)) == 0;
+    if (!fileStat.empty())
+      key.unique = key.unique && static_cast<size_t>(key.number) < fileNotUnique.size() &&
+                   !fileNotUnique[static_cast<size_t>(key.number)];
     if (whole && !key.columns.empty()) table.keys.push_back(key);
     ++key.number;
     key.columns.clear();

@@ -38,8 +38,11 @@ std::string SqlName(std::string_view name);
 // take the types of their data types; otherwise every column is text (the
 // values are the text file's, and a picture may show two keys alike, so no
 // key is unique). A second column of the same name gets "_2" and so on.
+// fileStat: the data file's statistics (create layout), when the table is
+// for a file: its own keys' duplicate and null flags then decide which key
+// is unique, for a file may allow what its definition does not.
 SqlTable DescribeTable(const Model& model, int16_t slot, const std::vector<ExportColumn>& columns,
-                       const std::string& tableName, bool typed);
+                       const std::string& tableName, bool typed, const std::string& fileStat = "");
 
 // An identifier in double quotes.
 std::string QuoteIdentifier(std::string_view name);

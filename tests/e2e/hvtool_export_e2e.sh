@@ -119,6 +119,20 @@ for f in PROPERTY CUSTOMER; do
   cmp -s "genuine/DATA/$f.TXT" "gtxt/$f.TXT" || fail "genuine $f.TXT differs from hvexport's"
 done
 
+# The genuine files in the other formats: JSON Lines parse (the zero-padded
+# texts without their padding), the SQLite tables hold every record.
+"$tool" export genuine/DATA/CUSTOMER.DAT --format jsonl --output - >g.jsonl 2>err || fail "genuine jsonl: $(cat err)"
+python3 - g.jsonl <<'PY' || fail "the genuine file's JSON Lines"
+import json, sys
+rows = [json.loads(l) for l in open(sys.argv[1], encoding='utf-8')]
+assert len(rows) == 4 and all(r['USER'] == 'Sysop' for r in rows), rows
+PY
+"$tool" export genuine/DATA --format sqlite --output genuine.sqlite >/dev/null 2>err || fail "genuine sqlite: $(cat err)"
+# Their key 0 allows duplicates, which the dictionary does not say: the
+# files' own keys decide, so no primary key.
+[[ "$(sqlite3 genuine.sqlite "select count(*) from property")|$(sqlite3 genuine.sqlite "select count(*) from customer")" == "1024|4" ]] ||
+  fail "genuine tables: $(sqlite3 genuine.sqlite 'select count(*) from property; select count(*) from customer')"
+
 # --- A suite of one file whose records hold what importers trip over: a
 # note with CR LF, a quote, a comma and a tab; code page 437 letters; an
 # amount of 1,000.00.
