@@ -113,6 +113,16 @@ bool CollectFiles(const ExportOptions& o, std::vector<Job>& jobs, std::ostream& 
       job.output = DirectoryPart(job.dataFile) + OutputName(job.dataFile, o.format.format);
     }
   }
+  // Two files of the same base name would write one output.
+  if (o.format.format != Format::kSqlite && o.output != "-") {
+    for (size_t a = 0; a < jobs.size(); ++a)
+      for (size_t b = a + 1; b < jobs.size(); ++b)
+        if (jobs[a].output == jobs[b].output) {
+          err << "hvtool: export: " << jobs[a].dataFile << " and " << jobs[b].dataFile
+              << " would both be written to " << jobs[a].output << "\n";
+          return false;
+        }
+  }
   return true;
 }
 

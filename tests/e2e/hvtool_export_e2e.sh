@@ -237,6 +237,14 @@ cp suite/DATA/METERS.DAT anycase/DATA/meters.Dat
 cmp -s anycase/DATA/classes.txt suite/DATA/RATECLS.TXT || fail "classes.dat (not a known name) not exported as RATECLS is"
 cmp -s anycase/DATA/meters.txt suite/DATA/METERS.TXT || fail "meters.Dat not exported: $(ls anycase/DATA)"
 
+# Two files of one base name into one directory: refused before anything
+# is written.
+mkdir -p twice/a twice/b twice/out
+cp suite/DATA/RATES.DAT twice/a/ && cp suite/DATA/RATES.DAT twice/b/
+"$tool" export twice/a twice/b --dictionary suite/HV6CRET.FYL --output twice/out >out 2>err
+[[ $? == 2 ]] && grep -q 'would both be written to twice/out/RATES.TXT' err || fail "one output for two files: $(cat err)"
+[[ -z "$(ls twice/out)" ]] || fail "the refused export wrote $(ls twice/out)"
+
 # --- A file that is not exported completely: exit 1 and a line for it; the
 # others are written.
 cp suite/DATA/RATES.DAT anycase/DATA/NOSUCH.DAT
