@@ -178,16 +178,24 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
       bar.Show(sumDone, sumAll);
     };
   };
-  auto finished = [&](const Job& job) {
+  // The lines of the files in their order, each as soon as it and every
+  // file before it are done.
+  std::vector<bool> ended(jobs.size(), false);
+  size_t reported = 0;
+  auto finished = [&](size_t index) {
     std::lock_guard<std::mutex> hold(lock);
+    ended[index] = true;
     bar.Clear();
-    if (job.outcome.complete) {
-      report << job.dataFile << ": " << job.outcome.records << " records to "
-             << (job.output == "-" ? std::string("standard output") : job.output) << "\n";
+    for (; reported < jobs.size() && ended[reported]; ++reported) {
+      const Job& job = jobs[reported];
+      if (job.outcome.complete) {
+        report << job.dataFile << ": " << job.outcome.records << " records to "
+               << (job.output == "-" ? std::string("standard output") : job.output) << "\n";
+      }
+      for (const auto& [column, count] : job.outcome.tooLong)
+        err << "hvtool: export: " << job.dataFile << ": " << count << " values of " << column
+            << " do not fit its picture (written as formatted, as hvexport writes them)\n";
     }
-    for (const auto& [column, count] : job.outcome.tooLong)
-      err << "hvtool: export: " << job.dataFile << ": " << count << " values of " << column
-          << " do not fit its picture (written as formatted, as hvexport writes them)\n";
     report.flush();
   };
 
@@ -204,7 +212,7 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
     for (size_t k = 0; k < jobs.size(); ++k) {
       jobs[k].output = path;
       ExportOne(o, jobs[k], &database, progressOf(k));
-      finished(jobs[k]);
+      finished(k);
     }
     if (!database.Commit(error)) {
       err << "hvtool: export: " << path << ": " << error << "\n";
@@ -215,7 +223,7 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
     auto worker = [&] {
       for (size_t k; (k = next.fetch_add(1)) < jobs.size();) {
         ExportOne(o, jobs[k], nullptr, progressOf(k));
-        finished(jobs[k]);
+        finished(k);
       }
     };
     const size_t workers = std::min<size_t>(static_cast<size_t>(std::max(o.jobs, 1)), jobs.size());

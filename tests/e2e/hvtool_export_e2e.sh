@@ -26,6 +26,8 @@ for jobs in 1 4; do
   mkdir -p "txt$jobs"
   "$tool" export suite/DATA --output "txt$jobs" --jobs $jobs >out 2>err || fail "export --jobs $jobs: $(cat err)"
   [[ $(ls "txt$jobs" | wc -l) == 15 ]] || fail "--jobs $jobs wrote $(ls "txt$jobs" | wc -l) files"
+  # A line per file, in the files' order whatever order they end in.
+  [[ "$(cut -d: -f1 out)" == "$(ls suite/DATA/*.DAT)" ]] || fail "--jobs $jobs lines: $(cat out)"
   for f in suite/DATA/*.TXT; do
     cmp -s "$f" "txt$jobs/$(basename "$f")" || fail "--jobs $jobs: $(basename "$f") differs from hvexport's"
   done
@@ -136,8 +138,9 @@ PY
 # --- A suite of one file whose records hold what importers trip over: a
 # note with CR LF, a quote, a comma and a tab; code page 437 letters; an
 # amount of 1,000.00.
+# Only the dictionary and the data file: no passthru, driver, colour or
+# message file.
 mkdir -p odd/DATA
-cp suite/HVPASS odd/
 printf '%s\r\n' "DEFINE FILE NAME: NOTES" "DEFINE FILE PATH: 6" "DEFINE PAGE SIZE: 512" \
   "DEFINE NUMBER OF FIELDS: 3" "DEFINE FIELD(0): Code; 4; CODE(0); C; C; ; 1" \
   "DEFINE FIELD(1): Name; 12; NAME(1); C; C; ; 2" \
