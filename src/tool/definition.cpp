@@ -5,6 +5,7 @@
 #include "dictionary/record_call.h"
 #include "environment/immediate_end.h"
 #include "environment/passthru.h"
+#include "platform/ascii.h"
 #include "platform/record_codes.h"
 
 namespace hv::tool {
@@ -63,6 +64,12 @@ bool ReadDefinition(ToolRun& t, const std::string& dictionary, const std::string
   error.clear();
   for (const auto& m : t.TakeMessages()) error += (error.empty() ? "" : "; ") + m;
   if (error.empty()) error = "the definition of " + name + " cannot be read";
+  // A passthru length reference with no passthru file read: say where the
+  // value would have come from.
+  if (t.run.pass.values.empty() && AsciiUpper(error).find("PT$(") != std::string::npos)
+    error +=
+        "; the line refers to a passthru parameter, and no passthru file was read (HVPASS "
+        "beside the dictionary, or --passthru FILE)";
   return false;
 }
 

@@ -65,6 +65,13 @@ grep -q '^record length 22,' out || fail "--passthru was not used: $(head -2 out
   grep -q '^hvtool: create: passthru file nowhere not found' err ||
   fail "a missing --passthru says: $(cat err)"
 
+# Without a passthru file the reference cannot be read, and the error says
+# where its value would come from.
+mkdir bare && cp DICT.FYL bare/
+[[ $(status "$tool" create bare/DICT.FYL T bare/T.DAT) == 1 ]] &&
+  grep -q 'refers to a passthru parameter, and no passthru file was read' err ||
+  fail "a passthru reference without HVPASS says: $(cat err)"
+
 # cmake --install puts both programs into the prefix.
 cmake --install "$build" --prefix "$work/prefix" >install.out 2>&1 || fail "cmake --install: $(cat install.out)"
 for p in hvexport hvtool; do
