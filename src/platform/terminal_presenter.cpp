@@ -69,10 +69,12 @@ void TerminalPresenter::Start(bool colours) {
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
+  // The key source decodes the terminal's sequences itself (KeyDecoder):
+  // ncurses hands over the characters as they come, and the terminal stays
+  // in its normal cursor-key mode.
+  keypad(stdscr, FALSE);
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
-  set_escdelay(25);
   leaveok(stdscr, FALSE);
   curs_set(0);
   colours_ = colours && has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 65;
