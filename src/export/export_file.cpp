@@ -3,6 +3,7 @@
 #include "export/dictionary_lookup.h"
 #include "export/export_summary.h"
 #include "export/file_export.h"
+#include "export/file_notes.h"
 #include "platform/record_codes.h"
 
 namespace hv {
@@ -14,6 +15,7 @@ void ExportDataFile(Run& run, const std::string& listedName) {
     ReportPassedOver(run, listedName);
     return;
   }
+  ShowDefinitionFit(run, listedName);
   FileExportResult result;
   ExportOpenFile(run, BaseName(listedName), result);
   ReportExportSummary(run, listedName, result);

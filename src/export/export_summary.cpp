@@ -4,6 +4,7 @@
 
 #include "dictionary/record_call.h"
 #include "export/dictionary_lookup.h"
+#include "export/file_notes.h"
 #include "platform/record_codes.h"
 
 namespace hv {
@@ -43,8 +44,10 @@ void ReportExportSummary(Run& run, const std::string& listedName, const FileExpo
   if (!run.os.headless) return;
   int16_t status = status::kOk;
   const int32_t records = FileStat(run, kExportSlot, "Records", status);
-  const std::string line =
+  std::string line =
       ExportSummaryLine(run.pass.Get(6) + listedName, result, status == status::kOk ? records : -1);
+  const std::string fit = DefinitionFit(run, listedName);
+  if (!fit.empty()) line += ", " + fit;
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 

@@ -54,6 +54,7 @@ void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& res
   if (opened != 0) RaiseError(opened);
 
   LineBuilder builder;
+  builder.dataPath = run.pass.Get(6) + baseName + ".DAT";
   BuildHeaderLine(run, slot, builder.line);
   builder.line += "\r\n";
   WriteText(run, builder.line);
@@ -78,6 +79,7 @@ void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& res
     PrintMarked(run, 8, 25, run.model.charValues.at(slot, 0));
     run.os.presenter.Present(run.grid, false);
 
+    builder.record = result.linesWritten + 1;
     BuildDataLine(run, slot, builder);
     builder.line += "\r\n";
     WriteText(run, builder.line);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "export/file_notes.h"
 #include "platform/ascii.h"
 
 namespace hv {
@@ -99,8 +100,14 @@ void BuildDataLine(DataRun& run, int16_t slot, LineBuilder& builder) {
         builder.pictures.resize(static_cast<size_t>(f) + 1);
       PreparedPicture& picture = builder.pictures[f];
       if (picture.text != field.picture) PreparePicture(field.picture, picture);
-      AppendNumToStr(run, 1, blankZero, std::string_view(&field.dataType, 1), picture, d, s, i, l,
-                     c, line);
+      const std::string_view letter(&field.dataType, 1);
+      const NumberReport report =
+          AppendNumberText(1, blankZero, letter, picture, d, s, i, l, c, line);
+      if (report.problem != NumberProblem::kNone) {
+        ShowNumberReport(run, report, letter, picture.text, line);
+        if (report.problem == NumberProblem::kTooShort)
+          ReportTooShortPlace(run, slot, builder.dataPath, builder.record, f);
+      }
     } else if (type == 'C' || (field.slot >= 0 && field.slot <= model.charValues.bound())) {
       AppendCharColumn(model.charValues.at(slot, field.slot), line);
     }

@@ -33,6 +33,10 @@ namespace hv {
 struct LineBuilder {
   std::vector<PreparedPicture> pictures;  // by field number
   std::string line;
+  // Where the record is, named after message 126 in a headless run: the
+  // data file and the record's number in key-0 order.
+  std::string dataPath;
+  int64_t record = 0;
 };
 
 // Replaces `line` with the header line of the slot's definition.
@@ -40,7 +44,8 @@ void BuildHeaderLine(const DataRun& run, int16_t slot, std::string& line);
 
 // Replaces builder.line with the data line of the slot's current record,
 // decoded into the value tables. A number too long for its picture shows
-// message 126 and its text is still written; a picture the formatter cannot
+// message 126, followed in a headless run by the line that says where it is
+// (file, record and field), and its text is still written; a picture the formatter cannot
 // use raises error 5 (the line is left unfinished).
 void BuildDataLine(DataRun& run, int16_t slot, LineBuilder& builder);
 

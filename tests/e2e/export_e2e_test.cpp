@@ -164,6 +164,52 @@ TEST_F(ExportRun, ANumberTooLongForItsPictureShowsTheMessageAndTheLineIsComplete
   EXPECT_TRUE(Has("*** Format Too Short ***\n  Format: #0\n    Type: L\n  Number: 12345\n")) << err;
 }
 
+TEST_F(ExportRun, ANumberTooLongForItsPictureIsFoundByFileRecordAndField) {
+  // Key order M-1, M-2, M-3: the long numbers are the 2nd and 3rd records.
+  suite.MakeDataFile("METERS", {Meter("M-3", -34), Meter("M-1", 7), Meter("M-2", 12345)});
+  Run();
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_TRUE(
+      Has("*** Format Too Short ***\n  Format: #0\n    Type: L\n  Number: 12345\n"
+          "hvexport: DATA/METERS.DAT: record 2 in key 0 order, field Reading\n"))
+      << err;
+  EXPECT_TRUE(
+      Has("  Number: -34\n"
+          "hvexport: DATA/METERS.DAT: record 3 in key 0 order, field Reading\n"))
+      << err;
+  EXPECT_FALSE(Has("record 1 in key 0 order")) << err;
+}
+
+TEST_F(ExportRun, ADefinitionThatDoesNotFitItsFileIsNamedOnTheSummaryLine) {
+  // CUSTOMER's records as a definition 4 bytes longer wrote them, and
+  // PROPERTY's as one 2 bytes shorter.
+  std::string longer = kDictionary;
+  longer.replace(longer.find("Last Name; 16;"), 14, "Last Name; 20;");
+  longer.replace(longer.find("Address; 24;"), 12, "Address; 22;");
+  testing::TestSuite other(longer);
+  other.MakeDataFile("CUSTOMER", {Chars("C-1", 8) + Chars("SMITH", 20)});
+  other.MakeDataFile("PROPERTY",
+                     {Chars("P-001", 6) + Chars("1 ELM ST", 22) + Int16(1990) + Currency(10000)});
+  std::filesystem::copy_file(other.dataDir() + "CUSTOMER.DAT", suite.dataDir() + "CUSTOMER.DAT",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(other.dataDir() + "PROPERTY.DAT", suite.dataDir() + "PROPERTY.DAT",
+                             std::filesystem::copy_options::overwrite_existing);
+  suite.MakeDataFile("METERS", {Meter("M-1", 7)});
+  Run();
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(suite.Read("DATA/CUSTOMER.TXT"), "CUSTOMER NO\tLAST NAME\t\r\nC-1\tSMITH\t\r\n");
+  EXPECT_TRUE(
+      Has("hvexport: DATA/CUSTOMER.DAT: 1 record, 1 line written to DATA/CUSTOMER.TXT, "
+          "definition HV6CRET.FYL CUSTOMER is 24 bytes, the file's records are 28\n"))
+      << err;
+  EXPECT_TRUE(
+      Has("hvexport: DATA/PROPERTY.DAT: 1 record, 1 line written to DATA/PROPERTY.TXT, "
+          "definition HV6CRET.FYL PROPERTY is 40 bytes, the file's records are 38\n"))
+      << err;
+  EXPECT_TRUE(Has("hvexport: DATA/METERS.DAT: 1 record, 1 line written to DATA/METERS.TXT\n"))
+      << err;
+}
+
 TEST_F(ExportRun, ADataFileThatCannotBeOpenedIsErrorTwoHundredFiftyAndControlIsPassedOn) {
   // CUSTOMER comes first and is exported completely; PROPERTY is no data file.
   suite.Write("DATA/PROPERTY.DAT", std::string(4096, 'x'));
