@@ -28,8 +28,6 @@ int TypeWidth(char dataType) {
   }
 }
 
-bool IsDataType(char dataType) { return dataType == 'C' || TypeWidth(dataType) != 0; }
-
 int16_t FieldIndex(DataRun& run, const std::string& name, int16_t slot) {
   std::string padded = name.substr(0, 15);
   padded.resize(15, ' ');

@@ -18,9 +18,6 @@ namespace hv {
 // "C" and for letters outside the table.
 int TypeWidth(char dataType);
 
-// True for the six letters of the table.
-bool IsDataType(char dataType);
-
 // The field number of the field named `name` (blank-padded or cut to 15,
 // compared exactly) among fields 0..lastField of the slot. None: message 107
 // (the file's name, the padded field name), then error 201.

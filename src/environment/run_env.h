@@ -23,7 +23,7 @@ namespace hv {
 namespace channel {
 inline constexpr int kPassthru = 90;    // the passthru reader
 inline constexpr int kDriver = 91;      // printer driver and COLORS.DAT
-inline constexpr int kOutput = 92;      // OutputChannel, the output device
+inline constexpr int kOutput = 92;      // OutputChannel: the output device's channel
 inline constexpr int kExportText = 93;  // the text file being exported
 inline constexpr int kErrorReport = 94;
 inline constexpr int kScratch = 95;  // short-lived files (device tests)
@@ -58,8 +58,12 @@ struct PassParams {
 // Printer driver codes, settings and the driver's name.
 struct DriverConfig {
   std::string driverName;
-  std::array<std::string, 54> codes;   // DriverCodes 0..53, byte sequences
-  std::array<int16_t, 21> settings{};  // DriverSettings 0..20
+  // DriverCodes 0..53: the byte sequences the driver file gives for line
+  // ends, markup, colour sets and the like (printer_driver.h lists them).
+  std::array<std::string, 54> codes;
+  // DriverSettings 0..20: the driver file's numbers (the field fill
+  // character, screen sizes and the like).
+  std::array<int16_t, 21> settings{};
 };
 
 // The output device and its selection state.

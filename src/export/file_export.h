@@ -8,9 +8,10 @@
 // record's character value slot 0 as it is exported (drawn on the grid and
 // left to the presenter to show at its own rate). The keyboard is polled
 // once per record without waiting: Esc or Ctrl-C ends this file's export,
-// its text file keeping the lines already written, and sets QuitAnswer; the
-// scan then goes on, and every later file is exported completely because
-// QuitAnswer is cleared when a file's export starts. Other keys are dropped.
+// its text file keeping the lines already written, and sets QuitAnswer (the
+// user's "Y" to quitting); the scan then goes on, and every later file is
+// exported completely because QuitAnswer is cleared when a file's export
+// starts. Other keys are dropped.
 //
 // Text output is buffered; every write and the final close are checked, and
 // a failure (61 disk full, 70 permission denied, ...) is raised as a fatal

@@ -2,19 +2,20 @@
 // fields look in its text file.
 //
 // The header line holds every field's name, trailing blanks removed and
-// upper-cased; a data line holds the current record's decoded values. Numbers
-// go through Convert#toStr with the field's whole 25-character picture
-// (trailing blanks included), justified, blank zero from the shared switch;
-// their text is kept exactly as returned, leading blanks included. Every
-// other column (type "C" and any letter outside the numeric five) is the
-// text in CharValues (empty for an unlisted letter whose slot lies beyond
-// that table) with each CR and then each LF made a blank and blanks
-// (code 32 only) removed at both ends. Every column, the last one included,
-// is followed by the export separator; nothing else is added: no quotes, no
-// escaping, bytes as they are.
+// upper-cased; a data line holds the current record's decoded values. Numbers go
+// through Convert#toStr (the number formatter) with the field's whole
+// 25-character picture (trailing blanks included), justified, blank zero from
+// the shared switch; their text is kept exactly as returned, leading blanks
+// included. Every other column (type "C" and any letter outside the numeric
+// five) is the text in CharValues (the table the record's text fields are
+// decoded into; empty for an unlisted letter whose slot lies beyond that table)
+// with each CR and then each LF made a blank and blanks (code 32 only) removed
+// at both ends. Every column, the last one included, is followed by the export
+// separator; nothing else is added: no quotes, no escaping, bytes as they are.
 //
-// The columns are the fields 0..LastField of the slot; with LastField -1 the
-// lines are empty. The caller writes each line followed by CR LF.
+// The columns are the fields 0..LastField (the slot's last field number) of
+// the slot; with LastField -1 the lines are empty. The caller writes each
+// line followed by CR LF.
 #pragma once
 
 #include <cstdint>

@@ -23,10 +23,11 @@ enum class RangeMode : uint8_t {
 };
 
 // Empty, blank or NUL keys stand for the first and the last record and are
-// replaced by those records' keys. RangeMode::kKeysOnly stops there. Status 0 with the first record
-// current and decoded; -1 for an empty file (LastStatus 9; message 106 with the report switch on)
-// or a range with nothing in it (message 110 with the report switch on); or the record manager's
-// status.
+// replaced by those records' keys. RangeMode::kKeysOnly stops there. Status
+// 0 with the first record current and decoded; -1 for an empty file
+// (LastStatus, the status kept for the error report, 9; message 106 with the
+// report switch on) or a range with nothing in it (message 110 with the
+// report switch on); or the record manager's status.
 void StartRange(DataRun& run, int16_t& status, int16_t slot, RangeMode mode, std::string& lowKey,
                 std::string& highKey, int16_t reportSwitch);
 

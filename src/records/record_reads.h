@@ -19,7 +19,8 @@ namespace hv {
 // keyLength, is the key sought (empty: blanks). On success the record is
 // decoded, key receives the found key and currentPos its address (0 when
 // the address query fails). A failure with reportSwitch 1 shows message 121
-// (key text, name, biased code, status) and sets LastStatus.
+// (key text, name, biased code, status) and sets LastStatus (the status
+// kept for the error report).
 void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, std::string& key,
                int16_t reportSwitch);
 

@@ -12,12 +12,16 @@
 
 namespace hv {
 
+// MessageArgs: the texts a caller puts into a message before showing it;
+// the message's text names them by number (0..10).
 using MessageArgs = std::array<std::string, 11>;
 
 struct MessageState {
-  MessageArgs args;          // MessageArgs 0..10
-  int16_t lastStatus = 0;    // LastStatus
-  std::string helpFileName;  // HelpFileName
+  MessageArgs args;  // MessageArgs: the arguments of the next message shown
+  // LastStatus: the record-manager status of the last failed operation that
+  // was reported, for the error report.
+  int16_t lastStatus = 0;
+  std::string helpFileName;  // HelpFileName: the message file, blank for none
   // Told of every message the dialog is asked to show (not when
   // HelpFileName is blank): its number and the arguments as the caller
   // filled them. Tests use it to check what a caller reported.
