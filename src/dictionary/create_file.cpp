@@ -66,7 +66,7 @@ void CreateDataFile(DataRun& run, int16_t& status, int16_t slot, const std::stri
   RecordCall(run, op::kCreate, status, slot, length, key, 0);
   if (status != status::kOk) {
     run.msg.args[0] = f.name;
-    run.msg.args[1] = " 14";
+    run.msg.args[1] = NumberText(op::kCreate);
     run.msg.args[2] = NumberText(status);
     run.msg.lastStatus = status;
     ShowMessage(run, 102);

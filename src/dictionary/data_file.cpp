@@ -73,7 +73,7 @@ void OpenDataFile(DataRun& run, int16_t& errorFlag, int16_t slot, std::string& d
   }
   if (errorFlag != status::kOk && OptionDigit(options, 3) != '2') {
     run.msg.args[0] = f.name;
-    run.msg.args[1] = " 0";
+    run.msg.args[1] = NumberText(op::kOpen);
     run.msg.args[2] = NumberText(errorFlag);
     run.msg.args[3] = directory;
     run.msg.lastStatus = errorFlag;

@@ -59,7 +59,7 @@ int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16
     buffer.assign(static_cast<size_t>(n), ' ');
     run.msg.args[0] = queryWord;
     run.msg.args[1] = file.name;
-    run.msg.args[2] = " 15";
+    run.msg.args[2] = NumberText(op::kStat);
     run.msg.args[3] = NumberText(status);
     run.msg.lastStatus = status;
     ShowMessage(run, 121);
