@@ -22,6 +22,17 @@ void RecordCall(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t
   dataLength = static_cast<int16_t>(length);
 }
 
+void RecordGet(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t& dataLength,
+               std::string& keyBuffer, int16_t keyNumber, uint32_t& position) {
+  std::string& buffer = run.model.recordBuffers.at(slot);
+  std::string& positionBlock = run.model.positionBlocks.at(slot);
+  const size_t offered = dataLength < 0 ? 0 : static_cast<size_t>(dataLength);
+  uint16_t length = static_cast<uint16_t>(offered < buffer.size() ? offered : buffer.size());
+  status = run.os.records.GetWithPosition(op, positionBlock, buffer.data(), length, keyBuffer,
+                                          keyNumber, position);
+  dataLength = static_cast<int16_t>(length);
+}
+
 namespace {
 
 // A number of the stat answer: width 2 signed, 4 as it is; 0 outside it.

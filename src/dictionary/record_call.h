@@ -20,6 +20,12 @@ namespace hv {
 void RecordCall(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t& dataLength,
                 std::string& keyBuffer, int16_t keyNumber);
 
+// RecordCall for a get that also gives the address of the record it made
+// current (0 when the get fails or the address cannot be had), answered by
+// the record manager together with the record.
+void RecordGet(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t& dataLength,
+               std::string& keyBuffer, int16_t keyNumber, uint32_t& position);
+
 // Asks the record manager for the slot's file statistics and answers by the
 // query word (any case): "RECORDS" the number of records, "RECLENGTH" the
 // record length, "LENGTH" the length field of specification entry keyNumber;

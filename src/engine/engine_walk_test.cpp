@@ -185,3 +185,44 @@ TEST_F(EngineWalk, NextOnAnotherKeyGoesOnFromTheCurrentRecordInThatKeysOrder) {
 
 }  // namespace
 }  // namespace hv::engine::testing
+
+namespace hv::engine::testing {
+namespace {
+
+// A get with its position gives the record a get gives and the address an
+// address query gives, on every step of a walk, biased or not; a failed get
+// or a buffer too short for an address gives position 0.
+TEST_F(EngineWalk, AGetWithItsPositionGivesWhatTheTwoCallsGive) {
+  std::string other(128, ' ');
+  ASSERT_EQ(h.Open(other, "WALK.DAT"), 0);
+  for (int bias : {0, 200}) {
+    std::string record(kRecLen, '?'), key(255, ' ');
+    int16_t op = static_cast<int16_t>(bias + op::kGetFirst);
+    for (;;) {
+      std::string expected;
+      const int16_t status = h.Get(op, other, 1, "", expected, kRecLen);
+      uint16_t length = kRecLen;
+      uint32_t position = 77;
+      ASSERT_EQ(h.engine.GetWithPosition(op, block, record.data(), length, key, 1, position),
+                status);
+      if (status != status::kOk) {
+        EXPECT_EQ(position, 0u);
+        break;
+      }
+      std::string address(4, '\0'), scratch(255, ' ');
+      ASSERT_EQ(h.Call(op::kGetPosition, other, address, scratch, 1), 0);
+      EXPECT_EQ(record, expected);
+      EXPECT_EQ(position, Address(address));
+      op = static_cast<int16_t>(bias + op::kGetNext);
+    }
+  }
+  std::string record(3, '?'), key(255, ' ');
+  uint16_t length = 3;
+  uint32_t position = 77;
+  EXPECT_EQ(h.engine.GetWithPosition(op::kGetFirst, block, record.data(), length, key, 1, position),
+            status::kDataBufferTooShort);
+  EXPECT_EQ(position, 0u);
+}
+
+}  // namespace
+}  // namespace hv::engine::testing

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
 #include "engine/sqlite_backend.h"
+#include "platform/little_endian.h"
 #include "platform/record_codes.h"
 
 namespace hv::engine {
@@ -91,6 +93,21 @@ int16_t RecordEngine::Call(int16_t code, std::string& positionBlock, char* data,
     default:
       return file->GetDirect(data, dataLength, key, keyNumber);
   }
+}
+
+int16_t RecordEngine::GetWithPosition(int16_t op, std::string& positionBlock, char* data,
+                                      uint16_t& dataLength, std::string& key, int16_t keyNumber,
+                                      uint32_t& position) {
+  position = 0;
+  char address[4];
+  uint16_t length = std::min<uint16_t>(4, dataLength);
+  const int16_t status = Call(op, positionBlock, data, dataLength, key, keyNumber);
+  if (status != status::kOk) return status;
+  int16_t found = status::kOk;
+  EngineFile* file = FileOf(positionBlock, found);
+  if (file != nullptr && file->GetPosition(address, length) == status::kOk)
+    position = ReadLE32(address);
+  return status;
 }
 
 EngineFile* RecordEngine::FileOf(const std::string& positionBlock, int16_t& status) {

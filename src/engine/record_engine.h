@@ -40,6 +40,10 @@ class RecordEngine : public RecordManager {
 
   int16_t Call(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
                std::string& key, int16_t keyNumber) override;
+  // The get, and the address its open file keeps of the record it made
+  // current: no second call and no bytes of the record written over.
+  int16_t GetWithPosition(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
+                          std::string& key, int16_t keyNumber, uint32_t& position) override;
 
  private:
   struct Slot {

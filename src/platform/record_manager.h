@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/record_codes.h"
@@ -23,6 +24,18 @@ class RecordManager {
   // keyNumber: key path, or the open mode for open. Returns the status.
   virtual int16_t Call(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
                        std::string& key, int16_t keyNumber) = 0;
+
+  // A get (op: a get's code, a lock bias included) that also gives the
+  // address of the record it made current: what the get followed by an
+  // address query (22, the same bias) on a data buffer of min(4, dataLength)
+  // bytes would give, with the data buffer holding the record afterwards.
+  // position is 0 when the get fails or the address cannot be had. This form
+  // makes the two calls and puts back the record bytes the query wrote over;
+  // a record manager that knows the address of the record it returns answers
+  // both at once.
+  virtual int16_t GetWithPosition(int16_t op, std::string& positionBlock, char* data,
+                                  uint16_t& dataLength, std::string& key, int16_t keyNumber,
+                                  uint32_t& position);
 };
 
 }  // namespace hv

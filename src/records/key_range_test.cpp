@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dictionary/create_file.h"
 #include "dictionary/data_file.h"
 #include "dictionary/dictionary_reader.h"
@@ -23,7 +25,18 @@ class ObservedEngine : public RecordManager {
     if (op == failOp) return failStatus;
     return engine.Call(op, positionBlock, data, dataLength, key, keyNumber);
   }
+  // With answerPositions the engine answers a get and its address at once;
+  // otherwise they come as two calls (the interface's own form).
+  int16_t GetWithPosition(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
+                          std::string& key, int16_t keyNumber, uint32_t& position) override {
+    if (!answerPositions)
+      return RecordManager::GetWithPosition(op, positionBlock, data, dataLength, key, keyNumber,
+                                            position);
+    ops.push_back(op);
+    return engine.GetWithPosition(op, positionBlock, data, dataLength, key, keyNumber, position);
+  }
   engine::RecordEngine engine;
+  bool answerPositions = false;
   std::vector<int16_t> ops;
   int16_t failOp = -1;
   int16_t failStatus = 0;
@@ -118,6 +131,18 @@ TEST_F(WalkTest, TheWholeFileInKeyOrderDuplicatesAsInserted) {
   EXPECT_EQ(Walk(), "AAA2 BBB1 BBB3 BBB5 CCC4 ");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(flag, "Exit");
+}
+
+TEST_F(WalkTest, ARecordManagerThatGivesPositionsIsAskedOnceARecord) {
+  Make({{"BBB", 1}, {"AAA", 2}, {"BBB", 3}, {"CCC", 4}, {"BBB", 5}});
+  const std::string twoCalls = Walk("AAA", "BBB");
+  rm.answerPositions = true;
+  rm.ops.clear();
+  EXPECT_EQ(Walk("AAA", "BBB"), twoCalls);
+  EXPECT_EQ(twoCalls, "AAA2 BBB1 BBB3 BBB5 ");
+  // After the start, one get next a record and none after the last.
+  const auto firstNext = std::find(rm.ops.begin(), rm.ops.end(), op::kGetNext);
+  EXPECT_EQ(std::vector<int16_t>(firstNext, rm.ops.end()), std::vector<int16_t>(3, op::kGetNext));
 }
 
 TEST_F(WalkTest, EveryOperationCarriesTheLockBias) {

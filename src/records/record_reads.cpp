@@ -60,23 +60,15 @@ void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, s
   if (key.empty()) key.assign(static_cast<size_t>(std::max<int16_t>(file.keyLength, 0)), ' ');
   FillKeyBuffer(keyBuffer, key);
   int16_t length = file.recLen;
-  RecordCall(run, Biased(run, operation), status, slot, length, keyBuffer, file.keyNumber);
+  // The record comes with its address (as an address query offered no more
+  // than the record's first four bytes would give it).
+  uint32_t position = 0;
+  RecordGet(run, Biased(run, operation), status, slot, length, keyBuffer, file.keyNumber, position);
   if (status == status::kOk) {
     int16_t unpacked = 0;
     UnpackRecord(run, unpacked, slot);
     key = keyBuffer;
-    // The address query is offered the record's first four bytes only (no
-    // more than recLen), so those are all it can overwrite and all that is
-    // put back.
-    std::string& record = m.recordBuffers.at(slot);
-    char saved[4];
-    const size_t kept = std::min<size_t>(4, record.size());
-    std::memcpy(saved, record.data(), kept);
-    int32_t position = 0;
-    const int16_t positionStatus =
-        QueryPosition(run, slot, std::min<int16_t>(file.recLen, 4), position);
-    file.currentPos = positionStatus == status::kOk ? position : 0;
-    std::memcpy(record.data(), saved, kept);
+    file.currentPos = static_cast<int32_t>(position);
   } else if (reportSwitch == 1) {
     run.msg.args[0] = KeyToText(run, key, slot);
     run.msg.args[1] = file.name;
