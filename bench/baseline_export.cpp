@@ -1,5 +1,10 @@
 // baseline_export DATAFILE TEXTFILE: the floor of an export of HVDETAIL.DAT,
 // for the whole-process benchmark (export_bench.sh).
+// baseline_export --make-plain DATAFILE PLAINFILE: the same records stored
+// the way a hand-written program would keep them: a plain rowid table
+// t(id, key, data) in the order they were written, with an index on key 0.
+// baseline_export --plain PLAINFILE TEXTFILE: the export of such a file,
+// walked through that index (every row a lookup in the table).
 //
 // What a hand-written export of one known file would do: read the engine's
 // SQLite file directly (table k0 holds every record, clustered by the
@@ -15,6 +20,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -131,9 +137,37 @@ char* Format(char* out, const unsigned char* record, const Column& c) {
 
 }  // namespace
 
+// Copies the records of the engine's file into a new plain table, in the
+// order of their addresses (the order they were written).
+int MakePlain(const char* source, const char* target) {
+  sqlite3* db = nullptr;
+  std::remove(target);
+  if (sqlite3_open(target, &db) != SQLITE_OK) {
+    std::fprintf(stderr, "baseline_export: cannot create %s\n", target);
+    return 1;
+  }
+  char* error = nullptr;
+  const std::string sql = std::string("ATTACH '") + source +
+                          "' AS engine; CREATE TABLE t(id INTEGER PRIMARY KEY, key BLOB NOT NULL,"
+                          " data BLOB NOT NULL); CREATE INDEX t_key ON t(key); BEGIN;"
+                          " INSERT INTO t(key, data) SELECT key, data FROM engine.k0 ORDER BY id;"
+                          " COMMIT;";
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "baseline_export: %s\n", error != nullptr ? error : "failed");
+    return 1;
+  }
+  return sqlite3_close(db) == SQLITE_OK ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: baseline_export DATAFILE TEXTFILE\n");
+  const bool plain = argc == 4 && std::strcmp(argv[1], "--plain") == 0;
+  if (argc == 4 && std::strcmp(argv[1], "--make-plain") == 0) return MakePlain(argv[2], argv[3]);
+  if (plain) ++argv;
+  if (argc != 3 && !plain) {
+    std::fprintf(stderr,
+                 "usage: baseline_export DATAFILE TEXTFILE\n"
+                 "       baseline_export --make-plain DATAFILE PLAINFILE\n"
+                 "       baseline_export --plain PLAINFILE TEXTFILE\n");
     return 2;
   }
   sqlite3* db = nullptr;
@@ -142,8 +176,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   sqlite3_stmt* walk = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT data FROM k0 ORDER BY key, id", -1, &walk, nullptr) !=
-      SQLITE_OK) {
+  const char* query = plain ? "SELECT data FROM t INDEXED BY t_key ORDER BY key"
+                            : "SELECT data FROM k0 ORDER BY key, id";
+  if (sqlite3_prepare_v2(db, query, -1, &walk, nullptr) != SQLITE_OK) {
     std::fprintf(stderr, "baseline_export: %s\n", sqlite3_errmsg(db));
     return 1;
   }

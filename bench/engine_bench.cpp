@@ -8,7 +8,9 @@
 //   against; PlainTableWalkInStorageOrder steps the table itself;
 // - EngineGetGreaterOrEqualRandom and EngineGetDirectRandom: single seeks;
 // - EngineBulkInsert: a million inserts between begin (19) and end (20)
-//   transaction; PlainTableBulkInsert the same into the plain table.
+//   transaction; EngineBulkLoad the same records through the engine's bulk
+//   load (what hvtool load, convert and demo use); PlainTableBulkInsert the
+//   same into the plain table.
 // "per_record" is the time per record; "allocs" heap allocations per record;
 // "rss_mb" the resident memory after the walk, "peak_rss_mb" the process's
 // peak so far. The files are built once under $TMPDIR/hvbench-engine and
@@ -28,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bulk_load.h"
 #include "engine/record_engine.h"
 #include "platform/little_endian.h"
 #include "testing/allocation_count.h"
@@ -307,6 +310,38 @@ void EngineBulkInsert(benchmark::State& state) {
   state.counters["peak_rss_mb"] = PeakMb();
 }
 BENCHMARK(EngineBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same records through the bulk load into a new file.
+void EngineBulkLoad(benchmark::State& state) {
+  const std::string path = BenchDir() + "BULKLOAD.DAT";
+  for (auto _ : state) {
+    std::remove(path.c_str());
+    engine::RecordEngine engine;
+    std::string block(128, ' ');
+    std::string key = NameKey(path);
+    std::string data = Structure();
+    uint16_t length = static_cast<uint16_t>(data.size());
+    if (engine.Call(14, block, data.data(), length, key, 0) != 0)
+      return state.SkipWithError("create failed");
+    engine::BulkLoad load;
+    int16_t s = load.Begin(path);
+    std::string record;
+    for (int i : InsertionOrder()) {
+      if (s != 0) break;
+      MakeRecord(i, record);
+      s = load.Add(record.data(), record.size(), i);
+    }
+    if (s == 0) s = load.Finish();
+    if (s != 0) state.SkipWithError("the load failed");
+  }
+  std::remove(path.c_str());
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["per_record"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kRecords),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["peak_rss_mb"] = PeakMb();
+}
+BENCHMARK(EngineBulkLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // For comparison: the same records appended to the plain table in one
 // transaction.

@@ -2,9 +2,12 @@
 # Whole-process benchmark of the export: hvexport on a demo suite whose
 # HVDETAIL.DAT holds 1,000,000 records, beside baseline_export (the same file
 # read in key order with SQLite alone and formatted with snprintf: the floor a
-# hand-written export would reach). Reports the wall times (hyperfine), the
-# peak resident memory at 100,000 and 1,000,000 records (GNU time), and a run
-# on a terminal (tmux) beside a headless one. Release build.
+# hand-written export would reach), and beside the same baseline on the
+# records stored as a hand-written program would keep them (a plain rowid
+# table with an index on key 0, walked through that index). Reports the wall
+# times (hyperfine), the peak resident memory at 100,000 and 1,000,000
+# records (GNU time), and a run on a terminal (tmux) beside a headless one.
+# Release build.
 #
 # Usage: bench/export_bench.sh
 # HV_BENCH_DIR: where the suites are kept (default build/bench; made once and
@@ -42,14 +45,22 @@ mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 
 big="$(make_suite 1000000)"
 small="$(make_suite 100000)"
+plain="$dir/plain-1000000.db"
+if [[ ! -f "$plain" || "$big/.records" -nt "$plain" ]]; then
+  "$baseline" --make-plain "$big/DATA/HVDETAIL.DAT" "$plain"
+fi
 
 # Wall times, headless.
 cd "$big"
 hyperfine -N --warmup 1 --runs "$runs" --export-csv "$dir/times.csv" \
   -n hvexport "env HV_SCREEN=headless $exe" \
-  -n baseline "$baseline DATA/HVDETAIL.DAT $dir/baseline.txt" >"$dir/hyperfine.txt" 2>&1 ||
+  -n baseline "$baseline DATA/HVDETAIL.DAT $dir/baseline.txt" \
+  -n plain "$baseline --plain $plain $dir/plain.txt" >"$dir/hyperfine.txt" 2>&1 ||
   { cat "$dir/hyperfine.txt"; exit 1; }
 cmp -s DATA/HVDETAIL.TXT "$dir/baseline.txt" || echo "WARNING: the baseline's text differs from hvexport's"
+cmp -s DATA/HVDETAIL.TXT "$dir/plain.txt" || echo "WARNING: the plain baseline's text differs from hvexport's"
+plain_mean=$(awk -F, '$1 == "plain" {print $2}' "$dir/times.csv")
+plain_sd=$(awk -F, '$1 == "plain" {print $3}' "$dir/times.csv")
 export_mean=$(awk -F, '$1 == "hvexport" {print $2}' "$dir/times.csv")
 export_sd=$(awk -F, '$1 == "hvexport" {print $3}' "$dir/times.csv")
 base_mean=$(awk -F, '$1 == "baseline" {print $2}' "$dir/times.csv")
@@ -88,6 +99,8 @@ printf '  hvexport, headless:               %.3f s +- %.3f (processor time %.3f 
 printf '  baseline (SQLite and snprintf):   %.3f s +- %.3f (processor time %.3f s)\n' \
   "$base_mean" "$base_sd" "$base_cpu"
 awk -v e="$export_mean" -v b="$base_mean" 'BEGIN {printf "  hvexport / baseline:              %.2f (%.0f and %.0f records a second)\n", e / b, 1e6 / e, 1e6 / b}'
+printf '  plain table baseline:             %.3f s +- %.3f\n' "$plain_mean" "$plain_sd"
+awk -v e="$export_mean" -v b="$plain_mean" 'BEGIN {printf "  hvexport / plain table baseline:  %.2f\n", e / b}'
 printf '  peak RSS of hvexport:             %s MiB at 100,000 records, %s MiB at 1,000,000\n' "$(mib "$rss_small")" "$(mib "$rss_big")"
 printf '  peak RSS of the baseline:         %s MiB at 1,000,000\n' "$(mib "$rss_base")"
 awk -v t="$term_median" -v h="$head_median" -v tc="$term_cpu" -v hc="$head_cpu" 'BEGIN {

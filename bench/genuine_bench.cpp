@@ -9,8 +9,8 @@
 //   Get Next and Get Position per record to the end of key 0, as the export
 //   reads a file; the first get builds key 0's order.
 // "per_record" is the time per record, "rss_growth_mb" how much the resident
-// memory grew over the run (the key order's entries: 14 bytes a record for
-// key 0). The files are built once under $TMPDIR/hvbench-genuine and kept.
+// memory other than the mapped file grew over the run (the key order's entries: 14 bytes a record
+// for key 0). The files are built once under $TMPDIR/hvbench-genuine and kept.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,10 +34,14 @@ namespace {
 constexpr size_t kRecords = 1'000'000;
 constexpr uint16_t kRecordLength = 100;
 
+// The resident memory that is not pages of mapped files: the reader maps
+// the file, and its pages (the page cache, shared and dropped at will) would
+// count as resident otherwise.
 double ResidentMb() {
-  long pages = 0, resident = 0;
-  std::ifstream("/proc/self/statm") >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+  long pages = 0, resident = 0, shared = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident >> shared;
+  return static_cast<double>(resident - shared) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+         1048576.0;
 }
 
 std::string EnsureFile(genuine::Format format) {

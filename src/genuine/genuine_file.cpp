@@ -71,6 +71,12 @@ int16_t GenuineFile::Take(int16_t path, size_t index, char* data, uint16_t& data
   const KeyOrder& order = *orders_[path];
   size_t length = 0;
   const uint32_t address = order.address(index);
+  // A walk goes on the way it came (forward unless it just stepped back):
+  // the record a few entries on is fetched while this one is read.
+  constexpr size_t kAhead = 8;
+  const bool back = onPath_ && path_ == path && index < index_;
+  if (!back && index + kAhead < order.size()) reader_->Prefetch(order.address(index + kAhead));
+  if (back && index >= kAhead) reader_->Prefetch(order.address(index - kAhead));
   if (int16_t st = reader_->Read(address, reinterpret_cast<uint8_t*>(data), dataLength, length))
     return st == status::kBadRecordAddress ? status::kIoError
                                            : st;  // the order names live records only

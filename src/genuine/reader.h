@@ -49,6 +49,12 @@ class Reader {
   // as fits `capacity`; `length` says how many bytes were written. 22 when not
   // even the fixed part fits, 43 when no live record has that address.
   int16_t Read(uint32_t address, uint8_t* out, size_t capacity, size_t& length);
+  // Asks for the slot at `address` to be brought into the cache: a walk in
+  // key order names the records it will read next, which lie anywhere in the
+  // file. Does nothing when the file is not mapped or the address is not in it.
+  void Prefetch(uint32_t address) const {
+    if (map_ != nullptr && address < fileSize_) __builtin_prefetch(map_ + address);
+  }
   // The whole record, fixed and variable parts.
   int16_t ReadWhole(uint32_t address, std::string& out);
 
