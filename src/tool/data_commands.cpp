@@ -1,6 +1,7 @@
 // Registration of create, load and dump, and the create command.
 #include "tool/data_commands.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -84,6 +85,12 @@ void AddDataCommands(CLI::App& app, int& exitCode) {
     if (o->input.empty()) {
       exitCode = RunLoad(o->dict, o->name, o->file, o->format, o->recordLength, std::cin,
                          "standard input", std::cout, std::cerr, o->passthru, StderrIsTerminal());
+      return;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(o->input, ec)) {
+      std::cerr << "hvtool: load: " << o->input << " is a directory, not a file of records\n";
+      exitCode = 1;
       return;
     }
     std::ifstream in(o->input, std::ios::binary);

@@ -1,5 +1,7 @@
 #include "tool/definition.h"
 
+#include <filesystem>
+
 #include "dictionary/dictionary_items.h"
 #include "dictionary/dictionary_reader.h"
 #include "dictionary/record_call.h"
@@ -13,6 +15,11 @@ namespace hv::tool {
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
 }
 
 bool ReadSuitePassthru(ToolRun& t, const std::string& dictionary, const std::string& passthru,
@@ -48,6 +55,11 @@ bool ReadDefinition(ToolRun& t, const std::string& dictionary, const std::string
     error = "dictionary " + dictionary + " not found";
     return false;
   }
+  if (IsDirectory(dictionary)) {
+    error = "dictionary " + dictionary + " is a directory, not a dictionary file";
+    return false;
+  }
+  t.dictionary = dictionary;
   if (!ReadSuitePassthru(t, dictionary, passthru, error)) return false;
   // The suite's message file beside the dictionary, when there is one, gives
   // the program's own texts of the messages on standard error.

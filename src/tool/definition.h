@@ -23,6 +23,9 @@ bool ReadSuitePassthru(ToolRun& t, const std::string& dictionary, const std::str
 bool ReadDefinition(ToolRun& t, const std::string& dictionary, const std::string& name,
                     std::string& error, const std::string& passthru = "");
 
+// Whether path names a directory.
+bool IsDirectory(const std::string& path);
+
 // The directory part of a path with its closing "/" ("" for a bare name).
 std::string DirectoryOf(const std::string& path);
 

@@ -15,6 +15,7 @@
 #include "platform/ascii.h"
 #include "platform/file_system.h"
 #include "tool/commands.h"
+#include "tool/definition.h"
 #include "tool/export_sinks.h"
 #include "tool/export_walk.h"
 #include "tool/progress_bar.h"
@@ -28,12 +29,8 @@ struct Job {
   std::string definition;
   std::string output;  // the format's file, or "-"
   WalkOutcome outcome;
+  bool missing = false;  // named on the command line, not there
 };
-
-bool IsDirectory(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_directory(path, ec);
-}
 
 bool Exists(const std::string& path) {
   std::error_code ec;
@@ -44,15 +41,10 @@ std::string WithSlash(const std::string& dir) {
   return dir.empty() || dir.back() == '/' ? dir : dir + "/";
 }
 
-std::string DirectoryPart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 // The dictionary of a data file: HV6CRET.FYL beside it or one directory up
 // (the suite's directory above its data directory).
 std::string FindDictionary(const std::string& dataFile) {
-  const std::string dir = DirectoryPart(dataFile);
+  const std::string dir = DirectoryOf(dataFile);
   for (const std::string& candidate :
        {dir + "HV6CRET.FYL", (dir.empty() ? std::string("../") : dir + "../") + "HV6CRET.FYL"})
     if (Exists(candidate)) return candidate;
@@ -82,12 +74,12 @@ bool CollectFiles(const ExportOptions& o, std::vector<Job>& jobs, std::ostream& 
       std::vector<std::string> names = files.ListMatching(dir + "*.DAT");
       std::sort(names.begin(), names.end());
       if (names.empty()) err << "hvtool: export: " << input << ": no *.DAT files\n";
-      for (const std::string& name : names) jobs.push_back(Job{dir + name, "", "", "", {}});
+      for (const std::string& name : names) jobs.push_back(Job{dir + name, "", "", "", {}, false});
     } else if (Exists(input)) {
-      jobs.push_back(Job{input, "", "", "", {}});
+      jobs.push_back(Job{input, "", "", "", {}, false});
     } else {
-      err << "hvtool: export: " << input << ": not found\n";
-      return false;
+      // Not exported, as a file that cannot be read; the others still are.
+      jobs.push_back(Job{input, "", "", "", {}, true});
     }
   }
   if (jobs.empty()) {
@@ -110,7 +102,7 @@ bool CollectFiles(const ExportOptions& o, std::vector<Job>& jobs, std::ostream& 
     } else if (!o.output.empty()) {
       job.output = WithSlash(o.output) + OutputName(job.dataFile, o.format.format);
     } else {
-      job.output = DirectoryPart(job.dataFile) + OutputName(job.dataFile, o.format.format);
+      job.output = DirectoryOf(job.dataFile) + OutputName(job.dataFile, o.format.format);
     }
   }
   // Two files of the same base name would write one output.
@@ -140,6 +132,10 @@ WalkRequest RequestOf(const ExportOptions& o, const Job& job) {
 
 void ExportOne(const ExportOptions& o, Job& job, SqliteDatabase* database,
                const WalkProgress& progress) {
+  if (job.missing) {
+    job.outcome.problem = "not found";
+    return;
+  }
   if (job.dictionary.empty()) {
     job.outcome.problem = "no dictionary (HV6CRET.FYL beside it or above it, or --dictionary)";
     return;
@@ -156,7 +152,8 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   if (!CollectFiles(o, jobs, err)) return 2;
   if (!o.output.empty() && o.output != "-" && o.format.format != Format::kSqlite &&
       !IsDirectory(o.output)) {
-    err << "hvtool: export: the output directory " << o.output << " does not exist\n";
+    err << "hvtool: export: the output directory " << o.output
+        << (Exists(o.output) ? " is not a directory\n" : " does not exist\n");
     return 2;
   }
   std::ostream& report = o.output == "-" ? err : out;
@@ -202,7 +199,7 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   if (o.format.format == Format::kSqlite) {
     // One database, its tables one after another.
     std::string path =
-        o.output.empty() ? DirectoryPart(jobs[0].dataFile) + "export.sqlite" : o.output;
+        o.output.empty() ? DirectoryOf(jobs[0].dataFile) + "export.sqlite" : o.output;
     SqliteDatabase database;
     std::string error;
     if (!database.Open(path, error)) {

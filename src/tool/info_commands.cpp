@@ -27,6 +27,10 @@ std::string Trimmed(std::string text) {
 
 bool DefinitionNames(const std::string& dictionary, std::vector<std::string>& names,
                      std::string& error) {
+  if (IsDirectory(dictionary)) {
+    error = "dictionary " + dictionary + " is a directory, not a dictionary file";
+    return false;
+  }
   Channels channels;
   if (channels.Open(1, dictionary, ChannelMode::kInput) != 0) {
     error = "dictionary " + dictionary + " not found";
@@ -40,6 +44,10 @@ bool DefinitionNames(const std::string& dictionary, std::vector<std::string>& na
     if (at == std::string::npos) continue;
     const std::string name = AsciiUpper(Trimmed(line.substr(at + keyword.size())));
     if (!name.empty()) names.push_back(name);
+  }
+  if (names.empty()) {
+    error = dictionary + " holds no definition (no \"" + keyword + "\" line): not a dictionary";
+    return false;
   }
   return true;
 }

@@ -13,7 +13,7 @@
 namespace hv::tool {
 
 // The names of the definitions in a dictionary, in their order; false when
-// it cannot be read.
+// it cannot be read or holds none.
 bool DefinitionNames(const std::string& dictionary, std::vector<std::string>& names,
                      std::string& error);
 

@@ -80,6 +80,13 @@ bool ReadRecords(ToolRun& t, std::istream& input, const std::string& format, siz
     }
     if (!take(number, bytes, error)) return false;
   }
+  // A read that failed (a directory given as the input, an I/O error) is not
+  // the input's end.
+  if (input.bad()) {
+    error = number == 0 ? std::string("cannot be read (a directory, or a read error)")
+                        : "cannot be read after line " + std::to_string(number);
+    return false;
+  }
   if (header) {
     error = "line 1: the header line is missing";
     return false;

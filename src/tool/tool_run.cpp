@@ -7,7 +7,7 @@ namespace hv::tool {
 namespace {
 
 // What a numbered message of the data layers reports, in words.
-std::string Describe(int16_t number, const MessageArgs& a) {
+std::string Describe(int16_t number, const MessageArgs& a, const std::string& dictionary) {
   switch (number) {
     case 102:
       return "the data file " + TrimText(Trim::kTrailing, a[0]) + " could not be created (status" +
@@ -21,7 +21,8 @@ std::string Describe(int16_t number, const MessageArgs& a) {
       return "the data file " + a[3] + TrimText(Trim::kTrailing, a[0]) +
              " could not be opened (status" + a[2] + ")";
     case 111:
-      return "no definition of " + a[0] + " in the dictionary";
+      return "no definition of " + a[0] + " in the dictionary" +
+             (dictionary.empty() ? "" : " " + dictionary);
     case 112:
       return "dictionary line" + a[0] + ": the field number is not the next one";
     case 113:
@@ -59,7 +60,7 @@ ToolRun::ToolRun()
     // The reader closes its own findings with 126 and error 201: the finding
     // says it already.
     if (number == 126 && !messages_.empty() && args[4] == "Error#: 201" && args[0].empty()) return;
-    messages_.push_back(Describe(number, args));
+    messages_.push_back(Describe(number, args, dictionary));
   };
 }
 

@@ -39,6 +39,7 @@ struct ToolRun {
   engine::RecordEngine engine;  // genuine files too
   Platform platform;
   DataRun run;
+  std::string dictionary;  // the dictionary read, named in its messages
 
  private:
   std::vector<std::string> messages_;

@@ -1,0 +1,108 @@
+// What hvtool's commands say, and which exit status they give, when a user
+// hands them the wrong thing: a directory where a file belongs, a file that
+// is not a dictionary, a data file that is not there, a file where the output
+// directory belongs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "testing/fakes.h"
+#include "tool/data_commands.h"
+#include "tool/export_command.h"
+#include "tool/info_commands.h"
+
+namespace hv::tool {
+namespace {
+
+const char* const kDictionary =
+    "DEFINE FILE NAME: ACCOUNTS\r\n"
+    "DEFINE PAGE SIZE: 1024\r\n"
+    "DEFINE NUMBER OF FIELDS: 1\r\n"
+    "DEFINE FIELD(0): Account No; 6; ACCT(0); C; C; ; 1\r\n"
+    "DEFINE FIELD(1): Name; 10; NAME(1); C; C; ; 2\r\n"
+    "DEFINE KEY(0)\r\n"
+    "DEFINE KEY SEGMENT(Account No): 100000000; 0;\r\n";
+
+struct WrongInputTest : ::testing::Test {
+  testing::TempDir dir;
+  std::string dict = dir.Write("HV6CRET.FYL", kDictionary);
+  std::string data = dir.path() + "ACCOUNTS.DAT";
+  std::ostringstream out, err;
+
+  void SetUp() override {
+    std::istringstream in("ACCOUNT NO\tNAME\t\r\nA-0001\tJones\t\r\n");
+    ASSERT_EQ(RunLoad(dict, "ACCOUNTS", data, "tsv", 0, in, "in.txt", out, err), 0) << err.str();
+    out.str("");
+  }
+  std::string Said() const { return err.str(); }
+};
+
+TEST_F(WrongInputTest, ADictionaryThatIsADirectoryOrHoldsNoDefinitionFails) {
+  const std::string notDictionary = dir.Write("NOTES.TXT", "DATA/\r\nLPT1:\r\n");
+  struct Case {
+    std::string dictionary, said;
+  };
+  for (const Case& c : {Case{dir.path(), "is a directory"},
+                        Case{notDictionary, "holds no definition"}, Case{data, "holds no"}}) {
+    err.str("");
+    EXPECT_EQ(RunTables(c.dictionary, "", out, err), 1) << c.dictionary;
+    EXPECT_NE(Said().find(c.said), std::string::npos) << Said();
+    err.str("");
+    EXPECT_EQ(RunSchema(c.dictionary, {}, SqlDialect::kSqlite, "", out, err), 1) << c.dictionary;
+    EXPECT_NE(Said().find(c.said), std::string::npos) << Said();
+  }
+  EXPECT_EQ(out.str(), "");
+  // A definition read from them names the dictionary it is not in.
+  err.str("");
+  EXPECT_EQ(RunCreate(dir.path(), "ACCOUNTS", dir.path() + "X.DAT", 0, out, err), 1);
+  EXPECT_NE(Said().find("dictionary " + dir.path() + " is a directory"), std::string::npos)
+      << Said();
+  err.str("");
+  EXPECT_EQ(RunCreate(notDictionary, "ACCOUNTS", dir.path() + "X.DAT", 0, out, err), 1);
+  EXPECT_NE(Said().find("no definition of ACCOUNTS in the dictionary " + notDictionary),
+            std::string::npos)
+      << Said();
+}
+
+TEST_F(WrongInputTest, LoadFromADirectoryIsAFailureNotAnEmptyInput) {
+  for (const std::string format : {"tsv", "hex"}) {
+    std::ifstream input(dir.path(), std::ios::binary);
+    ASSERT_TRUE(input.is_open());
+    err.str("");
+    EXPECT_EQ(
+        RunLoad(dict, "ACCOUNTS", dir.path() + "NEW.DAT", format, 0, input, dir.path(), out, err),
+        1)
+        << format;
+    EXPECT_NE(Said().find("cannot be read"), std::string::npos) << Said();
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(std::ifstream(dir.path() + "NEW.DAT").is_open()) << "the created file stayed";
+  }
+}
+
+TEST_F(WrongInputTest, AMissingDataFileIsNotExportedAndTheOthersAre) {
+  ExportOptions o;
+  o.inputs = {dir.path() + "NOSUCH.DAT", data};
+  o.dictionary = dict;
+  EXPECT_EQ(RunExport(o, out, err), 1);
+  EXPECT_NE(Said().find(dir.path() + "NOSUCH.DAT not exported completely: not found"),
+            std::string::npos)
+      << Said();
+  EXPECT_EQ(dir.Read("ACCOUNTS.TXT"), "ACCOUNT NO\tNAME\t\r\nA-0001\tJones\t\r\n");
+}
+
+TEST_F(WrongInputTest, AFileGivenAsTheOutputDirectoryIsNamedAsNotADirectory) {
+  ExportOptions o;
+  o.inputs = {data};
+  o.output = dict;
+  EXPECT_EQ(RunExport(o, out, err), 2);
+  EXPECT_NE(Said().find("the output directory " + dict + " is not a directory"), std::string::npos)
+      << Said();
+  err.str("");
+  o.output = dir.path() + "nosuch";
+  EXPECT_EQ(RunExport(o, out, err), 2);
+  EXPECT_NE(Said().find("does not exist"), std::string::npos) << Said();
+}
+
+}  // namespace
+}  // namespace hv::tool
