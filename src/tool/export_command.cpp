@@ -187,7 +187,8 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
       const Job& job = jobs[reported];
       if (job.outcome.complete) {
         report << job.dataFile << ": " << job.outcome.records << " records to "
-               << (job.output == "-" ? std::string("standard output") : job.output) << "\n";
+               << (job.output == "-" ? std::string("standard output") : job.output)
+               << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")") << "\n";
       }
       for (const auto& [column, count] : job.outcome.tooLong)
         err << "hvtool: export: " << job.dataFile << ": " << count << " values of " << column
@@ -235,7 +236,7 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
     if (job.outcome.complete) continue;
     ++failed;
     err << "hvtool: export: " << job.dataFile << " not exported completely: " << job.outcome.problem
-        << "\n";
+        << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")") << "\n";
   }
   return failed == 0 ? 0 : 1;
 }

@@ -7,11 +7,32 @@
 #include <filesystem>
 
 #include "platform/channels.h"
+#include "platform/errors.h"
 
 namespace hv::tool {
 namespace {
 
 constexpr int kOutputChannel = 1;
+
+// "cannot write out/METERS.CSV (error 70: permission denied)": the file the
+// user asked for (not its temporary name) and what the error number means.
+std::string CannotWrite(const std::string& path, int error) {
+  std::string text = "cannot write " + path + " (error " + std::to_string(error);
+  switch (error) {
+    case err::kDiskFull:
+      text += ": disk full";
+      break;
+    case err::kPermissionDenied:
+      text += ": permission denied";
+      break;
+    case err::kPathNotFound:
+      text += ": path not found";
+      break;
+    default:
+      break;
+  }
+  return text + ")";
+}
 constexpr size_t kFlushAt = 1 << 18;
 
 class TextSink : public RecordSink {
@@ -27,7 +48,7 @@ class TextSink : public RecordSink {
       temporary_ = path_ + ".partial-" + std::to_string(getpid());
       const int failed = channels_.Open(kOutputChannel, temporary_, ChannelMode::kOutput);
       if (failed != 0) {
-        error = "cannot write " + temporary_ + " (error " + std::to_string(failed) + ")";
+        error = CannotWrite(path_, failed);
         temporary_.clear();
         return false;
       }
@@ -48,8 +69,7 @@ class TextSink : public RecordSink {
     if (path_ == "-")
       return std::fflush(stdout) == 0 || Failed("cannot write standard output", error);
     const int closed = channels_.Close(kOutputChannel);
-    if (closed != 0)
-      return Failed("cannot write " + path_ + " (error " + std::to_string(closed) + ")", error);
+    if (closed != 0) return Failed(CannotWrite(path_, closed), error);
     std::error_code ec;
     std::filesystem::rename(temporary_, path_, ec);
     if (ec) return Failed("cannot put " + path_ + " in place: " + ec.message(), error);
@@ -81,8 +101,7 @@ class TextSink : public RecordSink {
     }
     const int failed = channels_.Write(kOutputChannel, buffer_);
     buffer_.clear();
-    return failed == 0 ||
-           Failed("cannot write " + path_ + " (error " + std::to_string(failed) + ")", error);
+    return failed == 0 || Failed(CannotWrite(path_, failed), error);
   }
 
   FormatOptions options_;

@@ -62,6 +62,10 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
           why.empty() ? "cannot be opened (status " + std::to_string(status) + ")" : why;
       return outcome;
     }
+    if (def.definedRecLen != def.recLen)
+      outcome.fit = "definition " + request.definition + " is " +
+                    std::to_string(def.definedRecLen) + " bytes, the file's records are " +
+                    std::to_string(def.recLen);
     int16_t statStatus = status::kOk;
     outcome.expected = FileStat(run, kToolSlot, "RECORDS", statStatus);
 

@@ -45,6 +45,10 @@ struct WalkOutcome {
   int64_t records = 0;   // handed to the sink
   int64_t expected = 0;  // the file's record count when the walk began
   std::string problem;   // why it is not complete
+  // "definition METERS is 98 bytes, the file's records are 154" when the
+  // lengths differ (the file is read with its own length, as hvexport reads
+  // it), else empty.
+  std::string fit;
   // Columns with a number too long for its picture (written as formatted,
   // as the export writes it), with how often.
   std::vector<std::pair<std::string, int64_t>> tooLong;

@@ -4,6 +4,9 @@
 // directory belongs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -102,6 +105,41 @@ TEST_F(WrongInputTest, AFileGivenAsTheOutputDirectoryIsNamedAsNotADirectory) {
   o.output = dir.path() + "nosuch";
   EXPECT_EQ(RunExport(o, out, err), 2);
   EXPECT_NE(Said().find("does not exist"), std::string::npos) << Said();
+}
+
+TEST_F(WrongInputTest, ADefinitionOfAnotherRecordLengthIsNamedOnTheFilesLine) {
+  // A file of 20-byte records read by a definition of 16 bytes.
+  const std::string wide = dir.path() + "WIDE.DAT";
+  ASSERT_EQ(RunCreate(dict, "ACCOUNTS", wide, 20, out, err), 0) << Said();
+  out.str("");
+  ExportOptions o;
+  o.inputs = {wide};
+  o.dictionary = dict;
+  o.definition = "ACCOUNTS";
+  EXPECT_EQ(RunExport(o, out, err), 0) << Said();
+  EXPECT_EQ(out.str(),
+            wide + ": 0 records to " + dir.path() +
+                "WIDE.TXT (definition ACCOUNTS is 16 bytes, the file's records are 20)\n");
+  out.str("");
+  o.inputs = {data};
+  o.definition.clear();
+  EXPECT_EQ(RunExport(o, out, err), 0) << Said();
+  EXPECT_EQ(out.str(), data + ": 1 records to " + dir.path() + "ACCOUNTS.TXT\n");
+}
+
+TEST_F(WrongInputTest, AnOutputThatCannotBeWrittenIsNamedAsTheUserNamedIt) {
+  // The temporary file's name taken by a directory: its open fails.
+  const std::string out_dir = dir.path() + "out/";
+  std::filesystem::create_directories(out_dir + "ACCOUNTS.TXT.partial-" + std::to_string(getpid()));
+  ExportOptions o;
+  o.inputs = {data};
+  o.dictionary = dict;
+  o.output = out_dir;
+  EXPECT_EQ(RunExport(o, out, err), 1);
+  EXPECT_NE(
+      Said().find("not exported completely: cannot write " + out_dir + "ACCOUNTS.TXT (error "),
+      std::string::npos)
+      << Said();
 }
 
 }  // namespace
