@@ -100,8 +100,10 @@ ConvertOutcome ConvertGenuineFile(const std::string& source, const std::string& 
   if (destination.find_first_of(std::string(" \0", 2)) != std::string::npos)
     return Fail(destination + ": the engine's file names cannot hold blanks");
   struct stat info {};
-  if (::stat(destination.c_str(), &info) == 0 && !replace)
-    return Fail(destination + " exists (--replace replaces it)");
+  const bool exists = ::stat(destination.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode))
+    return Fail(destination + " is a directory: name the new data file itself");
+  if (exists && !replace) return Fail(destination + " exists (--replace replaces it)");
 
   const std::string tempPath = destination + ".convert" + std::to_string(::getpid());
   Target temp(tempPath);

@@ -142,6 +142,12 @@ TEST(Convert, AllOrNothing) {
   out = ConvertGenuineFile(good, target, false);
   EXPECT_FALSE(out.done);
   EXPECT_EQ(Slurp(target), "keep me");
+  // A directory is not replaced, --replace or not, and is named before any work.
+  for (const bool replace : {false, true}) {
+    out = ConvertGenuineFile(good, dir.path(), replace);
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(out.message, dir.path() + " is a directory: name the new data file itself");
+  }
   out = ConvertGenuineFile(good, target, true);
   ASSERT_TRUE(out.done) << out.message;
   EXPECT_EQ(out.records, 12u);

@@ -9,11 +9,13 @@
 
 #include "screen/message_source.h"
 #include "tool/commands.h"
+#include "tool/definition.h"
 
 namespace hv::tool {
 namespace {
 
 bool ReadWhole(const std::string& path, std::string& bytes) {
+  if (IsDirectory(path)) return false;  // it opens, and reads as nothing
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;

@@ -45,6 +45,13 @@ TEST(MsgCommands, FaultsNameTheFileAndLineAndWriteNothing) {
   EXPECT_EQ(RunMsgDump(dir.Write("X.DAT", std::string(85, '\0')), out, err), 1);
   EXPECT_EQ(err.str(),
             "hvtool: msg dump: " + dir.path() + "X.DAT: not a message file: its index size is 0\n");
+  // A directory opens as a stream and reads as nothing: it is no input.
+  err.str("");
+  EXPECT_EQ(RunMsgDump(dir.path(), out, err), 1);
+  EXPECT_EQ(err.str(), "hvtool: msg dump: cannot read " + dir.path() + "\n");
+  err.str("");
+  EXPECT_EQ(RunMsgBuild(dir.path(), dir.path() + "A.DAT", out, err), 1);
+  EXPECT_EQ(err.str(), "hvtool: msg build: cannot read " + dir.path() + "\n");
 }
 
 }  // namespace
