@@ -126,8 +126,9 @@ int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out,
       return 1;
     }
   }
-  if (!t.files.Exists(file)) {
-    err << "hvtool: dump: " << file << " not found\n";
+  if (!t.files.Exists(file) || IsDirectory(file)) {
+    err << "hvtool: dump: " << file
+        << (IsDirectory(file) ? " is a directory, not a data file\n" : " not found\n");
     return 1;
   }
   constexpr size_t kBuffer = 65535;

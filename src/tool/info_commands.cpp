@@ -88,8 +88,9 @@ int RunCount(const std::vector<std::string>& files, std::ostream& out, std::ostr
       ++failed;
       continue;
     }
-    if (!t.files.Exists(file)) {
-      err << "hvtool: count: " << file << " not found\n";
+    if (!t.files.Exists(file) || IsDirectory(file)) {
+      err << "hvtool: count: " << file
+          << (IsDirectory(file) ? " is a directory, not a data file\n" : " not found\n");
       ++failed;
       continue;
     }

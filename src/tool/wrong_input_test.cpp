@@ -142,5 +142,14 @@ TEST_F(WrongInputTest, AnOutputThatCannotBeWrittenIsNamedAsTheUserNamedIt) {
       << Said();
 }
 
+TEST_F(WrongInputTest, ADirectoryGivenAsADataFileIsNamedAsOne) {
+  EXPECT_EQ(RunCount({data, dir.path()}, out, err), 1);
+  EXPECT_EQ(out.str(), data + ": 1\n");
+  EXPECT_EQ(Said(), "hvtool: count: " + dir.path() + " is a directory, not a data file\n");
+  err.str("");
+  EXPECT_EQ(RunDump(dir.path(), 0, false, out, err), 1);
+  EXPECT_EQ(Said(), "hvtool: dump: " + dir.path() + " is a directory, not a data file\n");
+}
+
 }  // namespace
 }  // namespace hv::tool
