@@ -203,6 +203,10 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
         o.output.empty() ? DirectoryOf(jobs[0].dataFile) + "export.sqlite" : o.output;
     SqliteDatabase database;
     std::string error;
+    if (IsDirectory(path)) {
+      err << "hvtool: export: " << path << " is a directory: name the database file\n";
+      return 2;
+    }
     if (!database.Open(path, error)) {
       err << "hvtool: export: " << error << "\n";
       return 1;

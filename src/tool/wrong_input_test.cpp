@@ -105,6 +105,12 @@ TEST_F(WrongInputTest, AFileGivenAsTheOutputDirectoryIsNamedAsNotADirectory) {
   o.output = dir.path() + "nosuch";
   EXPECT_EQ(RunExport(o, out, err), 2);
   EXPECT_NE(Said().find("does not exist"), std::string::npos) << Said();
+  // The other way round: a directory where the database file belongs.
+  err.str("");
+  o.output = dir.path();
+  o.format.format = Format::kSqlite;
+  EXPECT_EQ(RunExport(o, out, err), 2);
+  EXPECT_EQ(Said(), "hvtool: export: " + dir.path() + " is a directory: name the database file\n");
 }
 
 TEST_F(WrongInputTest, ADefinitionOfAnotherRecordLengthIsNamedOnTheFilesLine) {
