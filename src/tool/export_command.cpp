@@ -262,9 +262,9 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
   cmd->add_option("--definition", o->export_.definition,
                   "The definition of a single data file (default: its base name in upper case)");
   cmd->add_option("--output", o->export_.output,
-                  "A directory for the files (default: beside each data file), - for standard "
-                  "output (one file); for sqlite the database file (default: export.sqlite "
-                  "beside the first data file)");
+                  "An existing directory for the files (default: beside each data file), - "
+                  "for standard output (one file); for sqlite the database file (default: "
+                  "export.sqlite beside the first data file)");
   cmd->add_option("--format", o->format,
                   "txt (as hvexport writes it), csv, tsv, jsonl, sql, sqlite")
       ->check(CLI::IsMember({"txt", "csv", "tsv", "jsonl", "sql", "sqlite"}))
