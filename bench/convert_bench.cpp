@@ -30,7 +30,7 @@ class NoRecords : public RecordManager {
 // A run without a terminal, as the export has it.
 struct BenchRun {
   BenchRun()
-      : platform{presenter, keys, clock, speaker, files, shell, records, true, false},
+      : platform{presenter, keys, clock, speaker, files, shell, records, diagnostics, true, false},
         run(platform) {}
   HeadlessPresenter presenter;
   HeadlessKeySource keys;
@@ -39,6 +39,7 @@ struct BenchRun {
   PosixFileSystem files;
   PosixShell shell;
   NoRecords records;
+  StandardErrorDiagnostics diagnostics;
   Platform platform;
   ScreenRun run;
 };

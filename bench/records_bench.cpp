@@ -39,7 +39,8 @@ struct BenchRun {
   PosixFileSystem files;
   PosixShell shell;
   engine::RecordEngine engine;
-  Platform platform{presenter, keys, clock, speaker, files, shell, engine, true, true};
+  StandardErrorDiagnostics diagnostics;
+  Platform platform{presenter, keys, clock, speaker, files, shell, engine, diagnostics, true, true};
   DataRun run{platform};
   bool ready = false;
 

@@ -82,12 +82,13 @@ struct FuzzPlatform {
                  files,
                  shell,
                  records != nullptr ? *records : absent,
+                 diagnostics,
                  /*headless=*/true,
                  monochrome} {}
   // A run with a screen whose keys come from the script.
   explicit FuzzPlatform(std::string_view keyScript)
       : script(clock, keyScript),
-        platform{presenter,           script, clock, speaker, files, shell, absent,
+        platform{presenter,           script, clock, speaker, files, shell, absent, diagnostics,
                  /*headless=*/false,
                  /*monochrome=*/false} {}
   HeadlessPresenter presenter;
@@ -98,6 +99,7 @@ struct FuzzPlatform {
   PosixFileSystem files;
   InertShell shell;
   AbsentRecords absent;
+  StandardErrorDiagnostics diagnostics;
   Platform platform;
 };
 

@@ -54,8 +54,8 @@ TEST_F(DevicePromptTest, ThePromptAsksOnRowsTwentyThreeAndTwentyFour) {
     std::string seen;
   } keys(tp.clock);
   Platform platform = tp.platform;
-  Platform watched{platform.presenter, keys,           platform.clock,  platform.speaker,
-                   platform.files,     platform.shell, platform.records};
+  Platform watched{platform.presenter, keys,           platform.clock,   platform.speaker,
+                   platform.files,     platform.shell, platform.records, platform.diagnostics};
   ScreenRun r(watched);
   keys.grid = &r.grid;
   keys.Add("\x1b");

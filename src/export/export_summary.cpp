@@ -1,7 +1,5 @@
 #include "export/export_summary.h"
 
-#include <cstdio>
-
 #include "dictionary/record_call.h"
 #include "export/dictionary_lookup.h"
 #include "export/file_notes.h"
@@ -48,7 +46,7 @@ void ReportExportSummary(Run& run, const std::string& listedName, const FileExpo
       ExportSummaryLine(run.pass.Get(6) + listedName, result, status == status::kOk ? records : -1);
   const std::string fit = DefinitionFit(run, listedName);
   if (!fit.empty()) line += ", " + fit;
-  std::fprintf(stderr, "%s\n", line.c_str());
+  run.os.diagnostics.WriteLine(line);
 }
 
 std::string NoKnownFileLine(const std::string& dataDirectory) {
@@ -58,12 +56,12 @@ std::string NoKnownFileLine(const std::string& dataDirectory) {
 
 void ReportNoKnownFile(Run& run) {
   if (!run.os.headless) return;
-  std::fprintf(stderr, "%s\n", NoKnownFileLine(run.pass.Get(6)).c_str());
+  run.os.diagnostics.WriteLine(NoKnownFileLine(run.pass.Get(6)));
 }
 
 void ReportPassedOver(Run& run, const std::string& listedName) {
   if (!run.os.headless) return;
-  std::fprintf(stderr, "%s\n", PassedOverLine(run.pass.Get(6) + listedName).c_str());
+  run.os.diagnostics.WriteLine(PassedOverLine(run.pass.Get(6) + listedName));
 }
 
 }  // namespace hv

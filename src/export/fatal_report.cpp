@@ -1,7 +1,5 @@
 #include "export/fatal_report.h"
 
-#include <cstdio>
-
 #include "environment/text_ops.h"
 #include "export/error_report.h"
 #include "screen/message_dialog.h"
@@ -43,8 +41,9 @@ void ReportFatalError(Run& run, const FatalError& error) {
   // Without a screen the dialog may have shown nothing (no message file
   // yet, or 250): say what ended the run and where it was recorded.
   if (run.os.headless) {
-    std::fprintf(stderr, "hvexport: error %d (%s) at line %d, recorded in %s\n", error.number(),
-                 ErrorName(error.number()).c_str(), error.line(), ErrorReportPath(run).c_str());
+    run.os.diagnostics.WriteLine(
+        "hvexport: error " + std::to_string(error.number()) + " (" + ErrorName(error.number()) +
+        ") at line " + std::to_string(error.line()) + ", recorded in " + ErrorReportPath(run));
   }
 }
 

@@ -39,9 +39,8 @@ TEST_F(FatalReportTest, LineHoldsThirteenQuotedFieldsEndedByCrLf) {
 }
 
 TEST_F(FatalReportTest, BelowTwoHundredFiftyTheGeneralDialogShowsSixLines) {
-  ::testing::internal::CaptureStderr();
   ReportFatalError(t.run, FatalError(61, 40));
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = t.tp.diagnostics.text;
   EXPECT_NE(err.find("hvexport: error 61 (disk full) at line 40, recorded in " + dir.path() +
                      "VOKERROR.DAT\n"),
             std::string::npos)

@@ -159,10 +159,9 @@ TEST_F(FileExportTest, AHeadlessRunSaysHowManyRecordsTheFileHoldsAndWhyLinesAreM
   suite.MakeDataFile("ZONES", {Chars("NW", 4), Chars("", 4), Chars("SE", 4)});
   t.tp.keys.Add({"", "", "", "\x1b"});
   t.tp.keys.pollsMayRunDry = true;
-  ::testing::internal::CaptureStderr();
   ExportDataFile(t.run, "ZONES.DAT");
   ExportDataFile(t.run, "PROPERTY.DAT");
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = t.tp.diagnostics.text;
   EXPECT_EQ(Text("ZONES.TXT"), "ZONE\t\r\nNW\t\r\nSE\t\r\n");
   EXPECT_EQ(err,
             "hvexport: DATA/ZONES.DAT: 3 records, 2 lines written to DATA/ZONES.TXT, 1 record not "

@@ -1,6 +1,5 @@
 #include "export/file_notes.h"
 
-#include <cstdio>
 
 #include "environment/text_ops.h"
 #include "export/dictionary_lookup.h"
@@ -25,7 +24,7 @@ void ReportTooShortPlace(DataRun& run, int16_t slot, const std::string& dataPath
   if (!run.os.headless) return;
   const std::string& name = run.model.fieldDefs.at(slot, field).name;
   const std::string line = TooShortPlaceLine(dataPath, record, TrimText(Trim::kBoth, name));
-  std::fprintf(stderr, "%s\n", line.c_str());
+  run.os.diagnostics.WriteLine(line);
 }
 
 std::string DefinitionFitText(const std::string& definitionName, int definedLength,

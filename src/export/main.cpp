@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   hv::PosixShell shell;
   hv::SystemClock clock;
   hv::TerminalSpeaker speaker;
+  hv::StandardErrorDiagnostics diagnostics;
   // The engine's own files, and genuine record-manager files read in place.
   hv::engine::RecordEngine records{hv::genuine::WithGenuineFiles()};
 
@@ -40,8 +41,8 @@ int main(int argc, char** argv) {
       !shell.GetEnv("NO_COLOR").empty() || (terminal && !hv::TerminalShowsColours(STDOUT_FILENO));
   hv::Console console = hv::OpenConsole(terminal, !monochrome);
   hv::Presenter& presenter = *console.presenter;
-  hv::Platform platform{presenter, *console.keys,    clock,     speaker, files, shell,
-                        records,   console.headless, monochrome};
+  hv::Platform platform{presenter, *console.keys, clock,       speaker,          files,
+                        shell,     records,       diagnostics, console.headless, monochrome};
 
   auto run = std::make_unique<hv::Run>(platform);
   hv::InstallDeviceSelection(*run);
@@ -49,13 +50,13 @@ int main(int argc, char** argv) {
     return hv::RunExport(*run);
   } catch (const hv::ImmediateEnd& end) {
     presenter.Restore();
-    for (const auto& line : end.lines()) std::fprintf(stderr, "%s\n", line.c_str());
+    for (const auto& line : end.lines()) diagnostics.WriteLine(line);
     return end.exitStatus();
   } catch (const hv::ReportFailed& failed) {
     // Even the error report could not be written: end at once, without
     // the shutdown, naming both failures.
     presenter.Restore();
-    std::fprintf(stderr, "%s\n", failed.what());
+    diagnostics.WriteLine(failed.what());
     return hv::exit_status::kAfterFatal;
   }
 }

@@ -1,6 +1,5 @@
 #include "export/shutdown.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "dictionary/data_file.h"
@@ -56,8 +55,8 @@ int Shutdown(Run& run) {
   // A program was named but could not be started: say so on the cleared
   // screen, or the user is left at the shell without a word.
   if (!h.programPath.empty()) {
-    std::fprintf(stderr, "hvexport: control could not be passed to %s: %s\n", h.programPath.c_str(),
-                 std::strerror(failure));
+    run.os.diagnostics.WriteLine("hvexport: control could not be passed to " + h.programPath +
+                                 ": " + std::strerror(failure));
   }
   return run.fatalReported ? 1 : 0;
 }

@@ -134,8 +134,8 @@ struct DeviceTest : ::testing::Test {
   testing::InDir inDir;
   RecordingPresenter presenter;
   testing::TestPlatform tp;
-  Platform os{presenter, tp.keys,      tp.clock, tp.speaker, tp.files,
-              tp.shell,  tp.noRecords, false,    false};
+  Platform os{presenter, tp.keys,      tp.clock,       tp.speaker, tp.files,
+              tp.shell,  tp.noRecords, tp.diagnostics, false,      false};
   ScreenRun run{os};
   testing::MessageLog log{run};
 };
@@ -435,9 +435,8 @@ TEST_F(DeviceTest, WithoutAMessageFileTheListThatCannotBeShownEndsTheSelection) 
 TEST_F(DeviceTest, RunWithoutATerminalEndsTheSelectionAtOnce) {
   Devices({"LPT1:;DRV2;Port"});
   os.headless = true;
-  ::testing::internal::CaptureStderr();
   SelectOutputDevice(run);
-  const std::string logged = ::testing::internal::GetCapturedStderr();
+  const std::string logged = tp.diagnostics.text;
   EXPECT_NE(logged.find("1 : Port"), std::string::npos);
   EXPECT_EQ(log.shown.size(), 1u);
   ExpectDeviceUnchanged();

@@ -493,8 +493,8 @@ TEST_F(EditorTest, F2RunsTheExternalHelpProgramWithTheTerminalLent) {
     LendingPresenter presenter(events);
     EventShell shell(events);
     shell.programAvailable = available;
-    Platform os{presenter, f.tp.keys,      f.tp.clock, f.tp.speaker, f.tp.files,
-                shell,     f.tp.noRecords, false,      false};
+    Platform os{presenter, f.tp.keys,      f.tp.clock,       f.tp.speaker, f.tp.files,
+                shell,     f.tp.noRecords, f.tp.diagnostics, false,        false};
     ScreenRun run(os);
     run.values.fieldFillChar = '.';
     Field fd;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/diagnostics.h"
 #include "platform/file_system.h"
 #include "platform/key_source.h"
 #include "platform/presenter.h"
@@ -20,7 +21,9 @@ struct Platform {
   FileSystem& files;
   Shell& shell;
   RecordManager& records;
-  // No terminal: dialogs go to standard error and close at once.
+  // Diagnostic lines: standard error in the programs.
+  Diagnostics& diagnostics;
+  // No terminal: dialogs go to the diagnostic lines and close at once.
   bool headless = false;
   // The display shows no colours (monochrome colour sets apply).
   bool monochrome = false;

@@ -68,9 +68,8 @@ TEST(DemoMessages, OpenFailureExplainsTheStatus) {
   f.Messages(DemoSource());
   f.run.msg.args = {"PROPERTY.DAT ", " 0", " 12", "DATA/"};
   f.run.msg.lastStatus = 12;
-  ::testing::internal::CaptureStderr();
   f.Show(109);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(f.tp.diagnostics.text,
             "Data file not opened\n"
             "The data file could not be opened; the export stops here.\n"
             "   File:       PROPERTY.DAT\n"

@@ -155,9 +155,8 @@ TEST(ShowMessage, HeadlessWritesTheTextAndClosesAtOnce) {
   f.tp.platform.headless = true;
   f.Messages("@@ 126\n[Error]\nIn |EW$(0)|   \n\n<<RETURNMODE(2)\nlast \xCD\n\n");
   f.run.msg.args[0] = "ReadDictionary";
-  ::testing::internal::CaptureStderr();
   f.Show(126);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error\nIn ReadDictionary\n\nlast \u2550\n");
+  EXPECT_EQ(f.tp.diagnostics.text, "Error\nIn ReadDictionary\n\nlast \u2550\n");
   EXPECT_EQ(f.reply, "unchanged");
   EXPECT_EQ(f.run.msg.args[0], "");
   EXPECT_EQ(f.run.currentSet, 1);

@@ -1,7 +1,6 @@
 #include "screen/message_dialog.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "environment/codes.h"
 #include "environment/colour_sets.h"
@@ -37,9 +36,9 @@ std::string KeyWithin(RunEnv& run, double limit) {
   }
 }
 
-// Without a terminal the message goes to standard error: the title, then
-// the lines without markup and trailing blanks.
-void WriteToLog(const DialogState& d) {
+// Without a terminal the message goes to the diagnostic lines (standard
+// error): the title, then the lines without markup and trailing blanks.
+void WriteToLog(Diagnostics& diagnostics, const DialogState& d) {
   std::string out;
   const std::string title = TrimText(Trim::kBoth, StripMarkup(d.Line(0)));
   if (!title.empty()) out += Cp437ToUtf8(title) + "\n";
@@ -54,8 +53,7 @@ void WriteToLog(const DialogState& d) {
       pending.clear();
     }
   }
-  std::fwrite(out.data(), 1, out.size(), stderr);
-  std::fflush(stderr);
+  diagnostics.Write(out);
 }
 
 // Shows the screen under the window until Space comes again or five
@@ -131,7 +129,7 @@ void ShowMessage(ScreenRun& run, int16_t& messageNumber, std::string& reply, int
   SetReturnMode(d);
 
   if (run.os.headless) {
-    WriteToLog(d);
+    WriteToLog(run.os.diagnostics, d);
   } else {
     PlaceWindow(d, run.grid.cursorRow, run.grid.cursorCol);
     ScreenBuffer under;

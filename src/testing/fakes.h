@@ -104,6 +104,13 @@ class NoRecordManager : public RecordManager {
   }
 };
 
+// Diagnostic lines kept for the test to read, in the order written.
+class RecordingDiagnostics : public Diagnostics {
+ public:
+  void Write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
 // Everything a test Run needs. Records defaults to NoRecordManager; pass
 // another one to the constructor.
 struct TestPlatform {
@@ -115,6 +122,7 @@ struct TestPlatform {
                               files,
                               shell,
                               records != nullptr ? *records : noRecords,
+                              diagnostics,
                               /*headless=*/false,
                               /*monochrome=*/false} {}
   HeadlessPresenter presenter;
@@ -124,6 +132,7 @@ struct TestPlatform {
   PosixFileSystem files;
   RecordingShell shell;
   NoRecordManager noRecords;
+  RecordingDiagnostics diagnostics;
   Platform platform;
 };
 

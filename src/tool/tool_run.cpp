@@ -50,7 +50,7 @@ std::string Describe(int16_t number, const MessageArgs& a, const std::string& di
 
 ToolRun::ToolRun()
     : engine(genuine::WithGenuineFiles()),
-      platform{presenter,          keys, clock, speaker, files, shell, engine,
+      platform{presenter,          keys, clock, speaker, files, shell, engine, diagnostics,
                /*headless=*/true,
                /*monochrome=*/true},
       run(platform) {

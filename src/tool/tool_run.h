@@ -37,6 +37,7 @@ struct ToolRun {
   PosixFileSystem files;
   PosixShell shell;
   engine::RecordEngine engine;  // genuine files too
+  StandardErrorDiagnostics diagnostics;
   Platform platform;
   DataRun run;
   std::string dictionary;  // the dictionary read, named in its messages
