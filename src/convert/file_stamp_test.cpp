@@ -50,6 +50,11 @@ class OneFile : public FileSystem {
   }
   bool Exists(const std::string&) override { return !info_.name.empty(); }
   int ChangeDirectory(const std::string&) override { return 0; }
+  std::unique_ptr<File> Open(const std::string&, FileMode, int& error) override {
+    error = 53;
+    return nullptr;
+  }
+  std::string Resolve(const std::string& path) override { return path; }
   std::vector<std::string> patterns;
 
  private:

@@ -1,13 +1,11 @@
 #include "engine/record_engine.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <random>
 
 #include "engine/sqlite_backend.h"
+#include "platform/file_system.h"
 #include "platform/little_endian.h"
 #include "platform/record_codes.h"
 
@@ -66,7 +64,7 @@ int16_t RecordEngine::Call(int16_t code, std::string& positionBlock, char* data,
     case op::kAbort:
       return sqlite_->AbortTransaction();
     case op::kCreate: {
-      const std::string name = FileNameOf(key);
+      const std::string name = HostNameOf(key);
       if (name.empty()) return status::kFileNotFound;
       return sqlite_->Create(name, data, dataLength, keyNumber == op::kCreateNew);
     }
@@ -110,6 +108,12 @@ int16_t RecordEngine::GetWithPosition(int16_t op, std::string& positionBlock, ch
   return status;
 }
 
+std::string RecordEngine::HostNameOf(const std::string& key) const {
+  const std::string name = FileNameOf(key);
+  if (name.empty() || options_.files == nullptr) return name;
+  return options_.files->Resolve(name);
+}
+
 EngineFile* RecordEngine::FileOf(const std::string& positionBlock, int16_t& status) {
   status = status::kFileNotOpen;
   if (std::memcmp(positionBlock.data(), kMagic, 4) != 0) return nullptr;
@@ -125,12 +129,12 @@ EngineFile* RecordEngine::FileOf(const std::string& positionBlock, int16_t& stat
 int16_t RecordEngine::Open(std::string& positionBlock, std::string& key, int16_t mode) {
   int16_t status = status::kOk;
   if (FileOf(positionBlock, status) != nullptr) Close(positionBlock);
-  const std::string name = FileNameOf(key);
+  const std::string name = HostNameOf(key);
   if (name.empty()) return status::kFileNotFound;
-  struct stat info {};
-  if (::stat(name.c_str(), &info) != 0) return status::kFileNotFound;
-  if (!S_ISREG(info.st_mode)) return status::kNotDataFile;
-  if (::access(name.c_str(), R_OK) != 0) return status::kAccessDenied;
+  const HostFileStatus host = StatusOfHostFile(name);
+  if (!host.exists) return status::kFileNotFound;
+  if (!host.regular) return status::kNotDataFile;
+  if (!host.readable) return status::kAccessDenied;
   const bool readOnly = mode == op::kOpenReadOnly;
   std::unique_ptr<EngineFile> file;
   status = status::kNotDataFile;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/engine_file.h"
+#include "platform/file_system.h"
 #include "platform/record_manager.h"
 
 namespace hv::engine {
@@ -27,6 +28,10 @@ struct EngineOptions {
   int busyTimeoutMs = 5000;
   // Tried for files that are not the engine's own; without it they give 30.
   FileOpener opener;
+  // Turns the names in key buffers into host paths (a relative name is
+  // taken from its current directory); without it names are used as
+  // written, from the process's current directory.
+  FileSystem* files = nullptr;
 };
 
 class SqliteBackend;
@@ -53,6 +58,8 @@ class RecordEngine : public RecordManager {
   int16_t Open(std::string& positionBlock, std::string& key, int16_t mode);
   int16_t Close(std::string& positionBlock);
   EngineFile* FileOf(const std::string& positionBlock, int16_t& status);
+  // The host path of the file named in a key buffer; empty for no name.
+  std::string HostNameOf(const std::string& key) const;
 
   EngineOptions options_;
   uint32_t tag_;

@@ -1,7 +1,6 @@
 #include "engine/sqlite_backend.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "engine/file_layout.h"
 #include "engine/sqlite_file.h"
 #include "engine/sqlite_store.h"
+#include "platform/file_system.h"
 #include "platform/record_codes.h"
 
 namespace hv::engine {
@@ -24,7 +24,7 @@ struct SqliteBackend::State : TransactionJoin {
   std::vector<std::shared_ptr<Store>> joined;
   // Open stores by the file's device and inode, so that all opens of one file
   // share a connection (and a re-created file gets a new one).
-  std::map<std::pair<dev_t, ino_t>, std::weak_ptr<Store>> stores;
+  std::map<std::pair<uint64_t, uint64_t>, std::weak_ptr<Store>> stores;
   std::mt19937 random{std::random_device{}()};
 };
 
@@ -46,12 +46,12 @@ bool SqliteBackend::LooksLikeDatabase(const std::string& hostPath) {
 
 std::unique_ptr<EngineFile> SqliteBackend::Open(const std::string& hostPath, bool readOnly,
                                                 int16_t& status) {
-  struct stat info {};
-  if (::stat(hostPath.c_str(), &info) != 0) {
+  const HostFileStatus info = StatusOfHostFile(hostPath);
+  if (!info.exists) {
     status = status::kFileNotFound;
     return nullptr;
   }
-  const auto id = std::make_pair(info.st_dev, info.st_ino);
+  const auto id = std::make_pair(info.device, info.inode);
   std::shared_ptr<Store> store;
   auto it = state_->stores.find(id);
   if (it != state_->stores.end()) store = it->second.lock();
@@ -70,10 +70,10 @@ int16_t SqliteBackend::Create(const std::string& hostPath, const char* structure
                               bool mustNotExist) {
   FileLayout layout;
   if (int16_t s = ParseCreateStructure(structure, length, layout)) return s;
-  struct stat info {};
-  if (::stat(hostPath.c_str(), &info) == 0) {
+  const HostFileStatus info = StatusOfHostFile(hostPath);
+  if (info.exists) {
     if (mustNotExist) return status::kFileExists;
-    if (!S_ISREG(info.st_mode)) return status::kCreateIoError;
+    if (!info.regular) return status::kCreateIoError;
   }
   // Built beside the target and renamed over it: an existing file is replaced
   // at once or not at all, and programs that hold it open keep what they had.

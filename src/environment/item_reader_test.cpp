@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "testing/fakes.h"
+#include "testing/memory_file_system.h"
 
 namespace hv {
 namespace {
 
 struct Items {
   explicit Items(const std::string& bytes) : reader(channels, 1) {
-    channels.Open(1, dir.Write("items", bytes), ChannelMode::kInput);
+    channels.Open(1, files.Write("items", bytes), ChannelMode::kInput);
   }
-  testing::TempDir dir;
-  Channels channels;
+  testing::MemoryFileSystem files;
+  Channels channels{files};
   ItemReader reader;
 };
 

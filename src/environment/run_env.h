@@ -113,7 +113,7 @@ struct RunEnv {
 
   Platform& os;
   ScreenGrid grid;
-  Channels channels;
+  Channels channels{os.files};
   HandOver handOver;
   PassParams pass;
   DriverConfig driver;

@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
   hv::TerminalSpeaker speaker;
   hv::StandardErrorDiagnostics diagnostics;
   // The engine's own files, and genuine record-manager files read in place.
-  hv::engine::RecordEngine records{hv::genuine::WithGenuineFiles()};
+  hv::engine::EngineOptions engineOptions = hv::genuine::WithGenuineFiles();
+  engineOptions.files = &files;
+  hv::engine::RecordEngine records{engineOptions};
 
   const bool terminal =
       !hv::WantsHeadless(shell.GetEnv("HV_SCREEN"), isatty(STDIN_FILENO), isatty(STDOUT_FILENO));

@@ -1,7 +1,5 @@
 #include "platform/channels.h"
 
-#include <cerrno>
-
 #include "platform/errors.h"
 #include "platform/file_system.h"
 
@@ -10,28 +8,51 @@ namespace hv {
 int Channels::Open(int channel, const std::string& path, ChannelMode mode, int recordLength) {
   Close(channel);
   if (path.empty()) return err::kBadFileName;
-  const char* how = "rb";
+  FileMode how = FileMode::kRead;
   switch (mode) {
-    case ChannelMode::kInput: how = "rb"; break;
-    case ChannelMode::kOutput: how = "wb"; break;
-    case ChannelMode::kAppend: how = "ab"; break;
-    case ChannelMode::kRandom: how = IsNullDevice(path) ? "r+b" : "rb"; break;
+    case ChannelMode::kInput:
+      how = FileMode::kRead;
+      break;
+    case ChannelMode::kOutput:
+      how = FileMode::kWrite;
+      break;
+    case ChannelMode::kAppend:
+      how = FileMode::kAppend;
+      break;
+    case ChannelMode::kRandom:
+      how = IsNullDevice(path) ? FileMode::kReadWrite : FileMode::kRead;
+      break;
   }
-  errno = 0;
-  std::FILE* f = std::fopen(HostPath(path).c_str(), how);
-  if (f == nullptr) return ErrorNumberFromErrno(errno);
-  if (mode == ChannelMode::kOutput || mode == ChannelMode::kAppend)
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
-  open_[channel] = Open_{f, mode, recordLength, IsNullDevice(path)};
+  int error = 0;
+  std::unique_ptr<File> file = files_.Open(path, how, error);
+  if (!file) return error;
+  Open_& open = open_[channel];
+  open.file = std::move(file);
+  open.mode = mode;
+  open.recordLength = recordLength;
   return 0;
+}
+
+int Channels::Peek(Open_& open) {
+  if (open.next == open.ahead.size()) {
+    open.ahead.resize(4096);
+    open.ahead.resize(open.file->Read(open.ahead.data(), open.ahead.size()));
+    open.next = 0;
+    if (open.ahead.empty()) return -1;
+  }
+  return static_cast<unsigned char>(open.ahead[open.next]);
+}
+
+int Channels::Take(Open_& open) {
+  const int c = Peek(open);
+  if (c >= 0) ++open.next;
+  return c;
 }
 
 int Channels::Close(int channel) {
   auto it = open_.find(channel);
   if (it == open_.end()) return 0;
-  int result = 0;
-  errno = 0;
-  if (std::fclose(it->second.file) != 0) result = ErrorNumberFromErrno(errno);
+  const int result = it->second.file->Close();
   open_.erase(it);
   return result;
 }
@@ -46,12 +67,11 @@ bool Channels::ReadLine(int channel, std::string& line) {
   line.clear();
   auto it = open_.find(channel);
   if (it == open_.end()) return false;
-  std::FILE* f = it->second.file;
-  int c = std::fgetc(f);
-  if (c == EOF) return false;
-  while (c != EOF && c != '\n') {
+  int c = Take(it->second);
+  if (c < 0) return false;
+  while (c >= 0 && c != '\n') {
     line.push_back(static_cast<char>(c));
-    c = std::fgetc(f);
+    c = Take(it->second);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
@@ -60,27 +80,20 @@ bool Channels::ReadLine(int channel, std::string& line) {
 bool Channels::AtEnd(int channel) {
   auto it = open_.find(channel);
   if (it == open_.end()) return true;
-  const int c = std::fgetc(it->second.file);
-  if (c == EOF) return true;
-  std::ungetc(c, it->second.file);
-  return false;
+  return Peek(it->second) < 0;
 }
 
 int Channels::Write(int channel, std::string_view bytes) {
   auto it = open_.find(channel);
   if (it == open_.end()) return err::kBadFileMode;
   if (it->second.mode == ChannelMode::kInput) return err::kBadFileMode;
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), it->second.file) != bytes.size())
-    return ErrorNumberFromErrno(errno);
-  return 0;
+  return it->second.file->Write(bytes);
 }
 
 int Channels::Flush(int channel) {
   auto it = open_.find(channel);
   if (it == open_.end()) return 0;
-  errno = 0;
-  return std::fflush(it->second.file) == 0 ? 0 : ErrorNumberFromErrno(errno);
+  return it->second.file->Flush();
 }
 
 bool Channels::ReadRecord(int channel, int64_t recordNumber, std::string& record) {
@@ -88,8 +101,8 @@ bool Channels::ReadRecord(int channel, int64_t recordNumber, std::string& record
   const int length = it == open_.end() ? 0 : it->second.recordLength;
   record.assign(static_cast<size_t>(length), ' ');
   if (it == open_.end() || length <= 0 || recordNumber < 1) return false;
-  if (std::fseek(it->second.file, (recordNumber - 1) * length, SEEK_SET) != 0) return false;
-  const size_t got = std::fread(record.data(), 1, record.size(), it->second.file);
+  if (!it->second.file->Seek(static_cast<uint64_t>(recordNumber - 1) * length)) return false;
+  const size_t got = it->second.file->Read(record.data(), record.size());
   return got == record.size();
 }
 

@@ -4,14 +4,17 @@
 // CR LF or LF), a file written or appended to (buffered), or a file of
 // fixed-length records read at random. Opening a channel that holds a file
 // closes that file first. Every failing operation returns the fixed error
-// number of the failure (platform/errors.h); 0 is success.
+// number of the failure (platform/errors.h); 0 is success. The files are
+// opened through the file system the channels were made with.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/file_system.h"
 
 namespace hv {
 
@@ -19,7 +22,7 @@ enum class ChannelMode { kInput, kOutput, kAppend, kRandom };
 
 class Channels {
  public:
-  Channels() = default;
+  explicit Channels(FileSystem& files) : files_(files) {}
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
   ~Channels() { CloseAll(); }
@@ -45,11 +48,18 @@ class Channels {
 
  private:
   struct Open_ {
-    std::FILE* file = nullptr;
+    std::unique_ptr<File> file;
     ChannelMode mode = ChannelMode::kInput;
     int recordLength = 0;
-    bool nullDevice = false;
+    // Text input: bytes read ahead of the lines given out.
+    std::string ahead;
+    size_t next = 0;
   };
+  // The next byte of a text input, -1 at the end; Take also moves past it.
+  static int Peek(Open_& open);
+  static int Take(Open_& open);
+
+  FileSystem& files_;
   std::map<int, Open_> open_;
 };
 

@@ -1,9 +1,14 @@
-// The file system as the program sees it: pattern listings, existence,
-// file stamps, the current directory.
+// The file system as the program sees it: opening files, pattern
+// listings, existence, file stamps, the current directory. Every file the
+// program reads or writes itself (channels, the message file) is opened
+// here; the record engine, which leaves its files to SQLite and the genuine
+// reader, takes their names through Resolve.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -17,9 +22,39 @@ struct FileInfo {
   DateTime modified;
 };
 
+// How a file is opened: read from the start, written anew (created or
+// emptied), written at its end (created when missing), or read and written
+// in place.
+enum class FileMode { kRead, kWrite, kAppend, kReadWrite };
+
+// An open file. Reads and writes go from the current position (writes of an
+// appending file always to the end). Write errors may show only at Flush or
+// Close, as with any buffered file. Destroying a file that was not closed
+// closes it quietly.
+class File {
+ public:
+  virtual ~File() = default;
+  // Up to size bytes from the current position; fewer at the end.
+  virtual size_t Read(char* data, size_t size) = 0;
+  // Moves the current position; false when the file cannot.
+  virtual bool Seek(uint64_t offset) = 0;
+  // The file's length in bytes, -1 when it cannot tell.
+  virtual int64_t Size() = 0;
+  // 0, or the fixed error number of the failure.
+  virtual int Write(std::string_view bytes) = 0;
+  virtual int Flush() = 0;
+  virtual int Close() = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // Opens a file by its program path ("\DEV\NUL" is the null device).
+  // Null, with the fixed error number in error, when it cannot.
+  virtual std::unique_ptr<File> Open(const std::string& path, FileMode mode, int& error) = 0;
+  // The name the operating system knows a program path by: a relative path
+  // taken from the file system's current directory.
+  virtual std::string Resolve(const std::string& path) = 0;
   // File names (not directories, no path) matching a pattern made of a
   // directory prefix and a name with "*" and "?" wildcards. The extension's
   // letters match without regard to case, the rest exactly. Sorted by name so
@@ -32,17 +67,44 @@ class FileSystem {
   virtual int ChangeDirectory(const std::string& dir) = 0;
 };
 
+// The host's files. Made without a directory it uses the process's current
+// directory (and ChangeDirectory changes it, for the programs the export
+// passes control to); made with one it keeps a current directory of its own,
+// starting there, and never changes the process's (tests).
 class PosixFileSystem : public FileSystem {
  public:
+  PosixFileSystem() = default;
+  // dir: a directory path; a trailing "/" is added when missing.
+  explicit PosixFileSystem(std::string dir);
+  std::unique_ptr<File> Open(const std::string& path, FileMode mode, int& error) override;
+  std::string Resolve(const std::string& path) override;
   std::vector<std::string> ListMatching(const std::string& pattern) override;
   bool FindFirst(const std::string& pattern, FileInfo& info) override;
   bool Exists(const std::string& path) override;
   int ChangeDirectory(const std::string& dir) override;
+
+ private:
+  std::string dir_;  // with its trailing "/"; empty: the process's
 };
 
 // The host path of a program path: the DOS null device "\DEV\NUL" (any
 // case) is the system's null device; every other path is used as written.
 std::string HostPath(const std::string& path);
 bool IsNullDevice(const std::string& path);
+
+// Whether a file name matches a pattern's name part: "*" and "?" wildcards,
+// the letters after the pattern's last "." without regard to case.
+bool MatchesPattern(const std::string& pattern, const std::string& name);
+
+// What the operating system tells of a host path, for the record engine.
+struct HostFileStatus {
+  bool exists = false;
+  bool regular = false;  // a regular file, not a directory or a device
+  bool directory = false;
+  bool readable = false;  // the process may read it
+  uint64_t device = 0;    // with inode, the file's identity
+  uint64_t inode = 0;
+};
+HostFileStatus StatusOfHostFile(const std::string& hostPath);
 
 }  // namespace hv

@@ -52,6 +52,19 @@ void SplitPattern(const std::string& pattern, std::string& dir, std::string& nam
 
 }  // namespace
 
+bool MatchesPattern(const std::string& pattern, const std::string& name) {
+  return Matches(pattern.c_str(), name.c_str(), false);
+}
+
+PosixFileSystem::PosixFileSystem(std::string dir) : dir_(std::move(dir)) {
+  if (dir_.empty() || dir_.back() != '/') dir_.push_back('/');
+}
+
+std::string PosixFileSystem::Resolve(const std::string& path) {
+  if (dir_.empty() || path.empty() || path.front() == '/') return path;
+  return dir_ + path;
+}
+
 bool IsNullDevice(const std::string& path) {
   static const char* kNul = "\\DEV\\NUL";
   if (path.size() != std::strlen(kNul)) return false;
@@ -64,7 +77,7 @@ std::string HostPath(const std::string& path) { return IsNullDevice(path) ? "/de
 
 std::vector<std::string> PosixFileSystem::ListMatching(const std::string& pattern) {
   std::string dir, name;
-  SplitPattern(pattern, dir, name);
+  SplitPattern(Resolve(pattern), dir, name);
   std::vector<std::string> found;
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return found;
@@ -82,7 +95,7 @@ std::vector<std::string> PosixFileSystem::ListMatching(const std::string& patter
 
 bool PosixFileSystem::FindFirst(const std::string& pattern, FileInfo& info) {
   std::string dir, name;
-  SplitPattern(pattern, dir, name);
+  SplitPattern(Resolve(pattern), dir, name);
   const auto names = ListMatching(pattern);
   if (names.empty()) return false;
   const std::string full = (dir == "." ? std::string() : dir) + names.front();
@@ -99,12 +112,23 @@ bool PosixFileSystem::FindFirst(const std::string& pattern, FileInfo& info) {
 
 bool PosixFileSystem::Exists(const std::string& path) {
   struct stat st {};
-  return !path.empty() && stat(HostPath(path).c_str(), &st) == 0;
+  if (path.empty()) return false;
+  const std::string host = IsNullDevice(path) ? HostPath(path) : Resolve(path);
+  return stat(host.c_str(), &st) == 0;
 }
 
 int PosixFileSystem::ChangeDirectory(const std::string& dir) {
   if (dir.empty()) return err::kPathNotFound;
-  return chdir(dir.c_str()) == 0 ? 0 : ErrorNumberFromErrno(errno);
+  if (dir_.empty()) return chdir(dir.c_str()) == 0 ? 0 : ErrorNumberFromErrno(errno);
+  // A current directory of its own: the process's stays where it is.
+  std::string next = Resolve(dir);
+  struct stat st {};
+  errno = 0;
+  if (stat(next.c_str(), &st) != 0) return ErrorNumberFromErrno(errno);
+  if (!S_ISDIR(st.st_mode)) return err::kPathNotFound;
+  if (next.back() != '/') next.push_back('/');
+  dir_ = std::move(next);
+  return 0;
 }
 
 }  // namespace hv

@@ -39,7 +39,8 @@ TEST(PosixFileSystem, NullDeviceInAnyCase) {
 TEST(Channels, ReadsLinesEndedByCrLfOrLf) {
   testing::TempDir dir;
   const auto path = dir.Write("t.txt", "one\r\ntwo\nthree");
-  Channels ch;
+  PosixFileSystem fs;
+  Channels ch(fs);
   ASSERT_EQ(ch.Open(3, path, ChannelMode::kInput), 0);
   std::string line;
   std::vector<std::string> lines;
@@ -50,7 +51,8 @@ TEST(Channels, ReadsLinesEndedByCrLfOrLf) {
 
 TEST(Channels, ReportsFixedErrorNumbers) {
   testing::TempDir dir;
-  Channels ch;
+  PosixFileSystem fs;
+  Channels ch(fs);
   EXPECT_EQ(ch.Open(1, dir.path() + "missing.txt", ChannelMode::kInput), 53);
   EXPECT_EQ(ch.Open(1, dir.path() + "no/such/dir/x.txt", ChannelMode::kOutput), 53);
   ASSERT_EQ(ch.Open(2, "/dev/full", ChannelMode::kOutput), 0);
@@ -62,7 +64,8 @@ TEST(Channels, ReportsFixedErrorNumbers) {
 TEST(Channels, RandomRecordsPastTheEndReadAsBlanks) {
   testing::TempDir dir;
   const auto path = dir.Write("r.dat", "AAAABBBB");
-  Channels ch;
+  PosixFileSystem fs;
+  Channels ch(fs);
   ASSERT_EQ(ch.Open(4, path, ChannelMode::kRandom, 4), 0);
   std::string rec;
   EXPECT_TRUE(ch.ReadRecord(4, 2, rec));

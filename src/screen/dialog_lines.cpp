@@ -62,7 +62,7 @@ void LoadMessage(ScreenRun& run, DialogState& d, int16_t& messageNumber) {
   const std::string dir = run.pass.Has(5) ? run.pass.Get(5) : std::string();
   MessageFile file;
   int first = 0, next = 0;
-  if (!file.Open(dir + TrimText(Trim::kBoth, run.msg.helpFileName)) ||
+  if (!file.Open(run.os.files, dir + TrimText(Trim::kBoth, run.msg.helpFileName)) ||
       !file.Find(messageNumber, first, next)) {
     d.lines[1] = kMessageNotAvailable;
     d.count = 1;

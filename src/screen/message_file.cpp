@@ -10,42 +10,39 @@ int16_t Int16At(const std::string& bytes, size_t offset) {
 }
 
 // Reads record n (from 1) whole; false when it lies outside the file.
-bool ReadRecord(std::FILE* file, int64_t records, int64_t n, std::string& record) {
+bool ReadRecord(File& file, int64_t records, int64_t n, std::string& record) {
   if (n < 1 || n > records) return false;
   record.assign(kMessageRecordLength, ' ');
-  if (std::fseek(file, static_cast<long>((n - 1) * kMessageRecordLength), SEEK_SET) != 0) {
-    return false;
-  }
+  if (!file.Seek(static_cast<uint64_t>((n - 1) * kMessageRecordLength))) return false;
   // A short last record keeps blanks in the missing bytes.
-  const size_t got = std::fread(record.data(), 1, record.size(), file);
+  const size_t got = file.Read(record.data(), record.size());
   return got > 0;
 }
 
 }  // namespace
 
-bool MessageFile::Open(const std::string& path) {
+bool MessageFile::Open(FileSystem& files, const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "rb");
+  int error = 0;
+  file_ = files.Open(path, FileMode::kRead, error);
   if (file_ == nullptr) return false;
-  long size = -1;
-  if (std::fseek(file_, 0, SEEK_END) == 0) size = std::ftell(file_);
+  const int64_t size = file_->Size();
   records_ = size < 0 ? 0 : (size + kMessageRecordLength - 1) / kMessageRecordLength;
   std::string record;
-  if (!ReadRecord(file_, records_, 1, record) || Int16At(record, 0) <= 0) {
+  if (!ReadRecord(*file_, records_, 1, record) || Int16At(record, 0) <= 0) {
     Close();
     return false;
   }
   const int n = Int16At(record, 0);
   for (int r = 1; r <= n; ++r) {
-    if (r > 1 && !ReadRecord(file_, records_, r, record)) break;  // index cut short
+    if (r > 1 && !ReadRecord(*file_, records_, r, record)) break;  // index cut short
     index_.append(record, 2, 4 * kIndexEntriesPerRecord);
   }
   return true;
 }
 
 void MessageFile::Close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  file_.reset();
   index_.clear();
   records_ = 0;
 }
@@ -70,7 +67,7 @@ void MessageFile::ReadLines(int first, int next, std::vector<std::string>& lines
   if (file_ == nullptr) return;
   std::string record;
   for (int r = first; r < next; ++r) {
-    if (!ReadRecord(file_, records_, r, record)) continue;
+    if (!ReadRecord(*file_, records_, r, record)) continue;
     lines.push_back(record.substr(5, kMessageLineLength));
   }
 }

@@ -13,9 +13,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace hv {
 
@@ -32,7 +34,7 @@ class MessageFile {
 
   // Opens the file for reading and loads its index. False, with nothing
   // left open, when the file is missing or unreadable or N is not positive.
-  bool Open(const std::string& path);
+  bool Open(FileSystem& files, const std::string& path);
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
 
@@ -45,7 +47,7 @@ class MessageFile {
   void ReadLines(int first, int next, std::vector<std::string>& lines);
 
  private:
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<File> file_;
   std::string index_;    // bytes 3 to 82 of the index records
   int64_t records_ = 0;  // records in the file
 };

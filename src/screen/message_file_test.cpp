@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "screen/message_source.h"
-#include "testing/fakes.h"
+#include "testing/memory_file_system.h"
 
 namespace hv {
 namespace {
 
-using testing::TempDir;
+using testing::MemoryFileSystem;
 
 std::string Built(const std::vector<MessageText>& messages) {
   std::string bytes, error;
@@ -34,15 +32,15 @@ std::string IndexRecord(int n, const std::vector<std::pair<int, int>>& entries) 
 }
 
 TEST(MessageFile, OnlyTheMessageNumberSlotCounts) {
-  TempDir dir;
+  MemoryFileSystem files;
   // Entry 0 points at record 300 (the bytes of message 300); entry 1 holds
   // message 0x2C05 whose high byte and entry 2's record low byte 0x01 form
   // the same two bytes across the entries; entry 3 is message 300.
-  const std::string path = dir.Write(
+  const std::string path = files.Write(
       "M.DAT", IndexRecord(1, {{300, 7}, {0x0105, 0x2C05}, {0x0201, 8}, {2, 300}, {4, 0}}) +
                    std::string(3 * kMessageRecordLength, ' '));
   MessageFile file;
-  ASSERT_TRUE(file.Open(path));
+  ASSERT_TRUE(file.Open(files, path));
   int first = 0, next = 0;
   ASSERT_TRUE(file.Find(300, first, next));
   EXPECT_EQ(first, 2);
@@ -62,9 +60,9 @@ TEST(MessageFile, OneIndexRecordHoldsNineteenMessages) {
   messages.push_back({200, {"more"}});
   EXPECT_EQ(Built(messages)[0], 2);
 
-  TempDir dir;
+  MemoryFileSystem files;
   MessageFile file;
-  ASSERT_TRUE(file.Open(dir.Write("M.DAT", bytes)));
+  ASSERT_TRUE(file.Open(files, files.Write("M.DAT", bytes)));
   int first = 0, next = 0;
   ASSERT_TRUE(file.Find(119, first, next));  // the last one, before the end entry
   EXPECT_EQ(first, 20);
@@ -76,9 +74,9 @@ TEST(MessageFile, OneIndexRecordHoldsNineteenMessages) {
 }
 
 TEST(MessageFile, MessageWithoutLinesAndRecordsPastTheEnd) {
-  TempDir dir;
+  MemoryFileSystem files;
   MessageFile file;
-  ASSERT_TRUE(file.Open(dir.Write("M.DAT", Built({{5, {}}, {6, {"x"}}}))));
+  ASSERT_TRUE(file.Open(files, files.Write("M.DAT", Built({{5, {}}, {6, {"x"}}}))));
   int first = 0, next = 0;
   ASSERT_TRUE(file.Find(5, first, next));
   EXPECT_EQ(first, next);
@@ -90,15 +88,15 @@ TEST(MessageFile, MessageWithoutLinesAndRecordsPastTheEnd) {
 }
 
 TEST(MessageFile, UnavailableFilesAreNeverCreated) {
-  TempDir dir;
+  MemoryFileSystem files;
   MessageFile file;
-  EXPECT_FALSE(file.Open(dir.path() + "NONE.DAT"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "NONE.DAT"));
+  EXPECT_FALSE(file.Open(files, "NONE.DAT"));
+  EXPECT_FALSE(files.Has("NONE.DAT"));
   std::string zero = Built({{5, {"text"}}});
   zero[0] = zero[1] = '\0';
-  EXPECT_FALSE(file.Open(dir.Write("Z.DAT", zero)));
+  EXPECT_FALSE(file.Open(files, files.Write("Z.DAT", zero)));
   EXPECT_FALSE(file.IsOpen());
-  EXPECT_FALSE(file.Open(dir.Write("E.DAT", "")));
+  EXPECT_FALSE(file.Open(files, files.Write("E.DAT", "")));
 }
 
 TEST(MessageSource, BuildOfADumpGivesTheSameFile) {
@@ -150,7 +148,7 @@ TEST(MessageSource, FaultsNameTheirLine) {
 }
 
 TEST(MessageSource, ALastRecordCutShortReadsAsBlanksAsTheDialogReadsIt) {
-  TempDir dir;
+  MemoryFileSystem files;
   for (const std::string tail : {"ab", "abcdefg"}) {
     const std::string bytes = IndexRecord(1, {{2, 7}, {3, 0}}) + tail;
     std::vector<MessageText> read;
@@ -161,7 +159,7 @@ TEST(MessageSource, ALastRecordCutShortReadsAsBlanksAsTheDialogReadsIt) {
     EXPECT_EQ(read[0].lines, std::vector<std::string>{line.substr(0, 80)}) << tail;
 
     MessageFile file;
-    ASSERT_TRUE(file.Open(dir.Write("M.DAT", bytes)));
+    ASSERT_TRUE(file.Open(files, files.Write("M.DAT", bytes)));
     std::vector<std::string> lines;
     file.ReadLines(2, 3, lines);
     EXPECT_EQ(lines, read[0].lines) << tail;

@@ -111,20 +111,22 @@ class RecordingDiagnostics : public Diagnostics {
   std::string text;
 };
 
-// Everything a test Run needs. Records defaults to NoRecordManager; pass
-// another one to the constructor.
+// Everything a test Run needs. Records defaults to NoRecordManager and the
+// files to the real ones; pass others to the constructor (a
+// MemoryFileSystem, or a PosixFileSystem with a directory of its own).
 struct TestPlatform {
-  explicit TestPlatform(RecordManager* records = nullptr)
-      : keys(clock), platform{presenter,
-                              keys,
-                              clock,
-                              speaker,
-                              files,
-                              shell,
-                              records != nullptr ? *records : noRecords,
-                              diagnostics,
-                              /*headless=*/false,
-                              /*monochrome=*/false} {}
+  explicit TestPlatform(RecordManager* records = nullptr, FileSystem* fileSystem = nullptr)
+      : keys(clock),
+        platform{presenter,
+                 keys,
+                 clock,
+                 speaker,
+                 fileSystem != nullptr ? *fileSystem : files,
+                 shell,
+                 records != nullptr ? *records : noRecords,
+                 diagnostics,
+                 /*headless=*/false,
+                 /*monochrome=*/false} {}
   HeadlessPresenter presenter;
   FakeClock clock;
   ScriptedKeys keys;

@@ -1,6 +1,5 @@
 #include "tool/convert.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -10,6 +9,7 @@
 #include "engine/record_engine.h"
 #include "genuine/genuine_file.h"
 #include "genuine/reader.h"
+#include "platform/file_system.h"
 #include "platform/little_endian.h"
 #include "platform/record_codes.h"
 
@@ -99,11 +99,10 @@ ConvertOutcome ConvertGenuineFile(const std::string& source, const std::string& 
                 " does not fit the engine's files");
   if (destination.find_first_of(std::string(" \0", 2)) != std::string::npos)
     return Fail(destination + ": the engine's file names cannot hold blanks");
-  struct stat info {};
-  const bool exists = ::stat(destination.c_str(), &info) == 0;
-  if (exists && S_ISDIR(info.st_mode))
+  const HostFileStatus info = StatusOfHostFile(destination);
+  if (info.exists && info.directory)
     return Fail(destination + " is a directory: name the new data file itself");
-  if (exists && !replace) return Fail(destination + " exists (--replace replaces it)");
+  if (info.exists && !replace) return Fail(destination + " exists (--replace replaces it)");
 
   const std::string tempPath = destination + ".convert" + std::to_string(::getpid());
   Target temp(tempPath);

@@ -107,7 +107,8 @@ class TextSink : public RecordSink {
   FormatOptions options_;
   std::string path_;
   std::string temporary_;
-  Channels channels_;
+  PosixFileSystem files_;
+  Channels channels_{files_};
   std::unique_ptr<TableFormat> format_;
   std::string buffer_;
 };

@@ -31,7 +31,8 @@ bool DefinitionNames(const std::string& dictionary, std::vector<std::string>& na
     error = "dictionary " + dictionary + " is a directory, not a dictionary file";
     return false;
   }
-  Channels channels;
+  PosixFileSystem files;
+  Channels channels(files);
   if (channels.Open(1, dictionary, ChannelMode::kInput) != 0) {
     error = "dictionary " + dictionary + " not found";
     return false;

@@ -1,0 +1,97 @@
+// Opening host files: a stdio stream per open file (buffered 64 KiB when
+// written), and the status the record engine asks of a path.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+
+namespace hv {
+namespace {
+
+class PosixFile : public File {
+ public:
+  explicit PosixFile(std::FILE* file) : file_(file) {}
+  ~PosixFile() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  size_t Read(char* data, size_t size) override { return std::fread(data, 1, size, file_); }
+  bool Seek(uint64_t offset) override {
+    return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
+  }
+  int64_t Size() override {
+    const long at = std::ftell(file_);
+    if (std::fseek(file_, 0, SEEK_END) != 0) return -1;
+    const long size = std::ftell(file_);
+    if (at >= 0) std::fseek(file_, at, SEEK_SET);
+    return size;
+  }
+  int Write(std::string_view bytes) override {
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+      return ErrorNumberFromErrno(errno);
+    return 0;
+  }
+  int Flush() override {
+    errno = 0;
+    return std::fflush(file_) == 0 ? 0 : ErrorNumberFromErrno(errno);
+  }
+  int Close() override {
+    errno = 0;
+    const int result = std::fclose(file_) == 0 ? 0 : ErrorNumberFromErrno(errno);
+    file_ = nullptr;
+    return result;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+}  // namespace
+
+std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, FileMode mode, int& error) {
+  const char* how = "rb";
+  switch (mode) {
+    case FileMode::kRead:
+      how = "rb";
+      break;
+    case FileMode::kWrite:
+      how = "wb";
+      break;
+    case FileMode::kAppend:
+      how = "ab";
+      break;
+    case FileMode::kReadWrite:
+      how = "r+b";
+      break;
+  }
+  errno = 0;
+  const std::string host = IsNullDevice(path) ? HostPath(path) : Resolve(path);
+  std::FILE* f = std::fopen(host.c_str(), how);
+  if (f == nullptr) {
+    error = ErrorNumberFromErrno(errno);
+    return nullptr;
+  }
+  if (mode == FileMode::kWrite || mode == FileMode::kAppend)
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+  error = 0;
+  return std::make_unique<PosixFile>(f);
+}
+
+HostFileStatus StatusOfHostFile(const std::string& hostPath) {
+  HostFileStatus status;
+  struct stat info {};
+  if (::stat(hostPath.c_str(), &info) != 0) return status;
+  status.exists = true;
+  status.regular = S_ISREG(info.st_mode);
+  status.directory = S_ISDIR(info.st_mode);
+  status.readable = ::access(hostPath.c_str(), R_OK) == 0;
+  status.device = static_cast<uint64_t>(info.st_dev);
+  status.inode = static_cast<uint64_t>(info.st_ino);
+  return status;
+}
+
+}  // namespace hv
