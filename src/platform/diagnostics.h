@@ -12,7 +12,8 @@ namespace hv {
 class Diagnostics {
  public:
   virtual ~Diagnostics() = default;
-  // Writes the bytes as they are: whole lines, each ended by "\n".
+  // Writes the bytes as they are: whole lines, each ended by "\n" (or a
+  // progress bar redrawn in place on a terminal).
   virtual void Write(std::string_view text) = 0;
   // Writes one line and its "\n".
   void WriteLine(std::string_view line) {

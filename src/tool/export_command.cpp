@@ -158,7 +158,8 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   }
   std::ostream& report = o.output == "-" ? err : out;
 
-  ProgressBar bar(o.progress, "exporting");
+  StandardErrorDiagnostics standardError;
+  ProgressBar bar(o.progress, "exporting", standardError);
   std::mutex lock;
   std::vector<int64_t> done(jobs.size(), 0), expected(jobs.size(), 0);
   auto progressOf = [&](size_t index) -> WalkProgress {

@@ -31,9 +31,10 @@ std::string Clock(double seconds) {
   return text;
 }
 
-int TerminalWidth(std::FILE* out) {
+// The width of the terminal on standard error.
+int TerminalWidth() {
   winsize size{};
-  if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   return 80;
 }
 
@@ -66,7 +67,7 @@ std::string ProgressText(const std::string& label, int64_t done, int64_t total, 
   return text;
 }
 
-ProgressBar::ProgressBar(bool enabled, std::string label, std::FILE* out)
+ProgressBar::ProgressBar(bool enabled, std::string label, Diagnostics& out)
     : enabled_(enabled),
       label_(std::move(label)),
       out_(out),
@@ -78,16 +79,13 @@ void ProgressBar::Show(int64_t done, int64_t total) {
   if (visible_ && now - shown_ < std::chrono::milliseconds(200)) return;
   shown_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
-  const std::string text = ProgressText(label_, done, total, seconds, TerminalWidth(out_));
-  std::fprintf(out_, "\r%s\x1b[K", text.c_str());
-  std::fflush(out_);
+  out_.Write("\r" + ProgressText(label_, done, total, seconds, TerminalWidth()) + "\x1b[K");
   visible_ = true;
 }
 
 void ProgressBar::Clear() {
   if (!visible_) return;
-  std::fputs("\r\x1b[K", out_);
-  std::fflush(out_);
+  out_.Write("\r\x1b[K");
   visible_ = false;
 }
 

@@ -7,8 +7,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "platform/diagnostics.h"
 
 namespace hv::tool {
 
@@ -20,7 +21,8 @@ std::string ProgressText(const std::string& label, int64_t done, int64_t total, 
 
 class ProgressBar {
  public:
-  ProgressBar(bool enabled, std::string label, std::FILE* out = stderr);
+  // The bar goes to out, the diagnostic lines (standard error).
+  ProgressBar(bool enabled, std::string label, Diagnostics& out);
   ~ProgressBar() { Clear(); }
   // Redraws at most every 200 ms.
   void Show(int64_t done, int64_t total);
@@ -30,7 +32,7 @@ class ProgressBar {
  private:
   bool enabled_;
   std::string label_;
-  std::FILE* out_;
+  Diagnostics& out_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point shown_{};
   bool visible_ = false;
