@@ -21,7 +21,7 @@ std::string Driver(char marker) {
 }
 
 struct InitRun {
-  InitRun() : run(tp.platform), here(dir.path()) {
+  InitRun() : run(tp.platform) {
     // Parameters -20 to 12, all empty, as a passthru file "12" gives them.
     run.pass.first = 0;
     run.pass.last = 12;
@@ -31,9 +31,9 @@ struct InitRun {
     run.driver.settings[19] = 176;
   }
   testing::TempDir dir;
-  testing::TestPlatform tp;
+  PosixFileSystem files{dir.path()};  // relative names below dir
+  testing::TestPlatform tp{nullptr, &files};
   RunEnv run;
-  testing::InDir here;
 };
 
 TEST(InitLibrary, HandedOverPortNeedsNoLookUp) {
@@ -46,8 +46,8 @@ TEST(InitLibrary, HandedOverPortNeedsNoLookUp) {
   EXPECT_EQ(r.run.device.lineWidth, 255);
   EXPECT_EQ(r.run.driver.codes[3], "\r");
   EXPECT_TRUE(r.run.channels.IsOpen(channel::kOutput));
-  EXPECT_FALSE(r.tp.files.Exists("list.txt"));
-  EXPECT_FALSE(r.tp.files.Exists("vok.txt"));
+  EXPECT_FALSE(r.files.Exists("list.txt"));
+  EXPECT_FALSE(r.files.Exists("vok.txt"));
 }
 
 TEST(InitLibrary, DeviceFromVokdeviceWhenNoneHandedOver) {
@@ -55,7 +55,7 @@ TEST(InitLibrary, DeviceFromVokdeviceWhenNoneHandedOver) {
   r.tp.shell.env["VOKDEVICE"] = "vok.txt";
   InitLibrary(r.run);
   EXPECT_EQ(r.run.device.deviceName, "vok.txt");
-  EXPECT_TRUE(r.tp.files.Exists("vok.txt"));
+  EXPECT_TRUE(r.files.Exists("vok.txt"));
 }
 
 TEST(InitLibrary, AsciiDefaultDeviceIsCreatedOrAppendedTo) {
@@ -90,7 +90,7 @@ TEST(InitLibrary, AsciiDeviceCases) {
     r.run.pass.At(-11) = item;
     InitLibrary(r.run);
     EXPECT_EQ(r.run.device.deviceName, device) << item;
-    EXPECT_TRUE(r.tp.files.Exists(device)) << item;
+    EXPECT_TRUE(r.files.Exists(device)) << item;
   }
 }
 
@@ -110,7 +110,7 @@ TEST(InitLibrary, SpoolPrinterFromTheDefaultList) {
     EXPECT_EQ(r.run.device.spoolNumber, 1) << c.item;
     EXPECT_EQ(r.run.device.deviceName, "WinSpool.101") << c.item;
     EXPECT_EQ(r.run.device.spoolFile, "WinSpool.101") << c.item;
-    EXPECT_TRUE(r.tp.files.Exists("WinSpool.101")) << c.item;
+    EXPECT_TRUE(r.files.Exists("WinSpool.101")) << c.item;
     EXPECT_EQ(r.run.driver.driverName, "LASER1") << c.item;
     EXPECT_EQ(r.run.driver.codes[0], "L") << c.item;
     EXPECT_EQ(r.run.driver.codes[16], markup::kClearLine) << "set before the driver load";
@@ -168,7 +168,7 @@ TEST(InitLibrary, HandedOverSpoolFileTakesItsPrinter) {
   EXPECT_EQ(r.run.device.spoolNumber, 2);
   EXPECT_EQ(r.run.device.printerName, "\"Desk Jet\"");
   EXPECT_EQ(r.run.driver.codes[3], "\r\n");
-  EXPECT_TRUE(r.tp.files.Exists("WinSpool.205"));
+  EXPECT_TRUE(r.files.Exists("WinSpool.205"));
 }
 
 TEST(InitLibrary, EverythingEmptyGivesLpt1) {

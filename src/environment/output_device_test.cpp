@@ -4,20 +4,20 @@
 
 #include "platform/errors.h"
 #include "testing/fakes.h"
+#include "testing/memory_file_system.h"
 
 namespace hv {
 namespace {
 
 struct DeviceRun {
-  DeviceRun() : run(tp.platform), here(dir.path()) {
+  DeviceRun() : run(tp.platform) {
     run.driver.codes[36] =
         "\x1b"
         "E";
   }
-  testing::TempDir dir;
-  testing::TestPlatform tp;
+  testing::MemoryFileSystem dir;
+  testing::TestPlatform tp{nullptr, &dir};
   RunEnv run;
-  testing::InDir here;
 };
 
 TEST(NextSpoolFileName, FirstFreeSequenceOfThePrinter) {

@@ -5,6 +5,7 @@
 #include "environment/immediate_end.h"
 #include "platform/errors.h"
 #include "testing/fakes.h"
+#include "testing/memory_file_system.h"
 
 namespace hv {
 namespace {
@@ -15,12 +16,11 @@ std::string Lines(std::initializer_list<std::string> lines) {
   return all;
 }
 
-// Runs the reader on the file's bytes in a fresh directory; gives the
+// Runs the reader on the file's bytes in a fresh file system; gives the
 // ImmediateEnd lines, or nothing when the file was read.
 struct PassthruRun {
   explicit PassthruRun(const std::string& bytes, bool write = true) : run(tp.platform) {
-    if (write) dir.Write("HVPASS", bytes);
-    testing::InDir here(dir.path());
+    if (write) files.Write("HVPASS", bytes);
     try {
       ReadPassthru(run, status, "HVPASS", last);
     } catch (const ImmediateEnd& e) {
@@ -29,8 +29,8 @@ struct PassthruRun {
       lines = e.lines();
     }
   }
-  testing::TempDir dir;
-  testing::TestPlatform tp;
+  testing::MemoryFileSystem files;
+  testing::TestPlatform tp{nullptr, &files};
   RunEnv run;
   int16_t status = 77;
   int16_t last = -999;
@@ -141,12 +141,11 @@ TEST(ReadPassthru, UnusableFilesEndTheRunWithTheMessage) {
 }
 
 TEST(ReadPassthru, MessageStartsAtTheCursor) {
-  testing::TempDir dir;
-  testing::TestPlatform tp;
+  testing::MemoryFileSystem files;
+  testing::TestPlatform tp{nullptr, &files};
   RunEnv run(tp.platform);
   run.grid.cursorRow = 10;
   run.grid.cursorCol = 5;
-  testing::InDir here(dir.path());
   int16_t status = 0, last = 0;
   EXPECT_THROW(ReadPassthru(run, status, "HVPASS", last), ImmediateEnd);
   EXPECT_EQ(run.grid.RowText(10).substr(4, 24), "Passthru file unusable: ");
@@ -156,8 +155,7 @@ TEST(ReadPassthru, MessageStartsAtTheCursor) {
 TEST(ReadPassthru, ReplacesAnEarlierList) {
   PassthruRun r(Lines({"\"12\"", "\"a\"", "\"b\"", "\"c\""}));
   ASSERT_FALSE(r.ended);
-  r.dir.Write("HVPASS", Lines({"\"8,2\"", "\"new\""}));
-  testing::InDir here(r.dir.path());
+  r.files.Write("HVPASS", Lines({"\"8,2\"", "\"new\""}));
   ReadPassthru(r.run, r.status, "HVPASS", r.last);
   EXPECT_EQ(r.run.pass.Get(0), "");
   EXPECT_EQ(r.run.pass.Get(2), "new");

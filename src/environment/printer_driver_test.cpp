@@ -5,6 +5,7 @@
 #include "environment/immediate_end.h"
 #include "platform/errors.h"
 #include "testing/fakes.h"
+#include "testing/memory_file_system.h"
 
 namespace hv {
 namespace {
@@ -32,7 +33,7 @@ struct DriverFile {
 const std::string kColours3 = "6,2,1,14,4,3,15\r\n6,7,0,0,7,8,15\r\n6,15,1,1,15,2,14\r\n";
 
 struct DriverRun {
-  DriverRun() : run(tp.platform), here(dir.path()) {}
+  DriverRun() : run(tp.platform) {}
   // LoadStartupDriver; true when it ended the program.
   bool Start() {
     try {
@@ -44,10 +45,9 @@ struct DriverRun {
     }
     return false;
   }
-  testing::TempDir dir;
-  testing::TestPlatform tp;
+  testing::MemoryFileSystem dir;
+  testing::TestPlatform tp{nullptr, &dir};
   RunEnv run;
-  testing::InDir here;
   std::vector<std::string> lines;
   int exitStatus = -1;
 };

@@ -31,6 +31,9 @@ class MemoryFileSystem : public FileSystem {
   bool Has(const std::string& path) const;
   // The file's bytes; empty when there is no such file.
   std::string Read(const std::string& path) const;
+  // The current directory as a prefix (empty at the start), as TempDir
+  // gives its directory.
+  const std::string& path() const { return current; }
 
   std::unique_ptr<File> Open(const std::string& path, FileMode mode, int& error) override;
   std::string Resolve(const std::string& path) override;
