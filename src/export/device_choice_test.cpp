@@ -25,9 +25,9 @@ std::string Driver(const std::string& init) {
 
 TEST(DeviceChoice, ChosenInTheErrorDialogAndHandedBack) {
   testing::TempDir dir;
-  testing::TestPlatform tp;
+  PosixFileSystem files{dir.path()};  // relative names below dir
+  testing::TestPlatform tp{nullptr, &files};
   hv::Run run(tp.platform);
-  testing::InDir here(dir.path());
   tp.shell.env = {
       {"HV_HOME_DIR", dir.path()}, {"HV_RETURN_DIR", dir.path()}, {"HV_RETURN_PROGRAM", "MENU"}};
   dir.Write("PCODE", Driver(""));

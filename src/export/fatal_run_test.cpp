@@ -14,7 +14,7 @@ namespace hv {
 namespace {
 
 struct FatalRunTest : ::testing::Test {
-  FatalRunTest() : suite(""), run(tp.platform), here(suite.dir()) {
+  FatalRunTest() : suite(""), run(tp.platform) {
     tp.shell.env = {{"HV_HOME_DIR", suite.dir()},
                     {"HV_RETURN_DIR", suite.dir()},
                     {"HV_RETURN_PROGRAM", "MENU"}};
@@ -23,9 +23,9 @@ struct FatalRunTest : ::testing::Test {
   int Go(const DataFileExport& hook) { return RunExport(run, hook); }
 
   testing::TestSuite suite;
-  testing::TestPlatform tp;
+  PosixFileSystem files{suite.dir()};  // relative names below the suite
+  testing::TestPlatform tp{nullptr, &files};
   hv::Run run;
-  testing::InDir here;
 };
 
 // A printer that does not respond the first `failures` times it is used.

@@ -8,7 +8,7 @@ namespace hv {
 namespace {
 
 struct ScanRun {
-  explicit ScanRun(const std::string& dataDir) : run(tp.platform), here(dir.path()) {
+  explicit ScanRun(const std::string& dataDir) : run(tp.platform) {
     run.pass.first = 0;
     run.pass.last = 12;
     run.pass.values.assign(33, "");
@@ -20,9 +20,9 @@ struct ScanRun {
     return handed;
   }
   testing::TempDir dir;
-  testing::TestPlatform tp;
+  PosixFileSystem files{dir.path()};  // relative names below dir
+  testing::TestPlatform tp{nullptr, &files};
   Run run;
-  testing::InDir here;
 };
 
 TEST(IsKnownDataFile, UpperCasedWithTrailingBlanksRemoved) {

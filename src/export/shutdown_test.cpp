@@ -9,9 +9,9 @@ namespace {
 
 TEST(Shutdown, ClosesEverythingAndResetsTheScreenWhenControlIsNotPassed) {
   testing::TempDir dir;
-  testing::TestPlatform tp;
+  PosixFileSystem files{dir.path()};  // relative names below dir
+  testing::TestPlatform tp{nullptr, &files};
   hv::Run run(tp.platform);
-  testing::InDir here(dir.path());
   run.channels.Open(1, dir.Write("slot1", "x"), ChannelMode::kInput);
   run.channels.Open(channel::kExportText, dir.path() + "RATES.TXT", ChannelMode::kOutput);
   run.channels.Write(channel::kExportText, "partial\t\r\n");

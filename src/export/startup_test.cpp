@@ -30,7 +30,7 @@ std::string Passthru() {
 // A suite directory and a Run started in it, the hand-over values in the
 // recording shell's environment.
 struct Suite {
-  Suite() : run(tp.platform), here(dir.path()) {
+  Suite() : run(tp.platform) {
     dir.Write("home/.keep", "");
     tp.shell.env = {{"HV_HOME_DIR", dir.path() + "home"},
                     {"HV_RETURN_DIR", dir.path()},
@@ -53,9 +53,9 @@ struct Suite {
     return false;
   }
   testing::TempDir dir;
-  testing::TestPlatform tp;
+  PosixFileSystem files{dir.path()};  // relative names below dir
+  testing::TestPlatform tp{nullptr, &files};
   Run run;
-  testing::InDir here;
   int exitStatus = -1;
   std::vector<std::string> lines, exported;
 };
@@ -95,7 +95,7 @@ TEST(RunExport, NormalRunHandsTheValuesToTheNextProgram) {
   EXPECT_EQ(env["HV_DRIVER_NAME"], "PCODE");
   EXPECT_EQ(env["HV_PROGRAM_TITLE"], "Export Data Files");
   EXPECT_EQ(env["HV_HOME_DIR"], s.dir.path() + "home");
-  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(s.dir.path() + "home"));
+  EXPECT_EQ(s.files.Directory(), s.dir.path() + "home/") << "the home directory is made current";
   EXPECT_EQ(s.exitStatus, 0) << "what the program ends with when control is not passed on";
   EXPECT_EQ(s.run.values.programPath, s.dir.path() + "HVEXPORT");
   EXPECT_EQ(s.run.values.versionText, "Version 6.2.00") << "option 12 is 2";
@@ -148,9 +148,11 @@ TEST(RunExport, StartedWithoutHandOverValues) {
   s.dir.Write("PCODE", Driver());
   s.dir.Write("HVPASS", Passthru());
   const auto before = std::filesystem::current_path();
+  const std::string current = s.files.Directory();
   ASSERT_FALSE(s.Go());
   EXPECT_EQ(s.exitStatus, 0);
-  EXPECT_EQ(std::filesystem::current_path(), before) << "an empty home directory changes nothing";
+  EXPECT_EQ(s.files.Directory(), current) << "an empty home directory changes nothing";
+  EXPECT_EQ(std::filesystem::current_path(), before);
   EXPECT_EQ(s.tp.shell.env["HV_PROGRAM_PATH"], "");
   EXPECT_EQ(s.run.grid.ToString(), ScreenGrid().ToString()) << "screen reset and cleared";
 }

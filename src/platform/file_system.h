@@ -82,6 +82,9 @@ class PosixFileSystem : public FileSystem {
   bool FindFirst(const std::string& pattern, FileInfo& info) override;
   bool Exists(const std::string& path) override;
   int ChangeDirectory(const std::string& dir) override;
+  // The current directory of its own, with its trailing "/"; empty when it
+  // uses the process's.
+  const std::string& Directory() const { return dir_; }
 
  private:
   std::string dir_;  // with its trailing "/"; empty: the process's

@@ -158,8 +158,7 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   }
   std::ostream& report = o.output == "-" ? err : out;
 
-  StandardErrorDiagnostics standardError;
-  ProgressBar bar(o.progress, "exporting", standardError);
+  ProgressBar bar(o.progress, "exporting");
   std::mutex lock;
   std::vector<int64_t> done(jobs.size(), 0), expected(jobs.size(), 0);
   auto progressOf = [&](size_t index) -> WalkProgress {

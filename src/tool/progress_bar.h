@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/diagnostics.h"
 
@@ -21,7 +22,8 @@ std::string ProgressText(const std::string& label, int64_t done, int64_t total, 
 
 class ProgressBar {
  public:
-  // The bar goes to out, the diagnostic lines (standard error).
+  // The bar goes to the diagnostic lines (standard error), or to out.
+  ProgressBar(bool enabled, std::string label) : ProgressBar(enabled, std::move(label), own_) {}
   ProgressBar(bool enabled, std::string label, Diagnostics& out);
   ~ProgressBar() { Clear(); }
   // Redraws at most every 200 ms.
@@ -32,6 +34,7 @@ class ProgressBar {
  private:
   bool enabled_;
   std::string label_;
+  StandardErrorDiagnostics own_;
   Diagnostics& out_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point shown_{};
