@@ -1,6 +1,5 @@
 #include "export/file_notes.h"
 
-
 #include "environment/text_ops.h"
 #include "export/dictionary_lookup.h"
 #include "screen/primitives.h"
