@@ -42,7 +42,7 @@ const char* const kDictionary =
     "DEFINE KEY SEGMENT(Meter No): 0; 0;\r\n";
 
 struct LookupTest : ::testing::Test {
-  LookupTest() : t(&records), here(dir.path()) {
+  LookupTest() : t(&records, &files) {
     dir.Write("HV6CRET.FYL", kDictionary);
     dir.Write("data/.keep", "");
     t.SetParam(3, dir.path() + "elsewhere/");
@@ -50,9 +50,9 @@ struct LookupTest : ::testing::Test {
     t.tp.clock.now = DateTime{2026, 3, 1, 9, 30, 0};
   }
   testing::TempDir dir;
+  PosixFileSystem files{dir.path()};  // relative names below dir
   OpeningManager records;
   testing::TestRun t;
-  testing::InDir here;
 };
 
 TEST_F(LookupTest, ANameWithoutUpperCaseDatIsPassedOverQuietly) {

@@ -49,8 +49,15 @@ const std::string kHeader = "PROPERTY ID\tYEAR BUILT\tVALUE\t\r\n";
 const std::string kLines[] = {"P-001\t1955\t1,250.00\t\r\n", "P-002\t1990\t   75.50\t\r\n",
                               "P-003\t2011\t    0.00\t\r\n"};
 
+// An engine that takes the names in its key buffers from the file system.
+engine::EngineOptions NamesFrom(FileSystem& files) {
+  engine::EngineOptions options;
+  options.files = &files;
+  return options;
+}
+
 struct FileExportTest : ::testing::Test {
-  FileExportTest() : suite(kDictionary), t(&engine), here(suite.dir()) {
+  FileExportTest() : suite(kDictionary), t(&engine, &files) {
     suite.MakeDataFile("PROPERTY", {Property("P-002", 1990, 755000), Property("P-003", 2011, 0),
                                     Property("P-001", 1955, 12500000)});
     suite.MakeDataFile("CUSTOMER", {Chars("ADAMS", 10), Chars("BAKER", 10)});
@@ -60,9 +67,9 @@ struct FileExportTest : ::testing::Test {
   std::string Text(const std::string& name) { return suite.Read("DATA/" + name); }
 
   testing::TestSuite suite;
-  engine::RecordEngine engine;
+  PosixFileSystem files{suite.dir()};  // relative names below the suite, for the engine too
+  engine::RecordEngine engine{NamesFrom(files)};
   testing::TestRun t;
-  testing::InDir here;
 };
 
 TEST_F(FileExportTest, TheScreenShowsTheRecordsDoneOfTheFilesRecords) {

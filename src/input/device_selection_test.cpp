@@ -64,7 +64,7 @@ struct RecordingPresenter : Presenter {
 };
 
 struct DeviceTest : ::testing::Test {
-  DeviceTest() : inDir(dir.path()) {
+  DeviceTest() {
     run.pass.first = 0;
     run.pass.last = 9;
     run.pass.values.assign(30, "");
@@ -131,10 +131,10 @@ struct DeviceTest : ::testing::Test {
   }
 
   testing::TempDir dir;
-  testing::InDir inDir;
+  PosixFileSystem files{dir.path()};  // relative names below dir
   RecordingPresenter presenter;
   testing::TestPlatform tp;
-  Platform os{presenter, tp.keys,      tp.clock,       tp.speaker, tp.files,
+  Platform os{presenter, tp.keys,      tp.clock,       tp.speaker, files,
               tp.shell,  tp.noRecords, tp.diagnostics, false,      false};
   ScreenRun run{os};
   testing::MessageLog log{run};
@@ -317,7 +317,7 @@ TEST_F(DeviceTest, PathWithABlankIsRefusedAndTheListShownAgain) {
   EXPECT_EQ(Beeps(), 1);
   ASSERT_EQ(log.shown.size(), 2u);
   EXPECT_EQ(log.shown[1].number, kDeviceListMessage);
-  EXPECT_FALSE(tp.files.Exists("A B"));
+  EXPECT_FALSE(files.Exists("A B"));
   ExpectDeviceUnchanged();
 }
 
@@ -361,7 +361,7 @@ TEST_F(DeviceTest, EnvironmentDeviceNeedsVokdevice) {
   SelectOutputDevice(run);
   EXPECT_EQ(run.device.deviceName, "env.txt");
   EXPECT_EQ(Written("env.txt"), "\x1b@2");
-  EXPECT_FALSE(tp.files.Exists("ENVIRON"));
+  EXPECT_FALSE(files.Exists("ENVIRON"));
 }
 
 TEST_F(DeviceTest, DriverThatCannotBeReadLeavesDeviceAndDriver) {
@@ -371,7 +371,7 @@ TEST_F(DeviceTest, DriverThatCannotBeReadLeavesDeviceAndDriver) {
   EXPECT_EQ(Beeps(), 1) << "the driver load beeps";
   EXPECT_EQ(log.shown.size(), 2u);
   ExpectDeviceUnchanged();
-  EXPECT_FALSE(tp.files.Exists("WinSpool.100"));
+  EXPECT_FALSE(files.Exists("WinSpool.100"));
 }
 
 TEST_F(DeviceTest, DeviceThatCannotBeOpenedLeavesTheOneBeforeOpen) {

@@ -16,8 +16,10 @@ namespace hv::testing {
 
 template <typename R>
 struct HeadlessTestRun {
-  explicit HeadlessTestRun(RecordManager* records = nullptr, int16_t maxFileSlot = 1)
-      : tp(records), run(Headless(tp)), log(run) {
+  // files: the file system, when not the real one as it is.
+  explicit HeadlessTestRun(RecordManager* records = nullptr, int16_t maxFileSlot = 1,
+                           FileSystem* files = nullptr)
+      : tp(records, files), run(Headless(tp)), log(run) {
     run.msg.helpFileName = "HVHELP.DAT";
     CreateModel(run.model, maxFileSlot);
   }

@@ -10,7 +10,8 @@
 namespace hv::testing {
 
 struct TestRun : HeadlessTestRun<Run> {
-  explicit TestRun(RecordManager* records = nullptr) : HeadlessTestRun(records) {
+  explicit TestRun(RecordManager* records = nullptr, FileSystem* files = nullptr)
+      : HeadlessTestRun(records, 1, files) {
     run.pass.first = 0;
     run.pass.last = 10;
     run.pass.values.assign(31, std::string());
