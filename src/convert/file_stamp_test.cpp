@@ -55,6 +55,8 @@ class OneFile : public FileSystem {
     return nullptr;
   }
   std::string Resolve(const std::string& path) override { return path; }
+  int Rename(const std::string&, const std::string&) override { return 0; }
+  int Remove(const std::string&) override { return 0; }
   std::vector<std::string> patterns;
 
  private:

@@ -85,10 +85,11 @@ struct FileDef {
   int16_t pageSize = 0;
   int16_t fileFlags = 0;
   int16_t allocPages = 0;
-  int16_t keyLength = 0;   // length of key keyNumber
-  int32_t currentPos = 0;  // address of the current record
-  int32_t stopPos = 0;     // address of the last record of the range
-  int32_t resumePos = 0;   // address a walk resumes after; 0 none
+  int16_t keyLength = 0;      // length of key keyNumber
+  int32_t currentPos = 0;     // address of the current record
+  int32_t stopPos = 0;        // address of the last record of the range
+  int32_t resumePos = 0;      // address a walk resumes after; 0 none
+  int16_t lastOperation = 0;  // the last operation sent for the slot, lock bias included
 };
 
 struct FieldDef {

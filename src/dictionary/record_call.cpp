@@ -18,6 +18,7 @@ void RecordCall(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t
   std::string& positionBlock = run.model.positionBlocks.at(slot);
   const size_t offered = dataLength < 0 ? 0 : static_cast<size_t>(dataLength);
   uint16_t length = static_cast<uint16_t>(offered < buffer.size() ? offered : buffer.size());
+  run.model.fileDefs.at(slot).lastOperation = op;
   status = run.os.records.Call(op, positionBlock, buffer.data(), length, keyBuffer, keyNumber);
   dataLength = static_cast<int16_t>(length);
 }
@@ -28,6 +29,7 @@ void RecordGet(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t&
   std::string& positionBlock = run.model.positionBlocks.at(slot);
   const size_t offered = dataLength < 0 ? 0 : static_cast<size_t>(dataLength);
   uint16_t length = static_cast<uint16_t>(offered < buffer.size() ? offered : buffer.size());
+  run.model.fileDefs.at(slot).lastOperation = op;
   status = run.os.records.GetWithPosition(op, positionBlock, buffer.data(), length, keyBuffer,
                                           keyNumber, position);
   dataLength = static_cast<int16_t>(length);

@@ -16,7 +16,8 @@ namespace hv {
 // Calls the record manager with op (a lock bias already added), the slot's
 // position block and record buffer. dataLength goes in as the bytes offered
 // (never more than the buffer holds) and comes back as the bytes returned.
-// status receives the record manager's status. Allocates nothing.
+// status receives the record manager's status; the slot's lastOperation
+// keeps op, so that a failure found later can name it. Allocates nothing.
 void RecordCall(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t& dataLength,
                 std::string& keyBuffer, int16_t keyNumber);
 

@@ -35,7 +35,12 @@ void LookUpAndOpen(Run& run, const std::string& listedName) {
 
   options = kExportOptions;
   OpenDataFile(run, run.status, slot, run.model.filePaths.at(slot), options);
-  if (run.status != status::kOk) RaiseError(err::kDataFileOpen);
+  // The report line of 250 keeps an empty ErrorContext (message 109 has
+  // named the file); the headless line names it.
+  if (run.status != status::kOk) {
+    throw FatalError(err::kDataFileOpen, __LINE__)
+        .Doing("opening " + run.model.filePaths.at(slot) + base + ".DAT");
+  }
 }
 
 }  // namespace hv

@@ -19,14 +19,18 @@ std::string ExportSummaryLine(const std::string& dataPath, const FileExportResul
                               int32_t records) {
   std::string line = "hvexport: " + dataPath + ": ";
   line += records < 0 ? std::string("records unknown") : Count(records, "record", "records");
-  line += ", " + Count(result.linesWritten, "line", "lines") + " written to " + result.textPath;
   const int64_t missing = records < 0 ? 0 : records - result.linesWritten;
+  const std::string notWritten =
+      missing > 0 ? " (" + Count(missing, "record", "records") + " not written)" : std::string();
+  if (result.WalkFailed()) {
+    line += ", the walk stopped at status " + std::to_string(result.endStatus) + " after " +
+            Count(result.linesWritten, "line", "lines") + notWritten + "; " + result.textPath +
+            " is left as it was";
+    return line;
+  }
+  line += ", " + Count(result.linesWritten, "line", "lines") + " written to " + result.textPath;
   if (result.aborted) {
-    line += ", aborted by the user";
-    if (missing > 0) line += " (" + Count(missing, "record", "records") + " not written)";
-  } else if (result.endStatus != -1) {
-    line += ", the walk stopped at status " + std::to_string(result.endStatus);
-    if (missing > 0) line += " (" + Count(missing, "record", "records") + " not written)";
+    line += ", aborted by the user" + notWritten;
   } else if (missing > 0) {
     line += ", " + Count(missing, "record", "records") +
             " not in key 0 (a null key value leaves a record out)";

@@ -12,9 +12,11 @@
 namespace hv {
 
 // "hvexport: DATA/RATES.DAT: 3 records, 3 lines written to DATA/RATES.TXT"
-// followed, when something is missing, by one of ", aborted by the user"
-// (with the records not written), ", the walk stopped at status N" or
-// ", N records not in key 0 (a null key value leaves a record out)".
+// followed, when something is missing, by ", aborted by the user" (with the
+// records not written) or ", N records not in key 0 (a null key value leaves
+// a record out)". A failed walk reads "DATA/RATES.DAT: 3 records, the walk
+// stopped at status 2 after 1 line (2 records not written); DATA/RATES.TXT
+// is left as it was".
 // records < 0: the statistics could not be read.
 std::string ExportSummaryLine(const std::string& dataPath, const FileExportResult& result,
                               int32_t records);

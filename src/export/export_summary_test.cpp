@@ -23,8 +23,11 @@ TEST(ExportSummary, SaysPlainlyWhyLinesAreMissing) {
        "3 records, 2 lines written to D/R.TXT, 1 record not in key 0 (a null key value leaves a "
        "record out)"},
       {4, false, 2, 9,
-       "9 records, 4 lines written to D/R.TXT, the walk stopped at status 2 (5 "
-       "records not written)"},
+       "9 records, the walk stopped at status 2 after 4 lines (5 records not written); D/R.TXT "
+       "is left as it was"},
+      {0, false, 85, 1,
+       "1 record, the walk stopped at status 85 after 0 lines (1 record not written); D/R.TXT "
+       "is left as it was"},
       {2, false, -1, -1, "records unknown, 2 lines written to D/R.TXT"},
   };
   for (const auto& c : cases) {

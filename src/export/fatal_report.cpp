@@ -22,7 +22,20 @@ void ShowGeneralError(Run& run, const FatalError& error) {
   ShowMessage(run, number, reply, 1, "");
 }
 
+// ", writing DATA/HVDETAIL.TXT" when the failure names what was being done.
+std::string Doing(const Run& run, const std::string& doing) {
+  const std::string& what = run.values.errorContext.empty() ? doing : run.values.errorContext;
+  return what.empty() ? std::string() : ", " + what;
+}
+
 }  // namespace
+
+void ThrowReportFailed(const Run& run, int number, int line, int failed, const std::string& doing) {
+  throw ReportFailed("hvexport: error " + std::to_string(number) + " at line " +
+                     std::to_string(line) + Doing(run, doing) +
+                     " could not be recorded: the error report " + ErrorReportPath(run) +
+                     " gave error " + std::to_string(failed) + " (" + ErrorName(failed) + ")");
+}
 
 void ReportFatalError(Run& run, const FatalError& error) {
   if (error.number() < err::kDataFileOpen) ShowGeneralError(run, error);
@@ -32,18 +45,15 @@ void ReportFatalError(Run& run, const FatalError& error) {
   const std::string line =
       ErrorReportLine(run, run.os.clock.Now(), error.number(), error.line(), run.status);
   const int failed = AppendErrorReport(run, line);
-  if (failed != 0) {
-    throw ReportFailed("hvexport: error " + std::to_string(error.number()) + " at line " +
-                       std::to_string(error.line()) + " could not be recorded: the error report " +
-                       ErrorReportPath(run) + " gave error " + std::to_string(failed) + " (" +
-                       ErrorName(failed) + ")");
-  }
+  if (failed != 0) ThrowReportFailed(run, error.number(), error.line(), failed, error.doing());
   // Without a screen the dialog may have shown nothing (no message file
-  // yet, or 250): say what ended the run and where it was recorded.
+  // yet, or 250): say what ended the run, on which file, and where it was
+  // recorded.
   if (run.os.headless) {
-    run.os.diagnostics.WriteLine(
-        "hvexport: error " + std::to_string(error.number()) + " (" + ErrorName(error.number()) +
-        ") at line " + std::to_string(error.line()) + ", recorded in " + ErrorReportPath(run));
+    run.os.diagnostics.WriteLine("hvexport: error " + std::to_string(error.number()) + " (" +
+                                 ErrorName(error.number()) + ") at line " +
+                                 std::to_string(error.line()) + Doing(run, error.doing()) +
+                                 ", recorded in " + ErrorReportPath(run));
   }
 }
 

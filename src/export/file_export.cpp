@@ -8,6 +8,8 @@
 #include "export/dictionary_lookup.h"
 #include "export/line_builder.h"
 #include "export/record_progress.h"
+#include "export/text_output.h"
+#include "export/walk_failure.h"
 #include "platform/ascii.h"
 #include "platform/record_codes.h"
 #include "records/key_range.h"
@@ -17,14 +19,6 @@
 namespace hv {
 
 namespace {
-
-constexpr int kText = channel::kExportText;
-
-// Writes to the text file; a failure ends the run with its number.
-void WriteText(Run& run, std::string_view bytes) {
-  const int failed = run.channels.Write(kText, bytes);
-  if (failed != 0) RaiseError(failed);
-}
 
 void ShowFileLabels(Run& run, const std::string& baseName) {
   ClearToLineEnd(run.grid, 8, 1);
@@ -39,25 +33,15 @@ bool IsAbortKey(const std::string& key) { return key == key::kEsc || key == key:
 
 bool SaysExit(const std::string& flag) { return EqualNoCase(flag, "EXIT"); }
 
-}  // namespace
-
-void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& result) {
+// The header and one line per record of the range, into the open output.
+void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
+                FileExportResult& result) {
   const int16_t slot = kExportSlot;
-  result = FileExportResult{};
-  run.values.quitAnswer.clear();
-  ShowFileLabels(run, baseName);
-
-  result.textPath = run.pass.Get(6) + baseName + ".TXT";
-  // A text file of an earlier export was closed (and checked) when that
-  // export ended.
-  const int opened = run.channels.Open(kText, result.textPath, ChannelMode::kOutput);
-  if (opened != 0) RaiseError(opened);
-
   LineBuilder builder;
   builder.dataPath = run.pass.Get(6) + baseName + ".DAT";
   BuildHeaderLine(run, slot, builder.line);
   builder.line += "\r\n";
-  WriteText(run, builder.line);
+  WriteTextOutput(run, out, builder.line);
 
   std::array<std::string, 3>& keys = run.model.keyTexts.at(slot);
   keys[0].clear();
@@ -82,7 +66,7 @@ void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& res
     builder.record = result.linesWritten + 1;
     BuildDataLine(run, slot, builder);
     builder.line += "\r\n";
-    WriteText(run, builder.line);
+    WriteTextOutput(run, out, builder.line);
     ++result.linesWritten;
     ShowRecordProgress(run, result.linesWritten, records, progress);
 
@@ -92,9 +76,40 @@ void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& res
   }
   result.endStatus = run.status;
   ShowRecordProgress(run, result.linesWritten, records, progress, true);
+}
 
-  const int closed = run.channels.Close(kText);
-  if (closed != 0) RaiseError(closed);
+}  // namespace
+
+void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& result) {
+  result = FileExportResult{};
+  run.values.quitAnswer.clear();
+  ShowFileLabels(run, baseName);
+
+  // A text file of an earlier export was closed (and checked) when that
+  // export ended.
+  result.textPath = run.pass.Get(6) + baseName + ".TXT";
+  TextOutput out;
+  OpenTextOutput(run, result.textPath, out);
+  try {
+    WriteLines(run, baseName, out, result);
+  } catch (...) {
+    DiscardTextOutput(run, out);
+    throw;
+  }
+  if (result.WalkFailed()) {
+    // The lines of a walk that failed part way do not replace an earlier
+    // complete text file.
+    DiscardTextOutput(run, out);
+    ReportWalkFailure(run, kExportSlot, run.pass.Get(6) + baseName + ".DAT", result.endStatus);
+    return;
+  }
+  try {
+    CommitTextOutput(run, out);
+  } catch (...) {
+    DiscardTextOutput(run, out);
+    throw;
+  }
+  result.replaced = true;
 }
 
 }  // namespace hv

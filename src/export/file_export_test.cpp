@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "engine/record_engine.h"
 #include "export/export_file.h"
@@ -56,8 +57,28 @@ engine::EngineOptions NamesFrom(FileSystem& files) {
   return options;
 }
 
+// The engine, with every call of operation `failOp` after the first
+// `callsBeforeFailure` answered by `failure` (as a damaged page or a lock
+// held too long would).
+class FailingNext : public RecordManager {
+ public:
+  explicit FailingNext(RecordManager& inner) : inner_(inner) {}
+  int16_t Call(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
+               std::string& key, int16_t keyNumber) override {
+    if (op % 100 == failOp && failure != 0 && calls++ >= callsBeforeFailure) return failure;
+    return inner_.Call(op, positionBlock, data, dataLength, key, keyNumber);
+  }
+  int16_t failure = 0;
+  int16_t failOp = 6;
+  int callsBeforeFailure = 0;
+  int calls = 0;
+
+ private:
+  RecordManager& inner_;
+};
+
 struct FileExportTest : ::testing::Test {
-  FileExportTest() : suite(kDictionary), t(&engine, &files) {
+  FileExportTest() : suite(kDictionary), failing(engine), t(&failing, &files) {
     suite.MakeDataFile("PROPERTY", {Property("P-002", 1990, 755000), Property("P-003", 2011, 0),
                                     Property("P-001", 1955, 12500000)});
     suite.MakeDataFile("CUSTOMER", {Chars("ADAMS", 10), Chars("BAKER", 10)});
@@ -69,6 +90,7 @@ struct FileExportTest : ::testing::Test {
   testing::TestSuite suite;
   PosixFileSystem files{suite.dir()};  // relative names below the suite, for the engine too
   engine::RecordEngine engine{NamesFrom(files)};
+  FailingNext failing;
   testing::TestRun t;
 };
 
@@ -177,27 +199,88 @@ TEST_F(FileExportTest, AHeadlessRunSaysHowManyRecordsTheFileHoldsAndWhyLinesAreM
             "by the user (2 records not written)\n");
 }
 
-TEST_F(FileExportTest, ATextFileThatCannotBeWrittenIsAFatalErrorWithItsNumber) {
+TEST_F(FileExportTest, ATextFileThatCannotBeWrittenIsAFatalErrorWithItsNumberAndContext) {
   t.tp.keys.pollsMayRunDry = true;
-  std::filesystem::create_symlink("/dev/full", suite.dir() + "DATA/PROPERTY.TXT");
-  std::filesystem::create_directory(suite.dir() + "DATA/CUSTOMER.TXT");
-  for (const auto& [name, number] :
-       {std::pair{"PROPERTY.DAT", 61}, std::pair{"CUSTOMER.DAT", 70}}) {
+  // The lines go to NAME.TXT.new first: a full device there, a directory in
+  // the way of the other; the earlier text files stay as they were.
+  std::filesystem::create_symlink("/dev/full", suite.dir() + "DATA/PROPERTY.TXT.new");
+  std::filesystem::create_directory(suite.dir() + "DATA/CUSTOMER.TXT.new");
+  suite.Write("DATA/PROPERTY.TXT", "earlier property lines\r\n");
+  suite.Write("DATA/CUSTOMER.TXT", "earlier customer lines\r\n");
+  for (const auto& [name, number, context] :
+       {std::tuple{"PROPERTY.DAT", 61, "writing DATA/PROPERTY.TXT"},
+        std::tuple{"CUSTOMER.DAT", 70, "creating DATA/CUSTOMER.TXT"}}) {
     t.log.shown.clear();
     try {
       Export(name);
       FAIL() << name << " exported";
     } catch (const FatalError& e) {
       EXPECT_EQ(e.number(), number) << name;
+      EXPECT_EQ(t.run.values.errorContext, context);
       HandleFatalError(t.run, e);
     }
     ASSERT_EQ(t.Shown(), std::vector<int>{126}) << name;
     EXPECT_EQ(t.log.shown[0].args[3], "   Error Number:  " + std::to_string(number));
+    EXPECT_EQ(t.log.shown[0].args[5], context);
   }
+  EXPECT_FALSE(std::filesystem::exists(suite.dir() + "DATA/PROPERTY.TXT.new"));
+  EXPECT_EQ(Text("PROPERTY.TXT"), "earlier property lines\r\n");
+  EXPECT_EQ(Text("CUSTOMER.TXT"), "earlier customer lines\r\n");
   const std::string report = suite.Read("DATA/VOKERROR.DAT");
-  EXPECT_NE(report.find("\" 61\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\" 61\",\""), std::string::npos) << report;
+  EXPECT_NE(report.find(",\"writing DATA/PROPERTY.TXT\",\"\","), std::string::npos) << report;
   EXPECT_NE(report.find("\r\n") + 2, report.size()) << "two lines: " << report;
   EXPECT_NE(report.find("\" 70\""), std::string::npos) << report;
+  EXPECT_NE(report.find(",\"creating DATA/CUSTOMER.TXT\",\"\","), std::string::npos) << report;
+}
+
+TEST_F(FileExportTest, AWalkThatFailsPartWayIsShownReportedCountedAndKeepsTheEarlierText) {
+  t.tp.keys.pollsMayRunDry = true;
+  suite.Write("DATA/PROPERTY.TXT", "the earlier export\r\n");
+  failing.failure = 2;
+  failing.callsBeforeFailure = 1;
+  ::testing::internal::CaptureStderr();
+  Export("PROPERTY.DAT");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  // Shown as a failed record operation: the key of the last record read,
+  // the file, get next, the status, explained through STATUS LINK.
+  ASSERT_EQ(t.Shown(), std::vector<int>{121});
+  const MessageArgs& a = t.log.shown[0].args;
+  EXPECT_EQ(a[0], "P-002 ");
+  EXPECT_EQ(a[1], "PROPERTY.DAT ");
+  EXPECT_EQ(a[2], " 6");
+  EXPECT_EQ(a[3], " 2");
+  EXPECT_EQ(t.run.failedFiles, 1);
+  EXPECT_EQ(t.run.status, 2);
+  EXPECT_EQ(t.run.values.errorContext, "");
+  EXPECT_EQ(Text("PROPERTY.TXT"), "the earlier export\r\n");
+  EXPECT_FALSE(std::filesystem::exists(suite.dir() + "DATA/PROPERTY.TXT.new"));
+  const std::string report = suite.Read("DATA/VOKERROR.DAT");
+  EXPECT_NE(report.find(",\" 251\",\" "), std::string::npos) << report;
+  EXPECT_NE(report.find(",\"reading DATA/PROPERTY.DAT\",\"\",\" 2\"\r\n"), std::string::npos)
+      << report;
+  EXPECT_EQ(err,
+            "Record Manager Error\nKey: P-002\nFile: PROPERTY.DAT\nOperation: 6\nStatus: 2\n"
+            "hvexport: DATA/PROPERTY.DAT: 3 records, the walk stopped at status 2 after 2 lines "
+            "(1 record not written); DATA/PROPERTY.TXT is left as it was\n")
+      << err;
+
+  // The scan goes on: the next file is exported whole.
+  failing.failure = 0;
+  Export("CUSTOMER.DAT");
+  EXPECT_EQ(Text("CUSTOMER.TXT"), "NAME\t\r\nADAMS\t\r\nBAKER\t\r\n");
+}
+
+TEST_F(FileExportTest, AWalkThatFailsAtItsStartIsAFailureToo) {
+  t.tp.keys.pollsMayRunDry = true;
+  failing.failure = 85;
+  failing.failOp = 23;  // get direct, where StartRange makes the first record current
+  Export("PROPERTY.DAT");
+  ASSERT_EQ(t.Shown(), std::vector<int>{121});
+  EXPECT_EQ(t.log.shown[0].args[2], " 23");
+  EXPECT_EQ(t.log.shown[0].args[3], " 85");
+  EXPECT_EQ(t.run.failedFiles, 1);
+  EXPECT_FALSE(std::filesystem::exists(suite.dir() + "DATA/PROPERTY.TXT"));
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ struct Run : DataRun {
   int16_t status = 0;
   // A fatal error was reported; the program's own end then gives status 1.
   bool fatalReported = false;
+  // Files that a fault kept from being exported completely (a failed walk,
+  // a known name that is no data file...); any makes the own end give 1.
+  int failedFiles = 0;
 };
 
 }  // namespace hv

@@ -58,7 +58,7 @@ int Shutdown(Run& run) {
     run.os.diagnostics.WriteLine("hvexport: control could not be passed to " + h.programPath +
                                  ": " + std::strerror(failure));
   }
-  return run.fatalReported ? 1 : 0;
+  return run.fatalReported || run.failedFiles > 0 ? 1 : 0;
 }
 
 }  // namespace hv

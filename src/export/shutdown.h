@@ -10,7 +10,7 @@ namespace hv {
 // Passes control to HandOver returnDir + returnProgram (replacing this
 // process) and so never returns, unless that fails: then the screen is reset
 // to white on black and cleared, and the exit status is returned: 0, or 1
-// when a fatal error was reported.
+// when a fatal error was reported or a file was not exported completely.
 int Shutdown(Run& run);
 
 }  // namespace hv

@@ -65,6 +65,11 @@ class FileSystem {
   virtual bool Exists(const std::string& path) = 0;
   // 0, or the fixed error number of the failure.
   virtual int ChangeDirectory(const std::string& dir) = 0;
+  // Puts the file `from` in the place of `to` in one step, replacing what
+  // `to` was: 0, or the fixed error number of the failure.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Removes a file: 0, or the fixed error number of the failure.
+  virtual int Remove(const std::string& path) = 0;
 };
 
 // The host's files. Made without a directory it uses the process's current
@@ -82,6 +87,8 @@ class PosixFileSystem : public FileSystem {
   bool FindFirst(const std::string& pattern, FileInfo& info) override;
   bool Exists(const std::string& path) override;
   int ChangeDirectory(const std::string& dir) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
   // The current directory of its own, with its trailing "/"; empty when it
   // uses the process's.
   const std::string& Directory() const { return dir_; }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -129,6 +130,17 @@ int PosixFileSystem::ChangeDirectory(const std::string& dir) {
   if (next.back() != '/') next.push_back('/');
   dir_ = std::move(next);
   return 0;
+}
+
+int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty()) return err::kBadFileName;
+  return std::rename(Resolve(from).c_str(), Resolve(to).c_str()) == 0 ? 0
+                                                                      : ErrorNumberFromErrno(errno);
+}
+
+int PosixFileSystem::Remove(const std::string& path) {
+  if (path.empty()) return err::kBadFileName;
+  return unlink(Resolve(path).c_str()) == 0 ? 0 : ErrorNumberFromErrno(errno);
 }
 
 }  // namespace hv

@@ -229,30 +229,34 @@ TEST_F(ExportRun, ADataFileThatCannotBeOpenedIsErrorTwoHundredFiftyAndControlIsP
   EXPECT_EQ(suite.Read("DATA/PROPERTY.DAT"), std::string(4096, 'x'));
 }
 
-TEST_F(ExportRun, ATextFileThatCannotBeWrittenIsReportedAndKeepsWhatWasWritten) {
+TEST_F(ExportRun, ATextFileThatCannotBeWrittenIsReportedAndTheEarlierOneIsKept) {
   // 300 records give about 2.4 KiB of text; the size limit allows 1 KiB.
   std::vector<std::string> meters;
   for (int i = 0; i < 300; ++i) meters.push_back(Meter("M-" + std::to_string(1000 + i), i % 10));
   suite.MakeDataFile("METERS", meters);
+  suite.Write("DATA/METERS.TXT", "the earlier complete export\r\n");
   Run("ulimit -f 1; trap '' XFSZ");
   EXPECT_EQ(status, 1) << err;
   EXPECT_TRUE(Has("Error Number:  61")) << err;
+  EXPECT_TRUE(Has("hvexport: error 61 (disk full) at line ")) << err;
+  EXPECT_TRUE(Has(", writing DATA/METERS.TXT, recorded in DATA/VOKERROR.DAT\n")) << err;
   EXPECT_TRUE(suite.Exists("DATA/CUSTOMER.TXT")) << "files before it are complete";
-  const std::string text = suite.Read("DATA/METERS.TXT");
-  EXPECT_EQ(text.size(), 1024u);
-  EXPECT_EQ(text.substr(0, 43), "METER NO\tREADING\tKIND\t\r\nM-1000\t 0\tM-1000\t\r\n");
+  EXPECT_EQ(suite.Read("DATA/METERS.TXT"), "the earlier complete export\r\n");
+  EXPECT_FALSE(suite.Exists("DATA/METERS.TXT.new"));
   const std::string report = suite.Read("DATA/VOKERROR.DAT");
   EXPECT_NE(report.find(",\" 61\","), std::string::npos) << report;
+  EXPECT_NE(report.find(",\"writing DATA/METERS.TXT\",\"\","), std::string::npos) << report;
   EXPECT_FALSE(suite.Exists("DATA/PROPERTY.TXT")) << "the run ended at METERS";
 }
 
 TEST_F(ExportRun, TwoFatalRunsAppendTwoLines) {
-  std::filesystem::create_symlink("/dev/full", suite.dir() + "DATA/CUSTOMER.TXT");
+  std::filesystem::create_symlink("/dev/full", suite.dir() + "DATA/CUSTOMER.TXT.new");
   Run();
   EXPECT_EQ(status, 1) << err;
   EXPECT_TRUE(Has("Error Number:  61")) << err;
   const std::string first = suite.Read("DATA/VOKERROR.DAT");
   ASSERT_EQ(first.find("\r\n"), first.size() - 2) << first;
+  std::filesystem::create_symlink("/dev/full", suite.dir() + "DATA/CUSTOMER.TXT.new");
   Run();
   EXPECT_EQ(status, 1) << err;
   const std::string both = suite.Read("DATA/VOKERROR.DAT");

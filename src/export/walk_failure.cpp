@@ -1,0 +1,30 @@
+#include "export/walk_failure.h"
+
+#include "environment/text_ops.h"
+#include "export/error_report.h"
+#include "export/fatal_report.h"
+#include "records/field_decoding.h"
+#include "screen/message_dialog.h"
+
+namespace hv {
+
+void ReportWalkFailure(Run& run, int16_t slot, const std::string& dataPath, int16_t status,
+                       int line) {
+  ++run.failedFiles;
+  const FileDef& file = run.model.fileDefs.at(slot);
+  run.msg.args[0] = KeyToText(run, run.model.keyBuffers.at(slot), slot);
+  run.msg.args[1] = file.name;
+  run.msg.args[2] = NumberText(file.lastOperation);
+  run.msg.args[3] = NumberText(status);
+  run.msg.lastStatus = status;
+  ShowMessage(run, 121);
+
+  run.values.errorContext = "reading " + dataPath;
+  const std::string report =
+      ErrorReportLine(run, run.os.clock.Now(), err::kDataFileRead, line, status);
+  const int failed = AppendErrorReport(run, report);
+  run.values.errorContext.clear();
+  if (failed != 0) ThrowReportFailed(run, err::kDataFileRead, line, failed, "reading " + dataPath);
+}
+
+}  // namespace hv

@@ -1,0 +1,26 @@
+// A walk that ends on anything but the end of its range: the records after
+// the failure are not exported, and the user is told so rather than left
+// with a short text file that looks complete.
+//
+// The record manager's failure is shown as every failed record operation
+// is (message 121: the current key, the file, the operation, the status,
+// with the status explained), one line is appended to the error report
+// with error 251, ErrorContext "reading DATA/NAME.DAT" and the walk's
+// status, and the run counts the file as failed, so that its own end gives
+// exit status 1. The scan then goes on with the next file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "export/run.h"
+
+namespace hv {
+
+// Reports the failed walk of the file open in slot `slot`, read from
+// `dataPath`, with `status` the walk's status. Throws ReportFailed
+// (fatal_report.h) when the error report cannot be written.
+void ReportWalkFailure(Run& run, int16_t slot, const std::string& dataPath, int16_t status,
+                       int line = __builtin_LINE());
+
+}  // namespace hv
