@@ -239,9 +239,8 @@ TEST_F(FileExportTest, AWalkThatFailsPartWayIsShownReportedCountedAndKeepsTheEar
   suite.Write("DATA/PROPERTY.TXT", "the earlier export\r\n");
   failing.failure = 2;
   failing.callsBeforeFailure = 1;
-  ::testing::internal::CaptureStderr();
   Export("PROPERTY.DAT");
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = t.tp.diagnostics.text;
   // Shown as a failed record operation: the key of the last record read,
   // the file, get next, the status, explained through STATUS LINK.
   ASSERT_EQ(t.Shown(), std::vector<int>{121});

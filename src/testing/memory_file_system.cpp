@@ -149,6 +149,19 @@ bool MemoryFileSystem::Exists(const std::string& path) {
   return files.count(Key(path)) != 0 || IsDirectory(Key(path));
 }
 
+int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  auto it = files.find(Key(from));
+  if (it == files.end()) return err::kFileNotFound;
+  Entry moved = std::move(it->second);
+  files.erase(it);
+  files[Key(to)] = std::move(moved);
+  return 0;
+}
+
+int MemoryFileSystem::Remove(const std::string& path) {
+  return files.erase(Key(path)) != 0 ? 0 : err::kFileNotFound;
+}
+
 int MemoryFileSystem::ChangeDirectory(const std::string& dir) {
   if (dir.empty() || !IsDirectory(Key(dir))) return err::kPathNotFound;
   current = Key(dir);

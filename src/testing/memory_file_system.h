@@ -41,6 +41,8 @@ class MemoryFileSystem : public FileSystem {
   bool FindFirst(const std::string& pattern, FileInfo& info) override;
   bool Exists(const std::string& path) override;
   int ChangeDirectory(const std::string& dir) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
 
   std::map<std::string, Entry> files;
   int64_t capacity = -1;  // bytes; -1: no limit
