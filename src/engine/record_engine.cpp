@@ -37,7 +37,9 @@ std::string FileNameOf(const std::string& key) {
 RecordEngine::RecordEngine(EngineOptions options)
     : options_(std::move(options)),
       tag_(std::random_device{}()),
-      sqlite_(std::make_unique<SqliteBackend>(options_.busyTimeoutMs)) {}
+      sqlite_(std::make_unique<SqliteBackend>(options_.busyTimeoutMs, &waits_)) {
+  waits_.timeoutMs = options_.busyTimeoutMs;
+}
 
 RecordEngine::~RecordEngine() {
   // Files close before the backend; an unfinished transaction is undone.
@@ -50,6 +52,14 @@ RecordEngine::~RecordEngine() {
 
 int16_t RecordEngine::Call(int16_t code, std::string& positionBlock, char* data,
                            uint16_t& dataLength, std::string& key, int16_t keyNumber) {
+  waits_.StartOperation();
+  const int16_t status = Dispatch(code, positionBlock, data, dataLength, key, keyNumber);
+  waits_.EndOperation(status);
+  return status;
+}
+
+int16_t RecordEngine::Dispatch(int16_t code, std::string& positionBlock, char* data,
+                               uint16_t& dataLength, std::string& key, int16_t keyNumber) {
   int16_t base = code;
   if (code >= op::kLockBiasStep && code < op::kLockBiasEnd) {
     base = static_cast<int16_t>(code % op::kLockBiasStep);

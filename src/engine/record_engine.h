@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/engine_file.h"
+#include "engine/lock_waits.h"
 #include "platform/file_system.h"
 #include "platform/record_manager.h"
 
@@ -24,7 +25,7 @@ namespace hv::engine {
 
 struct EngineOptions {
   // How long an operation waits for a file another program holds locked
-  // before it gives status 85.
+  // before it gives status 85, unless a lock-wait watcher decides.
   int busyTimeoutMs = 5000;
   // Tried for files that are not the engine's own; without it they give 30.
   FileOpener opener;
@@ -49,8 +50,11 @@ class RecordEngine : public RecordManager {
   // current: no second call and no bytes of the record written over.
   int16_t GetWithPosition(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
                           std::string& key, int16_t keyNumber, uint32_t& position) override;
+  void WatchLockWaits(LockWaitWatcher* watcher) override { waits_.watcher = watcher; }
 
  private:
+  int16_t Dispatch(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
+                   std::string& key, int16_t keyNumber);
   struct Slot {
     std::unique_ptr<EngineFile> file;
     uint32_t generation = 0;
@@ -62,6 +66,7 @@ class RecordEngine : public RecordManager {
   std::string HostNameOf(const std::string& key) const;
 
   EngineOptions options_;
+  LockWaits waits_;
   uint32_t tag_;
   std::vector<Slot> slots_;
   std::unique_ptr<SqliteBackend> sqlite_;

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "engine/file_layout.h"
+#include "engine/lock_waits.h"
 #include "engine/sqlite_file.h"
 #include "engine/sqlite_store.h"
 #include "platform/file_system.h"
@@ -20,6 +21,7 @@ struct SqliteBackend::State : TransactionJoin {
   void Join(const std::shared_ptr<Store>& store) override { joined.push_back(store); }
 
   int busyTimeoutMs = 0;
+  LockWaits* waits = nullptr;
   bool active = false;
   std::vector<std::shared_ptr<Store>> joined;
   // Open stores by the file's device and inode, so that all opens of one file
@@ -28,8 +30,10 @@ struct SqliteBackend::State : TransactionJoin {
   std::mt19937 random{std::random_device{}()};
 };
 
-SqliteBackend::SqliteBackend(int busyTimeoutMs) : state_(std::make_unique<State>()) {
+SqliteBackend::SqliteBackend(int busyTimeoutMs, LockWaits* waits)
+    : state_(std::make_unique<State>()) {
   state_->busyTimeoutMs = busyTimeoutMs;
+  state_->waits = waits;
 }
 
 SqliteBackend::~SqliteBackend() { AbortTransaction(); }
@@ -56,7 +60,7 @@ std::unique_ptr<EngineFile> SqliteBackend::Open(const std::string& hostPath, boo
   auto it = state_->stores.find(id);
   if (it != state_->stores.end()) store = it->second.lock();
   if (!store) {
-    store = Store::Open(hostPath, state_->busyTimeoutMs, *state_, status);
+    store = Store::Open(hostPath, state_->busyTimeoutMs, *state_, status, state_->waits);
     if (!store) return nullptr;
     state_->stores[id] = store;
   }

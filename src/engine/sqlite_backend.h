@@ -13,9 +13,13 @@
 
 namespace hv::engine {
 
+struct LockWaits;
+
 class SqliteBackend {
  public:
-  explicit SqliteBackend(int busyTimeoutMs);
+  // waits: where the lock waits of its connections go (null: each waits
+  // busyTimeoutMs, silently).
+  explicit SqliteBackend(int busyTimeoutMs, LockWaits* waits = nullptr);
   ~SqliteBackend();
   SqliteBackend(const SqliteBackend&) = delete;
   SqliteBackend& operator=(const SqliteBackend&) = delete;

@@ -51,7 +51,8 @@ Store::~Store() {
 }
 
 std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
-                                   TransactionJoin& transaction, int16_t& status) {
+                                   TransactionJoin& transaction, int16_t& status,
+                                   LockWaits* waits) {
   std::shared_ptr<Store> store(new Store());
   store->transaction_ = &transaction;
   int rc = sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
@@ -62,7 +63,12 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
   }
   sqlite3* db = store->db_;
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, busyTimeoutMs);
+  if (waits != nullptr) {
+    store->busy_ = BusyWait{waits, path};
+    sqlite3_busy_handler(db, &OnBusy, &store->busy_);
+  } else {
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+  }
   // A file that passes for one of ours still gets no say in what runs.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);

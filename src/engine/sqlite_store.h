@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/file_layout.h"
+#include "engine/lock_waits.h"
 #include "engine/sqlite_util.h"
 
 namespace hv::engine {
@@ -57,8 +58,10 @@ class Store : public std::enable_shared_from_this<Store> {
 
   // Opens and checks a database; null with status 30 when it is not one of
   // the engine's files, 85 when locked past the busy time-out, 2 otherwise.
+  // With `waits`, lock waits go through them instead of the time-out.
   static std::shared_ptr<Store> Open(const std::string& path, int busyTimeoutMs,
-                                     TransactionJoin& transaction, int16_t& status);
+                                     TransactionJoin& transaction, int16_t& status,
+                                     LockWaits* waits = nullptr);
 
   // Writes an empty database for the layout at path (which must not exist).
   static int16_t Create(const std::string& path, const FileLayout& layout,
@@ -89,6 +92,7 @@ class Store : public std::enable_shared_from_this<Store> {
   void ResetAll();
 
   sqlite3* db_ = nullptr;
+  BusyWait busy_;  // the busy handler's context, when lock waits are watched
   FileLayout layout_;
   bool writable_ = false;
   bool inTransaction_ = false;  // joined to the engine transaction

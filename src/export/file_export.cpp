@@ -8,6 +8,7 @@
 #include "export/dictionary_lookup.h"
 #include "export/line_builder.h"
 #include "export/record_progress.h"
+#include "export/stop.h"
 #include "export/text_output.h"
 #include "export/walk_failure.h"
 #include "platform/ascii.h"
@@ -53,6 +54,7 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
   StartRange(run, run.status, slot, RangeMode::kBegin, keys[0], keys[1], 0);
   std::string flag;
   while (run.status == status::kOk) {
+    StopIfSignalled(run);
     if (IsAbortKey(run.os.keys.ReadKey(0))) {
       run.values.quitAnswer = "Y";
       result.aborted = true;
@@ -90,12 +92,14 @@ void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& res
   result.textPath = run.pass.Get(6) + baseName + ".TXT";
   TextOutput out;
   OpenTextOutput(run, result.textPath, out);
+  run.exportingText = result.textPath;
   try {
     WriteLines(run, baseName, out, result);
   } catch (...) {
     DiscardTextOutput(run, out);
     throw;
   }
+  run.exportingText.clear();
   if (result.WalkFailed()) {
     // The lines of a walk that failed part way do not replace an earlier
     // complete text file.

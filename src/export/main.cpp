@@ -17,6 +17,7 @@
 #include "genuine/genuine_file.h"
 #include "input/device_selection.h"
 #include "platform/console.h"
+#include "platform/stop_aware_keys.h"
 #include "platform/terminal_caps.h"
 
 int main(int argc, char** argv) {
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
   }
   hv::PosixFileSystem files;
   hv::PosixShell shell;
+  // Before the terminal is taken over, so that it leaves these signals to
+  // the run, which ends at a record boundary and gives the terminal back.
+  shell.CatchStopSignals();
   hv::SystemClock clock;
   hv::TerminalSpeaker speaker;
   hv::StandardErrorDiagnostics diagnostics;
@@ -43,8 +47,9 @@ int main(int argc, char** argv) {
       !shell.GetEnv("NO_COLOR").empty() || (terminal && !hv::TerminalShowsColours(STDOUT_FILENO));
   hv::Console console = hv::OpenConsole(terminal, !monochrome);
   hv::Presenter& presenter = *console.presenter;
-  hv::Platform platform{presenter, *console.keys, clock,       speaker,          files,
-                        shell,     records,       diagnostics, console.headless, monochrome};
+  hv::StopAwareKeys keys(*console.keys, shell);
+  hv::Platform platform{presenter, keys,    clock,       speaker,          files,
+                        shell,     records, diagnostics, console.headless, monochrome};
 
   auto run = std::make_unique<hv::Run>(platform);
   hv::InstallDeviceSelection(*run);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "dictionary/data_run.h"
 
@@ -21,6 +23,13 @@ struct Run : DataRun {
   // Files that a fault kept from being exported completely (a failed walk,
   // a known name that is no data file...); any makes the own end give 1.
   int failedFiles = 0;
+  // The stop signal that ended the run (stop.h), or 0.
+  int stoppedBy = 0;
+  // The text file being written while a file is exported, else empty.
+  std::string exportingText;
+  // Lines for standard error that the shutdown writes once the terminal is
+  // given back.
+  std::vector<std::string> closingLines;
 };
 
 }  // namespace hv

@@ -1,6 +1,7 @@
 #include "export/scan.h"
 
 #include "environment/text_ops.h"
+#include "export/stop.h"
 #include "platform/ascii.h"
 
 namespace hv {
@@ -19,6 +20,7 @@ int ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
   for (const std::string& entry : run.os.files.ListMatching(pattern)) {
     const std::string name = TrimText(Trim::kBoth, entry);
     if (name.empty() || !IsKnownDataFile(name)) continue;
+    StopIfSignalled(run);
     ++known;
     exportFile(run, name);
   }

@@ -23,6 +23,21 @@ void CloseSlots(Run& run) {
   }
 }
 
+void ResetScreen(Run& run) {
+  run.grid.fg = 7;
+  run.grid.bg = 0;
+  run.grid.border = 0;
+  run.grid.Clear();
+  run.os.presenter.Present(run.grid, true);
+  run.os.presenter.Restore();
+}
+
+// The lines kept for the end, now that the terminal is the shell's again.
+void WriteClosingLines(Run& run) {
+  for (const std::string& line : run.closingLines) run.os.diagnostics.WriteLine(line);
+  run.closingLines.clear();
+}
+
 }  // namespace
 
 int Shutdown(Run& run) {
@@ -37,21 +52,23 @@ int Shutdown(Run& run) {
   // From here on a failing step is skipped.
   run.channels.CloseAll();
   HandBackDeviceAndDriver(run);
+  // A run that a signal stopped ends here, its terminal given back.
+  if (run.stoppedBy != 0) {
+    ResetScreen(run);
+    WriteClosingLines(run);
+    return err::kStoppedBySignal + run.stoppedBy;
+  }
   run.os.files.ChangeDirectory(run.handOver.homeDir);
   HandOver& h = run.handOver;
   h.programPath = h.returnDir + h.returnProgram;
   PassHandOver(run.os.shell, h);
   run.os.presenter.Present(run.grid, true);
   run.os.presenter.Restore();
+  WriteClosingLines(run);
   const int failure = run.os.shell.ReplaceProcess(h.programPath);
 
   // Control was not passed on.
-  run.grid.fg = 7;
-  run.grid.bg = 0;
-  run.grid.border = 0;
-  run.grid.Clear();
-  run.os.presenter.Present(run.grid, true);
-  run.os.presenter.Restore();
+  ResetScreen(run);
   // A program was named but could not be started: say so on the cleared
   // screen, or the user is left at the shell without a word.
   if (!h.programPath.empty()) {

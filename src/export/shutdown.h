@@ -11,6 +11,8 @@ namespace hv {
 // process) and so never returns, unless that fails: then the screen is reset
 // to white on black and cleared, and the exit status is returned: 0, or 1
 // when a fatal error was reported or a file was not exported completely.
+// A run stopped by signal N (stop.h) does not pass control on: it resets the
+// screen, writes its closing lines and returns 128 + N.
 int Shutdown(Run& run);
 
 }  // namespace hv

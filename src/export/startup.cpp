@@ -13,8 +13,10 @@
 #include "export/export_summary.h"
 #include "export/fatal.h"
 #include "export/hand_over.h"
+#include "export/lock_wait.h"
 #include "export/shutdown.h"
 #include "export/start_screen.h"
+#include "export/stop.h"
 
 namespace hv {
 
@@ -51,9 +53,12 @@ int RunExport(Run& run, const DataFileExport& exportFile) {
   // failures of the standard library get the numbers of their kind.
   try {
     StartUp(run);
+    const WatchedLockWaits lockWaits(run, LockWaitSeconds(run.os.shell.GetEnv("HV_LOCK_WAIT")));
     if (ScanDataDirectory(run, exportFile) == 0) ReportNoKnownFile(run);
   } catch (const ImmediateEnd&) {
     throw;
+  } catch (const RunStopped& stopped) {
+    RecordStop(run, stopped.signal());
   } catch (const FatalError& e) {
     HandleFatalError(run, e);
   } catch (const DeviceQuit&) {
@@ -67,6 +72,8 @@ int RunExport(Run& run, const DataFileExport& exportFile) {
   } catch (const std::exception&) {
     HandleFatalError(run, FatalError(err::kInvalidArgument, 0));
   }
+  // A stop signal that came while a dialog or prompt was open closed it.
+  if (const int signal = run.os.shell.PendingStopSignal(); signal != 0) RecordStop(run, signal);
   return Shutdown(run);
 }
 

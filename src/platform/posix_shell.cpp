@@ -1,6 +1,8 @@
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <spawn.h>
@@ -12,6 +14,51 @@
 extern char** environ;
 
 namespace hv {
+namespace {
+
+// The one value a signal handler may touch: the first stop signal caught.
+// Everything else reads it through PendingStopSignal.
+volatile std::sig_atomic_t caughtStop = 0;
+
+extern "C" void OnStopSignal(int signal) {
+  if (caughtStop == 0) caughtStop = signal;
+}
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+}  // namespace
+
+void PosixShell::CatchStopSignals() {
+  for (int signal : kStopSignals) {
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    if (now.sa_handler == SIG_IGN) continue;
+    struct sigaction act {};
+    act.sa_handler = OnStopSignal;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = 0;  // no restart: a blocking read returns, and the flag is seen
+    sigaction(signal, &act, nullptr);
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+int PosixShell::PendingStopSignal() { return caughtStop; }
+
+std::string SignalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGQUIT:
+      return "SIGQUIT";
+    default:
+      return "signal " + std::to_string(signal);
+  }
+}
 
 int PosixShell::RunCommand(const std::string& commandLine) {
   const int rc = std::system(commandLine.c_str());

@@ -14,9 +14,25 @@
 
 namespace hv {
 
+// Told while an operation waits for a file that another program holds
+// locked, so that the caller can show the wait and bound it.
+class LockWaitWatcher {
+ public:
+  virtual ~LockWaitWatcher() = default;
+  // Called before every pause of a wait (about every 100 ms), with the file
+  // and how long the operation has waited; false gives up, and the
+  // operation then ends with status 85.
+  virtual bool KeepWaiting(const std::string& path, int waitedMs) = 0;
+  // The operation that waited has ended with `status` (85: given up).
+  virtual void WaitEnded(const std::string& path, int waitedMs, int16_t status) = 0;
+};
+
 class RecordManager {
  public:
   virtual ~RecordManager() = default;
+  // Sends the lock waits of later operations to `watcher`; null: each waits
+  // the record manager's own time-out, silently.
+  virtual void WatchLockWaits(LockWaitWatcher* watcher) { (void)watcher; }
   // op: operation code; positionBlock: the file's 128-byte position block,
   // carried between calls and changed only here; data: the data buffer;
   // dataLength: in, the bytes the buffer offers; out, the bytes returned;

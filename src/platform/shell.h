@@ -1,4 +1,5 @@
-// Running other programs, the process environment, passing control on.
+// Running other programs, the process environment, the signals the process
+// is sent, passing control on.
 #pragma once
 
 #include <map>
@@ -22,6 +23,15 @@ class Shell {
   // Environment variables; an unset one reads as empty.
   virtual std::string GetEnv(const std::string& name) = 0;
   virtual void SetEnv(const std::string& name, const std::string& value) = 0;
+
+  // From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT ask the run to stop
+  // (the first one is kept, see PendingStopSignal) instead of ending the
+  // process at once; one the caller ignores stays ignored. SIGPIPE and
+  // SIGXFSZ are ignored, so that a closed pipe or a file-size limit makes a
+  // write fail instead of ending the process.
+  virtual void CatchStopSignals() {}
+  // The first stop signal caught, or 0.
+  virtual int PendingStopSignal() { return 0; }
 };
 
 class PosixShell : public Shell {
@@ -31,6 +41,11 @@ class PosixShell : public Shell {
   int ReplaceProcess(const std::string& path) override;
   std::string GetEnv(const std::string& name) override;
   void SetEnv(const std::string& name, const std::string& value) override;
+  void CatchStopSignals() override;
+  int PendingStopSignal() override;
 };
+
+// "SIGTERM" for 15, and so on for the stop signals; "signal N" otherwise.
+std::string SignalName(int signal);
 
 }  // namespace hv

@@ -32,8 +32,11 @@ void CatchSignals(bool on) {
   for (int sig : kSignals) {
     struct sigaction now {};
     sigaction(sig, nullptr, &now);
-    // A signal the caller chose to ignore stays ignored.
+    // A signal the caller chose to ignore stays ignored, and one the program
+    // handles itself (it then restores the terminal on its own way out)
+    // stays handled.
     if (now.sa_handler == SIG_IGN) continue;
+    if (on ? now.sa_handler != SIG_DFL : now.sa_handler != RestoreOnSignal) continue;
     struct sigaction act {};
     act.sa_handler = on ? RestoreOnSignal : SIG_DFL;
     sigemptyset(&act.sa_mask);

@@ -10,7 +10,8 @@
 // The terminal is given back (Restore) on every way out: by the program's
 // own end, by the destructor, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and
 // SIGABRT, whose handlers restore it and then let the signal take its default
-// course.
+// course; a signal the program already handles (hvexport's stop signals,
+// Shell::CatchStopSignals) is left to it.
 #pragma once
 
 #include <array>

@@ -87,12 +87,14 @@ class RecordingShell : public Shell {
     return it == env.end() ? std::string() : it->second;
   }
   void SetEnv(const std::string& name, const std::string& value) override { env[name] = value; }
+  int PendingStopSignal() override { return stopSignal; }
 
   std::vector<std::string> commands;
   std::vector<std::string> programs;
   std::vector<std::string> replacedWith;
   std::map<std::string, std::string> env;
   bool programAvailable = false;
+  int stopSignal = 0;  // what PendingStopSignal answers
 };
 
 // A record manager that answers every call with "not loaded",

@@ -1,8 +1,12 @@
 # hvexport against real faults (damaged pages, locks, signals, full disks,
-# size limits, closed pipes, odd directory entries), headless.
-foreach(case damaged-page)
+# size limits, closed pipes, odd directory entries), headless and in tmux.
+add_executable(hold_lock hold_lock.cpp)
+target_link_libraries(hold_lock PRIVATE SQLite::SQLite3)
+
+foreach(case damaged-page lock-held lock-released signal-term signal-int signal-hup
+             signal-tmux)
   add_test(NAME e2e.faults.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/faults_e2e.sh $<TARGET_FILE:hvtool>
-                   $<TARGET_FILE:hvexport> ${case})
-  set_tests_properties(e2e.faults.${case} PROPERTIES TIMEOUT 60)
+                   $<TARGET_FILE:hvexport> ${case} $<TARGET_FILE:hold_lock>)
+  set_tests_properties(e2e.faults.${case} PROPERTIES TIMEOUT 90)
 endforeach()

@@ -3,9 +3,9 @@
 # each case makes one fault happen for real and then checks what the user
 # was told, the exit status and what is left on disk (data files unchanged
 # by hash, earlier text files intact, the error report's line).
-# Usage: faults_e2e.sh HVTOOL HVEXPORT CASE
+# Usage: faults_e2e.sh HVTOOL HVEXPORT CASE HOLD_LOCK
 set -uo pipefail
-tool="$1" exe="$2" case="$3"
+tool="$1" exe="$2" case="$3" hold_lock="${4:-}"
 
 suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-faults-XXXXXX")"
 helpers=()
@@ -27,7 +27,7 @@ expect_eq() { [[ "$1" == "$2" ]] || fail "$3: expected [$2], got [$1]"; }
 has() { grep -qF -- "$1" "$suite/err" || fail "stderr lacks [$1]; it holds: $(cat "$suite/err")"; }
 # Runs hvexport headless; sets status and err.
 run() {
-  "$exe" </dev/null >"$suite/out" 2>"$suite/err"
+  "$exe" </dev/null >"$suite/out" 2>"$suite/err" 7>&-
   status=$?
   err="$(cat "$suite/err")"
 }
@@ -49,6 +49,79 @@ report_field() {
   sed -n "${2:-1}p" DATA/VOKERROR.DAT | tr -d '\r' | awk -v n="$1" -F'","' '{
     gsub(/^"|"$/, ""); print $n }'
 }
+# Waits (at most about 20 s) until the file exists; false when it never did.
+wait_for_file() {
+  for _ in $(seq 2000); do
+    [[ -e "$1" ]] && return 0
+    sleep 0.01
+  done
+  return 1
+}
+# Waits (at most about 20 s) until the file holds the text.
+wait_for_text() {
+  for _ in $(seq 2000); do
+    grep -qF -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.01
+  done
+  fail "[$2] never appeared in $1: $(cat "$1" 2>/dev/null)"
+  return 1
+}
+# Starts hold_lock on a file, its standard input a pipe kept open on fd 7;
+# closing fd 7 releases the lock.
+hold() {
+  mkfifo "$suite/lock.in"
+  "$hold_lock" "$1" <"$suite/lock.in" >"$suite/lock.out" 2>&1 7>&- &
+  helpers+=($!)
+  exec 7>"$suite/lock.in"
+  wait_for_text "$suite/lock.out" locked || exit 1
+}
+# Starts hvexport headless in the background (job control on, so that
+# SIGINT is not ignored in it); its pid in exe_pid.
+start() {
+  set -m
+  "$exe" </dev/null >"$suite/out" 2>"$suite/err" 7>&- &
+  exe_pid=$!
+  set +m
+  helpers+=("$exe_pid")
+}
+finish() {
+  wait "$exe_pid"
+  status=$?
+  err="$(cat "$suite/err")"
+}
+# Sends a signal while HVDETAIL.TXT is being written: the program is
+# stopped as soon as its temporary text file appears, signalled and let go
+# on, so that the signal is seen in the middle of the walk.
+signal_mid_walk() {
+  local sig="$1"
+  wait_for_file DATA/HVDETAIL.TXT.new || { fail "the export never started HVDETAIL.TXT"; return 1; }
+  kill -STOP "$exe_pid"
+  [[ -e DATA/HVDETAIL.TXT.new ]] || fail "the export of HVDETAIL ended before it could be stopped"
+  kill "-$sig" "$exe_pid"
+  kill -CONT "$exe_pid"
+}
+# The signal cases: a complete HVDETAIL.TXT first, then a run ended by the
+# signal in the middle of the next export of it.
+signal_case() {
+  local sig="$1" number="$2"
+  demo 20000 HVDETAIL
+  run
+  expect_eq "$status" 0 "the first, complete run"
+  cp DATA/HVDETAIL.TXT earlier.txt
+  hashes before
+  start
+  signal_mid_walk "$sig"
+  finish
+  expect_eq "$status" $((128 + number)) "exit status after SIG$sig"
+  has "hvexport: stopped by SIG$sig while writing DATA/HVDETAIL.TXT; DATA/HVDETAIL.TXT is left as it was; recorded in DATA/VOKERROR.DAT"
+  cmp -s DATA/HVDETAIL.TXT earlier.txt || fail "the earlier HVDETAIL.TXT was changed"
+  [[ ! -e DATA/HVDETAIL.TXT.new ]] || fail "the temporary text file was left behind"
+  expect_eq "$(report_lines)" 1 "report lines"
+  expect_eq "$(report_field 9)" " $((128 + number))" "report error number"
+  expect_eq "$(report_field 11)" "SIG$sig while writing DATA/HVDETAIL.TXT" "report ErrorContext"
+  same_hashes before
+}
+
 hashes() { (cd DATA && sha256sum -- *.DAT) >"$suite/$1.sum"; }
 same_hashes() { (cd DATA && sha256sum -c --quiet "$suite/$1.sum") || fail "a data file changed"; }
 
@@ -76,6 +149,84 @@ case "$case" in
     expect_eq "$(report_field 13)" " 2" "report status"
     same_hashes before
     ;;
+  lock-held)
+    # Another program holds METERS.DAT locked for longer than the wait.
+    demo 3000 METERS
+    run
+    cp DATA/METERS.TXT earlier.txt
+    hashes before
+    hold DATA/METERS.DAT
+    HV_LOCK_WAIT=1 run
+    exec 7>&-
+    expect_eq "$status" 1 "exit status"
+    has "hvexport: DATA/METERS.DAT is locked by another program; waiting up to 1 s"
+    has "hvexport: DATA/METERS.DAT: still locked after"
+    has $'File Open Error\nFile: METERS.DAT\nOperation: 0\nStatus: 85\n'
+    has "hvexport: error 250 (data file cannot be opened) at line "
+    has ", opening DATA/METERS.DAT, recorded in DATA/VOKERROR.DAT"
+    cmp -s DATA/METERS.TXT earlier.txt || fail "the earlier METERS.TXT was changed"
+    expect_eq "$(report_lines)" 1 "report lines"
+    expect_eq "$(report_field 9)" " 250" "report error number"
+    expect_eq "$(report_field 11)" "" "report ErrorContext of 250"
+    expect_eq "$(report_field 13)" " 85" "report status"
+    wait_for_text "$suite/lock.out" released
+    same_hashes before
+    ;;
+  lock-released)
+    # The lock is released while the export waits: it goes on and completes.
+    demo 3000 METERS
+    hashes before
+    hold DATA/METERS.DAT
+    HV_LOCK_WAIT=60 start
+    wait_for_text "$suite/err" "hvexport: DATA/METERS.DAT is locked by another program; waiting up to 60 s"
+    exec 7>&-
+    finish
+    expect_eq "$status" 0 "exit status"
+    has "hvexport: DATA/METERS.DAT: the lock came free after"
+    has "hvexport: DATA/METERS.DAT: 3000 records, 3000 lines written to DATA/METERS.TXT"
+    expect_eq "$(wc -l <DATA/METERS.TXT)" 3001 "lines of METERS.TXT"
+    [[ ! -e DATA/VOKERROR.DAT ]] || fail "an error report was written: $(cat DATA/VOKERROR.DAT)"
+    same_hashes before
+    ;;
+  signal-tmux)
+    # The same on a terminal: the terminal comes back as the shell had it.
+    command -v tmux >/dev/null || { fail "tmux is needed for this test"; exit 1; }
+    demo 20000 HVDETAIL
+    run
+    cp DATA/HVDETAIL.TXT earlier.txt
+    hashes before
+    socket="hv-faults-$$"
+    tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+    trap 'tmux_ kill-server 2>/dev/null; cleanup' EXIT
+    tmux_ -u new-session -d -s hv -x 80 -y 25 \
+      env -i PATH="$PATH" HOME="$suite" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen \
+      bash --norc --noprofile
+    tmux_ send-keys -t hv "set +m; cd '$suite' && PS1='$ ' && stty -a >before.stty && clear && '$exe'; echo EXIT=\$?; stty -a >after.stty" Enter
+    wait_for_file DATA/HVDETAIL.TXT.new || fail "the export never started HVDETAIL.TXT"
+    shell_pid="$(tmux_ display-message -p -t hv '#{pane_pid}')"
+    exe_pid="$(pgrep -P "$shell_pid" | head -1)"
+    [[ -n "$exe_pid" ]] || { fail "hvexport is not running under the shell"; exit 1; }
+    kill -STOP "$exe_pid"
+    [[ -e DATA/HVDETAIL.TXT.new ]] || fail "the export of HVDETAIL ended before it could be stopped"
+    kill -TERM "$exe_pid"
+    kill -CONT "$exe_pid"
+    for _ in $(seq 2000); do
+      tmux_ capture-pane -p -t hv | grep -q "^EXIT=" && [[ -s after.stty ]] && break
+      sleep 0.01
+    done
+    pane="$(tmux_ capture-pane -p -t hv)"
+    grep -q "^EXIT=143$" <<<"$pane" || fail "no EXIT=143 on the terminal: $pane"
+    grep -qF "hvexport: stopped by SIGTERM while writing DATA/HVDETAIL.TXT" <<<"$pane" ||
+      fail "the stop line is not on the terminal: $pane"
+    cmp -s before.stty after.stty || fail "stty -a changed: $(diff before.stty after.stty)"
+    cmp -s DATA/HVDETAIL.TXT earlier.txt || fail "the earlier HVDETAIL.TXT was changed"
+    [[ ! -e DATA/HVDETAIL.TXT.new ]] || fail "the temporary text file was left behind"
+    expect_eq "$(report_field 11)" "SIGTERM while writing DATA/HVDETAIL.TXT" "report ErrorContext"
+    same_hashes before
+    ;;
+  signal-term) signal_case TERM 15 ;;
+  signal-int) signal_case INT 2 ;;
+  signal-hup) signal_case HUP 1 ;;
   *)
     echo "unknown case $case"
     exit 2
