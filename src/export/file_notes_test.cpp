@@ -7,6 +7,7 @@
 #include "engine/record_engine.h"
 #include "export/dictionary_lookup.h"
 #include "export/export_file.h"
+#include "platform/file_system.h"
 #include "testing/export_test_run.h"
 #include "testing/test_suite.h"
 
@@ -43,9 +44,11 @@ TEST(FileNotes, Texts) {
 // On a terminal the text is shown on row 13 for the file it is about.
 TEST(FileNotes, ATerminalRunShowsADefinitionThatDoesNotFitOnceForItsFile) {
   testing::TestSuite suite(kDictionary);
-  engine::RecordEngine engine;
-  testing::TestRun t(&engine);
-  testing::InDir here(suite.dir());
+  PosixFileSystem files{suite.dir()};  // relative names below the suite, for the engine too
+  engine::EngineOptions options;
+  options.files = &files;
+  engine::RecordEngine engine{options};
+  testing::TestRun t(&engine, &files);
   t.SetParam(6, "DATA/");
   t.tp.platform.headless = false;
   t.tp.keys.pollsMayRunDry = true;
