@@ -224,6 +224,56 @@ case "$case" in
     expect_eq "$(report_field 11)" "SIGTERM while writing DATA/HVDETAIL.TXT" "report ErrorContext"
     same_hashes before
     ;;
+  full-disk)
+    # DATA on a small tmpfs that the text file fills: the temporary file is
+    # removed, the report line is written and names the file.
+    [[ $(id -u) == 0 ]] || { echo "SKIP: mounting a tmpfs needs root"; exit 77; }
+    demo 300 METERS
+    run
+    cp DATA/METERS.TXT earlier.txt
+    mkdir disk
+    mount -t tmpfs -o size=256k tmpfs disk || { fail "cannot mount a tmpfs"; exit 1; }
+    mounted+=("$suite/disk")
+    cp DATA/* disk/ && rm -rf DATA && ln -s disk DATA
+    hashes before
+    # Leave about 4 KiB free: less than the text file needs.
+    free=$(( $(stat -f -c '%a*%S' disk/) ))
+    head -c $((free - 4096)) /dev/zero >disk/FILLER 2>/dev/null
+    run
+    expect_eq "$status" 1 "exit status"
+    has "Error Number:  61"
+    has ", writing DATA/METERS.TXT, recorded in DATA/VOKERROR.DAT"
+    cmp -s DATA/METERS.TXT earlier.txt || fail "the earlier METERS.TXT was changed"
+    [[ ! -e DATA/METERS.TXT.new ]] || fail "the temporary text file was left behind"
+    expect_eq "$(report_lines)" 1 "report lines"
+    expect_eq "$(report_field 9)" " 61" "report error number"
+    expect_eq "$(report_field 11)" "writing DATA/METERS.TXT" "report ErrorContext"
+    same_hashes before
+    ;;
+  size-limit)
+    # A file-size limit: the program itself ignores SIGXFSZ, so the write
+    # fails with 61 instead of the process dying.
+    demo 300 METERS
+    run
+    cp DATA/METERS.TXT earlier.txt
+    (ulimit -f 4; "$exe" </dev/null >"$suite/out" 2>"$suite/err")
+    status=$?
+    expect_eq "$status" 1 "exit status"
+    has ", writing DATA/METERS.TXT, recorded in DATA/VOKERROR.DAT"
+    cmp -s DATA/METERS.TXT earlier.txt || fail "the earlier METERS.TXT was changed"
+    [[ ! -e DATA/METERS.TXT.new ]] || fail "the temporary text file was left behind"
+    expect_eq "$(report_field 9)" " 61" "report error number"
+    ;;
+  stderr-closed)
+    # Standard error read by a program that stops after one line: the run
+    # goes on without it and writes every text file.
+    demo 300 METERS RATES
+    "$exe" </dev/null 2>&1 >/dev/null | head -1 >/dev/null
+    status=${PIPESTATUS[0]}
+    expect_eq "$status" 0 "exit status"
+    expect_eq "$(wc -l <DATA/METERS.TXT)" 301 "lines of METERS.TXT"
+    expect_eq "$(wc -l <DATA/RATES.TXT)" 301 "lines of RATES.TXT"
+    ;;
   signal-term) signal_case TERM 15 ;;
   signal-int) signal_case INT 2 ;;
   signal-hup) signal_case HUP 1 ;;
