@@ -34,6 +34,10 @@ void ReportPassedOver(Run& run, const std::string& listedName);
 // "hvexport: no known data file in DATA/": a run that found nothing to
 // export (a wrong data directory, say) says so rather than nothing at all.
 std::string NoKnownFileLine(const std::string& dataDirectory);
+// A data directory that does not exist is a fault: "hvexport: the data
+// directory DATA/ does not exist; nothing was exported", written at the end
+// on a terminal too, and the run counts as failed (exit status 1).
+std::string MissingDataDirectoryLine(const std::string& dataDirectory);
 void ReportNoKnownFile(Run& run);
 
 }  // namespace hv

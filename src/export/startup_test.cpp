@@ -147,6 +147,7 @@ TEST(RunExport, StartedWithoutHandOverValues) {
   s.tp.shell.env.clear();
   s.dir.Write("PCODE", Driver());
   s.dir.Write("HVPASS", Passthru());
+  s.dir.Write("DATA/NOTES", "");  // a data directory with no data file in it
   const auto before = std::filesystem::current_path();
   const std::string current = s.files.Directory();
   ASSERT_FALSE(s.Go());

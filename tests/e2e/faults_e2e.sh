@@ -274,6 +274,13 @@ case "$case" in
     expect_eq "$(wc -l <DATA/METERS.TXT)" 301 "lines of METERS.TXT"
     expect_eq "$(wc -l <DATA/RATES.TXT)" 301 "lines of RATES.TXT"
     ;;
+  missing-data-dir)
+    demo 10 METERS
+    rm -rf DATA
+    run
+    expect_eq "$status" 1 "exit status"
+    has "hvexport: the data directory DATA/ does not exist; nothing was exported"
+    ;;
   signal-term) signal_case TERM 15 ;;
   signal-int) signal_case INT 2 ;;
   signal-hup) signal_case HUP 1 ;;
