@@ -75,6 +75,14 @@ void ReportNoKnownFile(Run& run) {
   run.os.diagnostics.WriteLine(NoKnownFileLine(run.pass.Get(6)));
 }
 
+std::string NotRegularLine(const std::string& dataPath, const std::string& kind) {
+  return "hvexport: " + dataPath + ": not exported, not a regular file (" + kind + ")";
+}
+
+void ReportNotRegular(Run& run, const std::string& listedName, const std::string& kind) {
+  run.closingLines.push_back(NotRegularLine(run.pass.Get(6) + listedName, kind));
+}
+
 void ReportPassedOver(Run& run, const std::string& listedName) {
   if (!run.os.headless) return;
   run.os.diagnostics.WriteLine(PassedOverLine(run.pass.Get(6) + listedName));

@@ -39,5 +39,10 @@ std::string NoKnownFileLine(const std::string& dataDirectory);
 // on a terminal too, and the run counts as failed (exit status 1).
 std::string MissingDataDirectoryLine(const std::string& dataDirectory);
 void ReportNoKnownFile(Run& run);
+// "hvexport: DATA/METERS.DAT: not exported, not a regular file (a
+// directory)": a known name that is no regular file, written at the end on
+// a terminal too.
+std::string NotRegularLine(const std::string& dataPath, const std::string& kind);
+void ReportNotRegular(Run& run, const std::string& listedName, const std::string& kind);
 
 }  // namespace hv

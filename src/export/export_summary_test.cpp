@@ -42,6 +42,8 @@ TEST(ExportSummary, SaysPlainlyWhyLinesAreMissing) {
   EXPECT_EQ(NoKnownFileLine(""), "hvexport: no known data file in the current directory");
   EXPECT_EQ(MissingDataDirectoryLine("NODIR/"),
             "hvexport: the data directory NODIR/ does not exist; nothing was exported");
+  EXPECT_EQ(NotRegularLine("DATA/METERS.DAT", "a directory"),
+            "hvexport: DATA/METERS.DAT: not exported, not a regular file (a directory)");
   EXPECT_EQ(PassedOverLine("D/RATES.DAT"),
             "hvexport: D/RATES.DAT: not exported, no usable definition in HV6CRET.FYL");
 }

@@ -1,6 +1,7 @@
 #include "export/scan.h"
 
 #include "environment/text_ops.h"
+#include "export/export_summary.h"
 #include "export/stop.h"
 #include "platform/ascii.h"
 
@@ -24,7 +25,17 @@ int ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
     ++known;
     exportFile(run, name);
   }
-  return known;
+  // A known name that is a directory, a FIFO or a link to nowhere cannot be
+  // exported; it is named rather than passed over, and never opened.
+  int notRegular = 0;
+  for (const NotRegularEntry& entry : run.os.files.ListNotRegular(pattern)) {
+    if (!IsKnownDataFile(entry.name)) continue;
+    ++notRegular;
+    ReportNotRegular(run, entry.name, entry.kind);
+  }
+  // Nothing exported because of such names is a fault of the run.
+  if (known == 0 && notRegular > 0) ++run.failedFiles;
+  return known + notRegular;
 }
 
 }  // namespace hv

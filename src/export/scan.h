@@ -4,7 +4,10 @@
 // The data directory is passthru parameter 6, a plain prefix (it ends with
 // the path separator or is empty). The files are taken in the order the
 // directory lists them (sorted by name, so that runs repeat); other files
-// are passed over without a word.
+// are passed over without a word. A known name that is there but is no
+// regular file (a directory, a FIFO, a dangling or looping link) is named
+// with what it is instead, and a run that exported nothing because of such
+// names counts as failed.
 #pragma once
 
 #include <array>
@@ -26,7 +29,8 @@ bool IsKnownDataFile(const std::string& name);
 // Handles one known file, given its name as listed (blanks removed).
 using DataFileExport = std::function<void(Run&, const std::string& listedName)>;
 
-// Returns how many known files were handed on.
+// Returns how many known names were found: handed on or named as no
+// regular file.
 int ScanDataDirectory(Run& run, const DataFileExport& exportFile);
 
 }  // namespace hv

@@ -45,8 +45,14 @@ TEST(ScanDataDirectory, HandsOverKnownFilesInDirectoryOrder) {
   // Lower-case names pass the known-name test; the extension matches in any case.
   EXPECT_EQ(s.Scan(),
             (std::vector<std::string>{"ACCOUNTS.DAT", "METERS.dat", "RATES.DAT", "property.dat"}));
-  EXPECT_EQ(ScanDataDirectory(s.run, [](hv::Run&, const std::string&) {}), 4)
-      << "known files counted";
+  // The known name that is a directory counts too, and is named (once per scan).
+  s.run.closingLines.clear();
+  EXPECT_EQ(ScanDataDirectory(s.run, [](hv::Run&, const std::string&) {}), 5)
+      << "known names counted";
+  EXPECT_EQ(s.run.closingLines,
+            std::vector<std::string>{
+                "hvexport: DATA/INVOICE.DAT: not exported, not a regular file (a directory)"});
+  EXPECT_EQ(s.run.failedFiles, 0) << "other files were exported";
 }
 
 TEST(ScanDataDirectory, EmptyDataDirectoryMeansTheCurrentOne) {

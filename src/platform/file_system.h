@@ -27,6 +27,14 @@ struct FileInfo {
 // in place.
 enum class FileMode { kRead, kWrite, kAppend, kReadWrite };
 
+// A name in a directory that is there but is no regular file, and what it
+// is instead: "a directory", "a FIFO", "a device", "a socket", "a dangling
+// link", "a looping link".
+struct NotRegularEntry {
+  std::string name;  // file name without directory
+  std::string kind;
+};
+
 // An open file. Reads and writes go from the current position (writes of an
 // appending file always to the end). Write errors may show only at Flush or
 // Close, as with any buffered file. Destroying a file that was not closed
@@ -60,6 +68,14 @@ class FileSystem {
   // letters match without regard to case, the rest exactly. Sorted by name so
   // that runs are repeatable.
   virtual std::vector<std::string> ListMatching(const std::string& pattern) = 0;
+  // The names matching the pattern that ListMatching leaves out because they
+  // are no regular file, with what each is; sorted by name. Nothing listed
+  // is opened (a FIFO would wait for a writer). A file system without such
+  // entries lists none.
+  virtual std::vector<NotRegularEntry> ListNotRegular(const std::string& pattern) {
+    (void)pattern;
+    return {};
+  }
   // The first regular file matching the pattern, if any.
   virtual bool FindFirst(const std::string& pattern, FileInfo& info) = 0;
   virtual bool Exists(const std::string& path) = 0;
@@ -84,6 +100,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<File> Open(const std::string& path, FileMode mode, int& error) override;
   std::string Resolve(const std::string& path) override;
   std::vector<std::string> ListMatching(const std::string& pattern) override;
+  std::vector<NotRegularEntry> ListNotRegular(const std::string& pattern) override;
   bool FindFirst(const std::string& pattern, FileInfo& info) override;
   bool Exists(const std::string& path) override;
   int ChangeDirectory(const std::string& dir) override;

@@ -94,6 +94,47 @@ std::vector<std::string> PosixFileSystem::ListMatching(const std::string& patter
   return found;
 }
 
+namespace {
+
+// What a name that is no regular file is, told by stat and lstat alone.
+std::string KindOfNotRegular(const std::string& full) {
+  struct stat st {};
+  errno = 0;
+  if (stat(full.c_str(), &st) != 0) {
+    const int why = errno;
+    struct stat link {};
+    if (lstat(full.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+      return why == ELOOP ? "a looping link" : "a dangling link";
+    return std::string("not readable: ") + std::strerror(why);
+  }
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a file";
+}
+
+}  // namespace
+
+std::vector<NotRegularEntry> PosixFileSystem::ListNotRegular(const std::string& pattern) {
+  std::string dir, name;
+  SplitPattern(Resolve(pattern), dir, name);
+  std::vector<NotRegularEntry> found;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return found;
+  while (dirent* e = readdir(d)) {
+    if (!Matches(name.c_str(), e->d_name, false)) continue;
+    struct stat st {};
+    const std::string full = (dir == "." ? std::string() : dir) + e->d_name;
+    if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) continue;
+    found.push_back({e->d_name, KindOfNotRegular(full)});
+  }
+  closedir(d);
+  std::sort(found.begin(), found.end(),
+            [](const NotRegularEntry& a, const NotRegularEntry& b) { return a.name < b.name; });
+  return found;
+}
+
 bool PosixFileSystem::FindFirst(const std::string& pattern, FileInfo& info) {
   std::string dir, name;
   SplitPattern(Resolve(pattern), dir, name);

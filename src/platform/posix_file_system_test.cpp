@@ -1,6 +1,10 @@
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
 
 #include "platform/channels.h"
 #include "testing/fakes.h"
@@ -26,6 +30,28 @@ TEST(PosixFileSystem, ListsByPatternWithExtensionLettersInAnyCase) {
   EXPECT_EQ(fs.ListMatching(dir.path() + "DATA*.DAT"), std::vector<std::string>{"DATAX.DAT"});
   // The name part compares exactly.
   EXPECT_TRUE(fs.ListMatching(dir.path() + "data*.DAT").empty());
+}
+
+TEST(PosixFileSystem, ListsWhatIsNoRegularFileWithoutOpeningIt) {
+  testing::TempDir dir;
+  dir.Write("RATES.DAT", "x");
+  dir.Write("SUB.DAT/inner", "x");
+  ASSERT_EQ(::mkfifo((dir.path() + "PIPE.DAT").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("NOWHERE.DAT", (dir.path() + "GONE.DAT").c_str()), 0);
+  ASSERT_EQ(::symlink("LOOP.DAT", (dir.path() + "LOOP.DAT").c_str()), 0);
+  ASSERT_EQ(::symlink("RATES.DAT", (dir.path() + "LINKED.DAT").c_str()), 0);
+  PosixFileSystem fs;
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const NotRegularEntry& e : fs.ListNotRegular(dir.path() + "*.DAT"))
+    got.emplace_back(e.name, e.kind);
+  const std::vector<std::pair<std::string, std::string>> expected{{"GONE.DAT", "a dangling link"},
+                                                                  {"LOOP.DAT", "a looping link"},
+                                                                  {"PIPE.DAT", "a FIFO"},
+                                                                  {"SUB.DAT", "a directory"}};
+  EXPECT_EQ(got, expected);
+  // A link to a regular file is listed as the file it names.
+  const std::vector<std::string> regular{"LINKED.DAT", "RATES.DAT"};
+  EXPECT_EQ(fs.ListMatching(dir.path() + "*.DAT"), regular);
 }
 
 TEST(PosixFileSystem, NullDeviceInAnyCase) {

@@ -281,6 +281,33 @@ case "$case" in
     expect_eq "$status" 1 "exit status"
     has "hvexport: the data directory DATA/ does not exist; nothing was exported"
     ;;
+  not-regular)
+    # Known names that are a directory, a FIFO and a looping link: each is
+    # named, none is opened (the FIFO would hang the run), the rest exported.
+    demo 10 METERS RATES ACCOUNTS PROPERTY
+    rm DATA/METERS.DAT DATA/ACCOUNTS.DAT DATA/PROPERTY.DAT
+    mkdir DATA/METERS.DAT
+    mkfifo DATA/ACCOUNTS.DAT
+    ln -s PROPERTY.DAT DATA/PROPERTY.DAT
+    timeout 60 "$exe" </dev/null >"$suite/out" 2>"$suite/err"
+    status=$?
+    expect_eq "$status" 0 "exit status with RATES exported"
+    has "hvexport: DATA/METERS.DAT: not exported, not a regular file (a directory)"
+    has "hvexport: DATA/ACCOUNTS.DAT: not exported, not a regular file (a FIFO)"
+    has "hvexport: DATA/PROPERTY.DAT: not exported, not a regular file (a looping link)"
+    expect_eq "$(wc -l <DATA/RATES.TXT)" 11 "lines of RATES.TXT"
+    for n in METERS ACCOUNTS PROPERTY; do
+      [[ ! -e DATA/$n.TXT ]] || fail "DATA/$n.TXT was written"
+    done
+    # With nothing left to export, the run failed.
+    rm DATA/RATES.DAT
+    timeout 60 "$exe" </dev/null >"$suite/out" 2>"$suite/err"
+    status=$?
+    expect_eq "$status" 1 "exit status with nothing exported"
+    has "hvexport: DATA/ACCOUNTS.DAT: not exported, not a regular file (a FIFO)"
+    grep -qF "no known data file" "$suite/err" && fail "said no known data file: $(cat "$suite/err")"
+    expect_eq "$(grep -c 'not a regular file' "$suite/err")" 3 "lines naming no regular file"
+    ;;
   signal-term) signal_case TERM 15 ;;
   signal-int) signal_case INT 2 ;;
   signal-hup) signal_case HUP 1 ;;
