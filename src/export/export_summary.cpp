@@ -83,8 +83,19 @@ void ReportNotRegular(Run& run, const std::string& listedName, const std::string
   run.closingLines.push_back(NotRegularLine(run.pass.Get(6) + listedName, kind));
 }
 
+std::string MissingDictionaryLine(const std::string& dictionaryPath) {
+  return "hvexport: the dictionary " + dictionaryPath +
+         " does not exist; no data file can be exported";
+}
+
 void ReportPassedOver(Run& run, const std::string& listedName) {
   if (!run.os.headless) return;
+  if (!run.missingDictionarySaid && !run.os.files.Exists(kDictionaryName)) {
+    run.missingDictionarySaid = true;
+    std::string path = run.os.files.Resolve(kDictionaryName);
+    if (path.front() != '/') path = run.os.files.CurrentDirectory() + path;
+    run.os.diagnostics.WriteLine(MissingDictionaryLine(path));
+  }
   run.os.diagnostics.WriteLine(PassedOverLine(run.pass.Get(6) + listedName));
 }
 

@@ -30,6 +30,9 @@ void ReportExportSummary(Run& run, const std::string& listedName, const FileExpo
 
 // In a headless run, writes the line of a known file that was passed over.
 void ReportPassedOver(Run& run, const std::string& listedName);
+// "hvexport: the dictionary /HOME/HV6CRET.FYL does not exist; no data file
+// can be exported": said once, before the first file passed over for it.
+std::string MissingDictionaryLine(const std::string& dictionaryPath);
 
 // "hvexport: no known data file in DATA/": a run that found nothing to
 // export (a wrong data directory, say) says so rather than nothing at all.

@@ -44,6 +44,9 @@ TEST(ExportSummary, SaysPlainlyWhyLinesAreMissing) {
             "hvexport: the data directory NODIR/ does not exist; nothing was exported");
   EXPECT_EQ(NotRegularLine("DATA/METERS.DAT", "a directory"),
             "hvexport: DATA/METERS.DAT: not exported, not a regular file (a directory)");
+  EXPECT_EQ(MissingDictionaryLine("/home/HV6CRET.FYL"),
+            "hvexport: the dictionary /home/HV6CRET.FYL does not exist; no data file can be "
+            "exported");
   EXPECT_EQ(PassedOverLine("D/RATES.DAT"),
             "hvexport: D/RATES.DAT: not exported, no usable definition in HV6CRET.FYL");
 }

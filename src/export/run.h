@@ -23,6 +23,8 @@ struct Run : DataRun {
   // Files that a fault kept from being exported completely (a failed walk,
   // a known name that is no data file...); any makes the own end give 1.
   int failedFiles = 0;
+  // The missing dictionary was named (once per run).
+  bool missingDictionarySaid = false;
   // The stop signal that ended the run (stop.h), or 0.
   int stoppedBy = 0;
   // The text file being written while a file is exported, else empty.

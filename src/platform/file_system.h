@@ -79,6 +79,9 @@ class FileSystem {
   // The first regular file matching the pattern, if any.
   virtual bool FindFirst(const std::string& pattern, FileInfo& info) = 0;
   virtual bool Exists(const std::string& path) = 0;
+  // The current directory with its trailing separator, for naming files in
+  // messages; empty when the file system cannot tell.
+  virtual std::string CurrentDirectory() { return {}; }
   // 0, or the fixed error number of the failure.
   virtual int ChangeDirectory(const std::string& dir) = 0;
   // Puts the file `from` in the place of `to` in one step, replacing what
@@ -103,6 +106,7 @@ class PosixFileSystem : public FileSystem {
   std::vector<NotRegularEntry> ListNotRegular(const std::string& pattern) override;
   bool FindFirst(const std::string& pattern, FileInfo& info) override;
   bool Exists(const std::string& path) override;
+  std::string CurrentDirectory() override;
   int ChangeDirectory(const std::string& dir) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;

@@ -159,6 +159,15 @@ bool PosixFileSystem::Exists(const std::string& path) {
   return stat(host.c_str(), &st) == 0;
 }
 
+std::string PosixFileSystem::CurrentDirectory() {
+  if (!dir_.empty()) return dir_;
+  std::vector<char> buf(4096);
+  if (getcwd(buf.data(), buf.size()) == nullptr) return {};
+  std::string dir(buf.data());
+  if (dir.back() != '/') dir.push_back('/');
+  return dir;
+}
+
 int PosixFileSystem::ChangeDirectory(const std::string& dir) {
   if (dir.empty()) return err::kPathNotFound;
   if (dir_.empty()) return chdir(dir.c_str()) == 0 ? 0 : ErrorNumberFromErrno(errno);

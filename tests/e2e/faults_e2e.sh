@@ -308,6 +308,17 @@ case "$case" in
     grep -qF "no known data file" "$suite/err" && fail "said no known data file: $(cat "$suite/err")"
     expect_eq "$(grep -c 'not a regular file' "$suite/err")" 3 "lines naming no regular file"
     ;;
+  missing-dictionary)
+    # No dictionary: named once with its full path, then each file passed
+    # over as before.
+    demo 10 METERS RATES
+    rm HV6CRET.FYL
+    run
+    has "hvexport: the dictionary $(pwd -P)/HV6CRET.FYL does not exist; no data file can be exported"
+    expect_eq "$(grep -c 'the dictionary' "$suite/err")" 1 "lines naming the dictionary"
+    has "hvexport: DATA/METERS.DAT: not exported, no usable definition in HV6CRET.FYL"
+    has "hvexport: DATA/RATES.DAT: not exported, no usable definition in HV6CRET.FYL"
+    ;;
   signal-term) signal_case TERM 15 ;;
   signal-int) signal_case INT 2 ;;
   signal-hup) signal_case HUP 1 ;;
