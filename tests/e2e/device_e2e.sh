@@ -42,19 +42,8 @@ chmod +x bin/NEXT
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pane() { tmux_ capture-pane -p -t hv; }
-row() { pane | sed -n "${1}p"; }
+source "$(dirname "$0")/tmux_pane.sh"
 cursor() { tmux_ display-message -p -t hv '#{cursor_x},#{cursor_y}'; }
-# Waits (at most about 20 seconds) until the pane shows the pattern.
-wait_for() {
-  for _ in $(seq 200); do
-    pane | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the terminal never showed [$1]; it showed:"
-  pane
-  return 1
-}
 # Waits until the path field (row 16, from column 20) shows the text and the
 # cursor is at the position in it (from 1).
 field_row=16 field_col=19 fill="░"
@@ -76,16 +65,6 @@ expect_row() {
   local got
   got="$(row "$1")"
   [[ "$got" == "$2" ]] || fail "row $1: expected [$2], got [$got]"
-}
-# Waits until the whole screen, colours included, is the one saved.
-wait_screen() {
-  for _ in $(seq 200); do
-    [[ "$(tmux_ capture-pane -p -e -t hv)" == "$1" ]] && return 0
-    sleep 0.1
-  done
-  fail "$2: the screen did not come back; it shows:"
-  pane
-  return 1
 }
 
 tmux_ -u new-session -d -s hv -x 80 -y 25 \

@@ -26,36 +26,7 @@ grep -q 'EXITKEY(123456789<ESC>);DELAY(2)$' messages.txt || { echo "FAIL: messag
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pane() { tmux_ capture-pane -p -t hv; }
-bells() { [[ -f bells ]] && wc -l <bells || echo 0; }
-# Waits (at most about 20 seconds) until the pane shows the pattern.
-wait_for() {
-  for _ in $(seq 200); do
-    pane | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the terminal never showed [$1]; it showed:"
-  pane
-  return 1
-}
-# Waits (at most about 20 seconds) until the bell has rung n times in all.
-wait_bells() {
-  for _ in $(seq 200); do
-    [[ "$(bells)" -ge "$1" ]] && return 0
-    sleep 0.1
-  done
-  fail "the bell rang $(bells) times, not $1"
-  return 1
-}
-wait_screen() {
-  for _ in $(seq 200); do
-    [[ "$(tmux_ capture-pane -p -e -t hv)" == "$1" ]] && return 0
-    sleep 0.1
-  done
-  fail "$2: the screen did not come back; it shows:"
-  pane
-  return 1
-}
+source "$(dirname "$0")/tmux_pane.sh"
 
 tmux_ -u new-session -d -s hv -x 80 -y 25 \
   env -i PATH="$PATH" HOME="$suite" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen \

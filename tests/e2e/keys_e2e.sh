@@ -45,17 +45,7 @@ tic -x -o terminfo hv-own.src || { echo "FAIL: tic"; exit 1; }
 
 failures=0
 fail() { echo "FAIL ($term): $*"; failures=$((failures + 1)); }
-pane() { tmux_ capture-pane -p -t hv; }
-bells() { [[ -f bells ]] && wc -l <bells || echo 0; }
-wait_for() {
-  for _ in $(seq 200); do
-    pane | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the terminal never showed [$1]; it showed:"
-  pane
-  return 1
-}
+source "$(dirname "$0")/tmux_pane.sh"
 # Waits until the dialog shows lines first to last of the 12 and no other.
 wait_lines() {
   local shown
@@ -65,14 +55,6 @@ wait_lines() {
     sleep 0.1
   done
   fail "$1: expected lines [$2], the dialog shows [$shown]"
-  return 1
-}
-wait_bells() {
-  for _ in $(seq 200); do
-    [[ "$(bells)" -ge "$1" ]] && return 0
-    sleep 0.1
-  done
-  fail "$2: the bell rang $(bells) times, not $1"
   return 1
 }
 # The path field's text (the row under the window's title), without its

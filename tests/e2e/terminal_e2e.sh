@@ -21,18 +21,7 @@ echo "not a data file" >"$suite/DATA/PROPERTY.DAT"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pane() { tmux_ capture-pane -p -t hv; }
-row() { pane | sed -n "${1}p"; }
-# Waits (at most about 20 seconds) until the pane shows the pattern.
-wait_for() {
-  for _ in $(seq 200); do
-    pane | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the terminal never showed [$1]; it showed:"
-  pane
-  return 1
-}
+source "$(dirname "$0")/tmux_pane.sh"
 
 tmux_ -u new-session -d -s hv -x 80 -y 25 \
   env -i PATH="$PATH" HOME="$suite" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen \
