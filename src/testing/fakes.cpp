@@ -51,13 +51,4 @@ std::string TempDir::Read(const std::string& name) const {
   return s.str();
 }
 
-InDir::InDir(const std::string& dir) : previous_(std::filesystem::current_path().string()) {
-  std::filesystem::current_path(dir);
-}
-
-InDir::~InDir() {
-  std::error_code ec;
-  std::filesystem::current_path(previous_, ec);
-}
-
 }  // namespace hv::testing

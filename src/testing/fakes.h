@@ -158,16 +158,4 @@ class TempDir {
   std::string path_;
 };
 
-// Makes a directory the current one for the scope, and goes back after.
-class InDir {
- public:
-  explicit InDir(const std::string& dir);
-  ~InDir();
-  InDir(const InDir&) = delete;
-  InDir& operator=(const InDir&) = delete;
-
- private:
-  std::string previous_;
-};
-
 }  // namespace hv::testing
