@@ -100,6 +100,7 @@ int16_t BulkLoad::Begin(const std::string& path, int busyTimeoutMs) {
   s.store = Store::Open(path, busyTimeoutMs, s.join, status);
   if (!s.store) return status;
   if (!s.store->writable()) return status::kAccessDenied;
+  s.store->PrepareToWrite();
   const FileLayout& layout = s.layout();
   s.variable = (layout.fileFlags & fileflag::kVariableLength) != 0;
   s.encoded.resize(layout.keys.size());

@@ -8,6 +8,7 @@
 
 #include <random>
 
+#include "platform/little_endian.h"
 #include "testing/engine_test_support.h"
 
 namespace hv::engine::testing {
@@ -213,6 +214,24 @@ TEST(EngineSafety, LongWalksStayInOrderWhileTheCursorIsRenewed) {
   }
 }
 
+// Takes the lock of another program that writes: a write transaction with
+// one change, on its own connection (in exclusive locking mode, the file is
+// held whole, readers too).
+sqlite3* HoldWriteLock(const std::string& path, bool wholeFile) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const char* sql = wholeFile ? "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
+                                " UPDATE counts SET n = n WHERE k = -1;"
+                              : "BEGIN IMMEDIATE; UPDATE counts SET n = n WHERE k = -1;";
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  return db;
+}
+
+void Release(sqlite3* db) {
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
 TEST(EngineSafety, AFileLockedByAnotherProgramGivesStatus85) {
   EngineOptions options;
   options.busyTimeoutMs = 0;
@@ -220,27 +239,39 @@ TEST(EngineSafety, AFileLockedByAnotherProgramGivesStatus85) {
   MakeFile(h, "LOCK.DAT", 5);
   std::string open(128, ' ');
   ASSERT_EQ(h.Open(open, "LOCK.DAT"), 0);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(h.Path("LOCK.DAT").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  std::string block(128, ' ');
-  EXPECT_EQ(h.Open(block, "LOCK.DAT"), 0) << "a second open shares the first one's connection";
   std::string record;
-  EXPECT_EQ(h.Get(12, open, 0, "", record, 40), 85);
-  EXPECT_EQ(h.Insert(open, Rec(77)), 85);
   RecordEngine another({.busyTimeoutMs = 0, .opener = {}});
   std::string anotherBlock(128, ' ');
   std::string data(40, ' ');
   std::string name = NameKey(h.Path("LOCK.DAT"));
   uint16_t length = 40;
-  EXPECT_EQ(another.Call(0, anotherBlock, data.data(), length, name, 0), 85);
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
+  {
+    // Another program in the middle of a write: writes wait for it, reads
+    // do not (they come from the snapshot of the open).
+    sqlite3* db = HoldWriteLock(h.Path("LOCK.DAT"), false);
+    std::string block(128, ' ');
+    EXPECT_EQ(h.Open(block, "LOCK.DAT"), 0) << "a second open shares the first one's connection";
+    EXPECT_EQ(h.Get(12, open, 0, "", record, 40), 0);
+    EXPECT_EQ(h.Insert(open, Rec(77)), 85);
+    EXPECT_EQ(another.Call(0, anotherBlock, data.data(), length, name, 0), 0);
+    EXPECT_EQ(another.Call(1, anotherBlock, data.data(), length, name, 0), 0);
+    EXPECT_EQ(h.Close(block), 0);
+    Release(db);
+  }
+  ASSERT_EQ(h.Close(open), 0);
+  {
+    // Another program holding the whole file: an open waits for it too.
+    sqlite3* db = HoldWriteLock(h.Path("LOCK.DAT"), true);
+    EXPECT_EQ(h.Open(open, "LOCK.DAT"), 85);
+    EXPECT_EQ(another.Call(0, anotherBlock, data.data(), length, name, 0), 85);
+    Release(db);
+  }
+  ASSERT_EQ(h.Open(open, "LOCK.DAT"), 0);
   EXPECT_EQ(h.Get(12, open, 0, "", record, 40), 0);
   EXPECT_EQ(h.Insert(open, Rec(77)), 0);
 }
 
-TEST(EngineSafety, AWalkThatPausesLetsOtherProgramsWrite) {
+TEST(EngineSafety, AWalkSeesItsSnapshotWhileOtherProgramsWrite) {
   EngineOptions options;
   options.busyTimeoutMs = 0;
   Harness h(std::move(options));
@@ -250,21 +281,34 @@ TEST(EngineSafety, AWalkThatPausesLetsOtherProgramsWrite) {
   std::string record;
   ASSERT_EQ(h.Get(12, block, 0, "", record, 40), 0);
   for (int i = 0; i < 100; ++i) ASSERT_EQ(h.Get(6, block, 0, "", record, 40), 0);
-  // Another program (its own engine, its own connection) writes meanwhile.
+  // Another program (its own engine, its own connection) writes meanwhile,
+  // without waiting (no busy time-out): a record past the walk's runs, and
+  // one before its position.
   RecordEngine another({.busyTimeoutMs = 0, .opener = {}});
   std::string other(128, ' ');
   std::string name = NameKey(h.Path("PAUSE.DAT"));
   std::string data(40, ' ');
   uint16_t length = 40;
   ASSERT_EQ(another.Call(0, other, data.data(), length, name, 0), 0);
-  data = Rec(5000);
   std::string key(8, ' ');
-  EXPECT_EQ(another.Call(2, other, data.data(), length, key, 0), 0);
+  for (int i : {5000, 50}) {
+    data = Rec(i);
+    data[7] = 'x';  // a key of its own
+    EXPECT_EQ(another.Call(2, other, data.data(), length, key, 0), 0) << i;
+  }
   int count = 101;
   int16_t s = h.Get(6, block, 0, "", record, 40);
   for (; s == 0; s = h.Get(6, block, 0, "", record, 40)) ++count;
   EXPECT_EQ(s, 9);
-  EXPECT_EQ(count, 1001) << "the record inserted past the walk's runs shows";
+  EXPECT_EQ(count, 1000) << "the records inserted during the walk do not show in it";
+  std::string stat(400, ' ');
+  ASSERT_EQ(h.Call(15, block, stat, key, 0), 0);
+  EXPECT_EQ(ReadLE32(stat.data() + 6), 1000u) << "the statistics are the snapshot's";
+  ASSERT_EQ(h.Close(block), 0);
+  // The next open sees them.
+  ASSERT_EQ(h.Open(block, "PAUSE.DAT", -2), 0);
+  EXPECT_EQ(WalkAll(h, block, count), 9);
+  EXPECT_EQ(count, 1002);
 }
 
 }  // namespace

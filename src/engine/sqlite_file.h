@@ -7,10 +7,10 @@
 // following records (16, then up to 1024 records or 256 KiB at a time; the
 // rest of the current key's records, then the keys beyond) into a buffer and
 // are reset at once, and the gets after it are served from the buffer
-// without a query. So a walk reads the file in runs, and no read lock
-// is held between calls: other programs can write while a walk pauses. A
-// write through this connection empties the buffers; records another program
-// inserts into a range already read ahead show on the next pass.
+// without a query. So a walk reads the file in runs. The runs come from the
+// store's snapshot (see sqlite_store.h), which other programs' writes leave
+// alone; a file read without one holds no read lock between calls. A write
+// through this connection empties the buffers.
 #pragma once
 
 #include <memory>

@@ -1,8 +1,11 @@
 #include "engine/sqlite_store.h"
 
+#include <unistd.h>
+
 #include <limits>
 
 #include "engine/key_codec.h"
+#include "platform/file_system.h"
 #include "platform/record_codes.h"
 
 namespace hv::engine {
@@ -14,6 +17,9 @@ int Run(Statement& s) {
   s.Reset();
   return rc;
 }
+
+// The size of a write-ahead log's index once a connection has used it.
+constexpr uint64_t kSmallestIndex = 32 * 1024;
 
 // One integer from a single-row query, or the failing result code.
 int QueryInt(sqlite3* db, const char* sql, int64_t& value) {
@@ -37,6 +43,36 @@ int16_t OpenStatusOf(int rc) {
   return StatusOf(rc);
 }
 
+// The text of a single-row query, or the failing result code.
+int QueryText(sqlite3* db, const char* sql, std::string& value) {
+  Statement s;
+  int rc = s.Prepare(db, sql);
+  if (rc != SQLITE_OK) return rc;
+  rc = s.Step();
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+  const unsigned char* text = sqlite3_column_text(s.get(), 0);
+  value.assign(text == nullptr ? "" : reinterpret_cast<const char*>(text));
+  return SQLITE_OK;
+}
+
+// A path as a URI that opens the file read-only and immutable: SQLite then
+// takes no locks and looks for no journal or log beside it.
+std::string ImmutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(c);
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 std::string KeyTable(size_t n) {
   std::string name = std::to_string(n);
   name.insert(name.begin(), 'k');
@@ -53,22 +89,56 @@ Store::~Store() {
 std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
                                    TransactionJoin& transaction, int16_t& status,
                                    LockWaits* waits) {
+  int failed = SQLITE_OK;
+  auto store = Connect(path, Access::kShared, busyTimeoutMs, transaction, status, waits, failed);
+  if (store) return store;
+  if (failed == SQLITE_IOERR_SHMSIZE || failed == SQLITE_IOERR_SHMOPEN ||
+      failed == SQLITE_IOERR_SHMMAP) {
+    // The log's index beside a file in write-ahead-log mode cannot be made
+    // (a full disk, a file-size limit): the file is read with the index in
+    // this process's memory, which holds it locked for as long as it is open.
+    store = Connect(path, Access::kExclusive, busyTimeoutMs, transaction, status, waits, failed);
+    // The attempt leaves the start of an index, a few bytes that take a
+    // block of a full disk. A used index is at least 32 KiB, and no other
+    // connection can start to use one while this one holds the file.
+    const std::string index = path + "-shm";
+    const HostFileStatus left = StatusOfHostFile(index);
+    if (store && left.regular && left.size < kSmallestIndex) ::unlink(index.c_str());
+    return store;
+  }
+  if ((failed & 0xFF) != SQLITE_CANTOPEN) return nullptr;
+  // A file in write-ahead-log mode on a read-only medium: SQLite cannot make
+  // the log's index beside it. With no log left (every write that reached the
+  // file ended), the file alone holds everything and nobody can change it, so
+  // it is read as immutable; a log with writes in it means the file needs
+  // recovery, which cannot happen here.
+  if (!StatusOfHostFile(path).readOnlyMedium) return nullptr;
+  if (StatusOfHostFile(path + "-wal").size > 0) {
+    status = status::kNeedsRecovery;
+    return nullptr;
+  }
+  return Connect(path, Access::kImmutable, busyTimeoutMs, transaction, status, waits, failed);
+}
+
+std::shared_ptr<Store> Store::Connect(const std::string& path, Access access, int busyTimeoutMs,
+                                      TransactionJoin& transaction, int16_t& status,
+                                      LockWaits* waits, int& failed) {
   std::shared_ptr<Store> store(new Store());
   store->transaction_ = &transaction;
-  int rc = sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  store->busyTimeoutMs_ = busyTimeoutMs;
+  const bool immutable = access == Access::kImmutable;
+  const std::string name = immutable ? ImmutableUri(path) : path;
+  const int flags = immutable ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE;
+  int rc = sqlite3_open_v2(name.c_str(), &store->db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
+    failed = rc;
     status = StatusOf(rc);
     return nullptr;
   }
   sqlite3* db = store->db_;
   sqlite3_extended_result_codes(db, 1);
-  if (waits != nullptr) {
-    store->busy_ = BusyWait{waits, path};
-    sqlite3_busy_handler(db, &OnBusy, &store->busy_);
-  } else {
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-  }
+  if (waits != nullptr) store->busy_ = BusyWait{waits, path};
+  store->WaitForLocks(true);
   // A file that passes for one of ours still gets no say in what runs.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -79,7 +149,19 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
   // memory: it holds a few pages and is dropped after every record, and on
   // disk it cost a write per page and record.
   rc = Exec(db, "PRAGMA temp_store = MEMORY");
+  // Every read from here on sees the file as it was at the first one (a
+  // snapshot), until the end of the read transaction: in write-ahead-log mode
+  // that is when this connection first writes or closes, so a walk sees one
+  // state of the file whatever other programs write meanwhile, and they
+  // write without waiting for it. A file in rollback-journal mode would keep
+  // every writer out for as long as the transaction lasted: it ends with the
+  // checks below, and such a file is read as before, each run of records in
+  // a read of its own.
+  if (rc == SQLITE_OK && access == Access::kExclusive)
+    rc = Exec(db, "PRAGMA locking_mode = EXCLUSIVE");
+  if (rc == SQLITE_OK) rc = Exec(db, "BEGIN");
   if (rc != SQLITE_OK) {
+    failed = rc;
     status = OpenStatusOf(rc);
     return nullptr;
   }
@@ -89,6 +171,7 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
   rc = QueryInt(db, "PRAGMA application_id", appId);
   if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", version);
   if (rc != SQLITE_OK) {
+    failed = rc;
     status = OpenStatusOf(rc);
     return nullptr;
   }
@@ -123,6 +206,19 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
       status = OpenStatusOf(rc);
       return nullptr;
     }
+  }
+  std::string mode;
+  rc = QueryText(db, "PRAGMA journal_mode", mode);
+  if (rc != SQLITE_OK) {
+    status = OpenStatusOf(rc);
+    return nullptr;
+  }
+  store->wal_ = mode == "wal";
+  if (store->wal_) {
+    store->snapshot_ = true;
+  } else if ((rc = Exec(db, "COMMIT")) != SQLITE_OK) {
+    status = OpenStatusOf(rc);
+    return nullptr;
   }
   store->encoded_.resize(store->layout_.keys.size());
   store->inKey_.resize(store->layout_.keys.size());
@@ -177,6 +273,12 @@ int16_t Store::Create(const std::string& path, const FileLayout& layout,
   if (rc != SQLITE_DONE) return fail(rc);
   rc = Exec(db, "COMMIT");
   if (rc != SQLITE_OK) return fail(rc);
+  // Write-ahead-log mode, kept in the file: readers take snapshots that
+  // writers need not wait for (see Open).
+  std::string mode;
+  rc = QueryText(db, "PRAGMA journal_mode = WAL", mode);
+  if (rc != SQLITE_OK) return fail(rc);
+  if (mode != "wal") return fail(SQLITE_ERROR);
   rc = sqlite3_close(db);
   return rc == SQLITE_OK ? status::kOk : status::kCreateIoError;
 }
@@ -265,8 +367,41 @@ int16_t Store::InsertRows(const char* record, size_t length, int64_t& id) {
   return status::kOk;
 }
 
+void Store::WaitForLocks(bool wait) {
+  if (!wait) {
+    sqlite3_busy_timeout(db_, 0);
+  } else if (busy_.waits != nullptr) {
+    sqlite3_busy_handler(db_, &OnBusy, &busy_);
+  } else {
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
+  }
+}
+
+void Store::EndSnapshot() {
+  if (!snapshot_) return;
+  ResetAll();
+  snapshot_ = false;
+  ++generation_;
+  Exec(db_, "COMMIT");
+}
+
+void Store::PrepareToWrite() {
+  EndSnapshot();
+  if (wal_ || triedWal_ || inTransaction_) return;
+  // A file from before write-ahead-log mode is changed to it at its first
+  // write. That takes the file to itself for a moment; when another program
+  // is reading it just then, the file stays as it is (the next connection
+  // that writes tries again) rather than make this write wait.
+  triedWal_ = true;
+  WaitForLocks(false);
+  std::string mode;
+  wal_ = QueryText(db_, "PRAGMA journal_mode = WAL", mode) == SQLITE_OK && mode == "wal";
+  WaitForLocks(true);
+}
+
 int16_t Store::Insert(const char* record, size_t length, int64_t& id) {
   if (!writable_) return status::kAccessDenied;
+  PrepareToWrite();
   if (int16_t s = PrepareWrites()) return s;
   ResetAll();
   ++generation_;

@@ -13,6 +13,17 @@
 //
 // All opens of one file share its Store. Before every write the store
 // resets the read cursors of its opens (they seek again when next used).
+//
+// Files are kept in write-ahead-log mode. A store of such a file reads from
+// one snapshot, taken when it is opened, until its first write or its close:
+// the records, the counts and the statistics of a walk are those of one
+// moment, and other programs write meanwhile without waiting for it. A file
+// from before that mode (rollback journal) is read without a snapshot, as a
+// snapshot there would keep every writer out; its first write changes it to
+// write-ahead-log mode. On a read-only medium a file in that mode is read as
+// immutable when no log is left beside it; where the log's index cannot be
+// made (a full disk, a file-size limit) it is read alone, holding the file
+// locked while it is open.
 #pragma once
 
 #include <sqlite3.h>
@@ -57,8 +68,10 @@ class Store : public std::enable_shared_from_this<Store> {
   Store& operator=(const Store&) = delete;
 
   // Opens and checks a database; null with status 30 when it is not one of
-  // the engine's files, 85 when locked past the busy time-out, 2 otherwise.
-  // With `waits`, lock waits go through them instead of the time-out.
+  // the engine's files, 85 when locked past the busy time-out, 14 when an
+  // interrupted write needs recovery that cannot be done (a read-only file),
+  // 2 otherwise. With `waits`, lock waits go through them instead of the
+  // time-out.
   static std::shared_ptr<Store> Open(const std::string& path, int busyTimeoutMs,
                                      TransactionJoin& transaction, int16_t& status,
                                      LockWaits* waits = nullptr);
@@ -72,6 +85,13 @@ class Store : public std::enable_shared_from_this<Store> {
   bool writable() const { return writable_; }
   // Counts every change made through this connection.
   uint64_t generation() const { return generation_; }
+
+  // Ends the snapshot (if any) and, for a file from before write-ahead-log
+  // mode, changes it to that mode; called before the first write on this
+  // connection (an insert, a bulk load).
+  void PrepareToWrite();
+  // Whether reads come from the snapshot taken at the open.
+  bool inSnapshot() const { return snapshot_; }
 
   void AddHolder(CursorHolder* holder);
   void RemoveHolder(CursorHolder* holder);
@@ -87,6 +107,17 @@ class Store : public std::enable_shared_from_this<Store> {
 
  private:
   Store() = default;
+  // How a connection reaches its file: sharing it with other programs (the
+  // log's index in a file beside it), alone (the index in memory), or as an
+  // immutable file that nobody changes (no locks, no journal, no log).
+  enum class Access { kShared, kExclusive, kImmutable };
+  // Opens the path; failed receives SQLite's result code of a failure.
+  static std::shared_ptr<Store> Connect(const std::string& path, Access access, int busyTimeoutMs,
+                                        TransactionJoin& transaction, int16_t& status,
+                                        LockWaits* waits, int& failed);
+  // Lock waits as the open asked (true) or none (false).
+  void WaitForLocks(bool wait);
+  void EndSnapshot();
   int16_t PrepareWrites();
   int16_t InsertRows(const char* record, size_t length, int64_t& id);
   void ResetAll();
@@ -94,7 +125,11 @@ class Store : public std::enable_shared_from_this<Store> {
   sqlite3* db_ = nullptr;
   BusyWait busy_;  // the busy handler's context, when lock waits are watched
   FileLayout layout_;
+  int busyTimeoutMs_ = 0;
   bool writable_ = false;
+  bool wal_ = false;            // the file is in write-ahead-log mode
+  bool snapshot_ = false;       // the read transaction of the open is under way
+  bool triedWal_ = false;       // the change to write-ahead-log mode was tried
   bool inTransaction_ = false;  // joined to the engine transaction
   uint64_t generation_ = 0;
   TransactionJoin* transaction_ = nullptr;

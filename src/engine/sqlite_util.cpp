@@ -36,6 +36,10 @@ const char* Statement::Blob(int column, size_t& size) const {
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 int16_t StatusOf(int rc) {
+  // A hot journal, or a write-ahead log without its index, that a read-only
+  // connection may not replay.
+  if (rc == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_RECOVERY)
+    return status::kNeedsRecovery;
   switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

@@ -42,7 +42,8 @@ class Statement {
 int Exec(sqlite3* db, const char* sql);
 
 // The record manager's status for a failed SQLite call: 85 file locked,
-// 18 disk full, 46 access denied (read-only), 2 otherwise.
+// 18 disk full, 14 needs recovery (an interrupted write that a read-only
+// connection cannot undo), 46 access denied (read-only), 2 otherwise.
 int16_t StatusOf(int rc);
 
 }  // namespace hv::engine

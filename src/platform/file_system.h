@@ -135,6 +135,8 @@ struct HostFileStatus {
   bool readable = false;  // the process may read it
   uint64_t device = 0;    // with inode, the file's identity
   uint64_t inode = 0;
+  uint64_t size = 0;            // bytes
+  bool readOnlyMedium = false;  // on a file system mounted read-only
 };
 HostFileStatus StatusOfHostFile(const std::string& hostPath);
 

@@ -1,6 +1,7 @@
 // Opening host files: a stdio stream per open file (buffered 64 KiB when
 // written), and the status the record engine asks of a path.
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -91,6 +92,10 @@ HostFileStatus StatusOfHostFile(const std::string& hostPath) {
   status.readable = ::access(hostPath.c_str(), R_OK) == 0;
   status.device = static_cast<uint64_t>(info.st_dev);
   status.inode = static_cast<uint64_t>(info.st_ino);
+  status.size = static_cast<uint64_t>(info.st_size);
+  struct statvfs medium {};
+  status.readOnlyMedium =
+      ::statvfs(hostPath.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
   return status;
 }
 

@@ -55,6 +55,9 @@ inline constexpr int16_t kInvalidKeyNumber = 6;
 inline constexpr int16_t kNoCurrentRecord = 8;  // next, previous or position without one
 inline constexpr int16_t kEndOfFile = 9;
 inline constexpr int16_t kFileNotFound = 12;
+// An interrupted write left the file needing recovery, which cannot be done
+// where the file may only be read.
+inline constexpr int16_t kNeedsRecovery = 14;
 inline constexpr int16_t kDiskFull = 18;
 inline constexpr int16_t kNotLoaded = 20;  // no record manager to answer
 inline constexpr int16_t kKeyBufferTooShort = 21;
