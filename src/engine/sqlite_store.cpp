@@ -1,5 +1,6 @@
 #include "engine/sqlite_store.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <limits>
@@ -55,6 +56,17 @@ int QueryText(sqlite3* db, const char* sql, std::string& value) {
   return SQLITE_OK;
 }
 
+// Whether the database file's header marks it as in write-ahead-log mode
+// (its read and write versions are 2).
+bool InLogMode(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char header[20] = {};
+  const ssize_t n = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  return n == sizeof header && header[18] == 2 && header[19] == 2;
+}
+
 // A path as a URI that opens the file read-only and immutable: SQLite then
 // takes no locks and looks for no journal or log beside it.
 std::string ImmutableUri(const std::string& path) {
@@ -90,13 +102,22 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
                                    TransactionJoin& transaction, int16_t& status,
                                    LockWaits* waits) {
   int failed = SQLITE_OK;
+  // A file in write-ahead-log mode on a read-only medium, with no log left
+  // beside it (every write that reached it ended): the file alone holds
+  // everything and nobody can change it, so it is read as immutable. Read
+  // otherwise, SQLite would need the log's index beside it, and would leave
+  // an index and an empty log behind where the directory can be written.
+  const bool readOnlyMedium = StatusOfHostFile(path).readOnlyMedium;
+  const bool logLeft = StatusOfHostFile(path + "-wal").size > 0;
+  if (readOnlyMedium && !logLeft && InLogMode(path))
+    return Connect(path, Access::kImmutable, busyTimeoutMs, transaction, status, waits, failed);
   auto store = Connect(path, Access::kShared, busyTimeoutMs, transaction, status, waits, failed);
   if (store) return store;
   if (failed == SQLITE_IOERR_SHMSIZE || failed == SQLITE_IOERR_SHMOPEN ||
       failed == SQLITE_IOERR_SHMMAP) {
-    // The log's index beside a file in write-ahead-log mode cannot be made
-    // (a full disk, a file-size limit): the file is read with the index in
-    // this process's memory, which holds it locked for as long as it is open.
+    // The log's index cannot be made (a full disk, a file-size limit): the
+    // file is read with the index in this process's memory, which holds it
+    // locked for as long as it is open.
     store = Connect(path, Access::kExclusive, busyTimeoutMs, transaction, status, waits, failed);
     // The attempt leaves the start of an index, a few bytes that take a
     // block of a full disk. A used index is at least 32 KiB, and no other
@@ -106,18 +127,12 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
     if (store && left.regular && left.size < kSmallestIndex) ::unlink(index.c_str());
     return store;
   }
-  if ((failed & 0xFF) != SQLITE_CANTOPEN) return nullptr;
-  // A file in write-ahead-log mode on a read-only medium: SQLite cannot make
-  // the log's index beside it. With no log left (every write that reached the
-  // file ended), the file alone holds everything and nobody can change it, so
-  // it is read as immutable; a log with writes in it means the file needs
-  // recovery, which cannot happen here.
-  if (!StatusOfHostFile(path).readOnlyMedium) return nullptr;
-  if (StatusOfHostFile(path + "-wal").size > 0) {
+  // A log with writes in it on a read-only medium, without its index: the
+  // writes cannot be read without recovering the file, which cannot happen
+  // here.
+  if ((failed & 0xFF) == SQLITE_CANTOPEN && readOnlyMedium && logLeft)
     status = status::kNeedsRecovery;
-    return nullptr;
-  }
-  return Connect(path, Access::kImmutable, busyTimeoutMs, transaction, status, waits, failed);
+  return nullptr;
 }
 
 std::shared_ptr<Store> Store::Connect(const std::string& path, Access access, int busyTimeoutMs,

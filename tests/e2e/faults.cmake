@@ -11,3 +11,12 @@ foreach(case damaged-page lock-held lock-released signal-term signal-int signal-
                    $<TARGET_FILE:hvexport> ${case} $<TARGET_FILE:hold_lock>)
   set_tests_properties(e2e.faults.${case} PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77)
 endforeach()
+
+# Snapshots while another program writes, and data files that may only be
+# read: on a read-only medium, with an interrupted write left behind.
+foreach(case writer-during-walk read-only-medium hot-journal log-without-index)
+  add_test(NAME e2e.snapshot.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/snapshot_e2e.sh $<TARGET_FILE:hvtool>
+                   $<TARGET_FILE:hvexport> ${case})
+  set_tests_properties(e2e.snapshot.${case} PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77)
+endforeach()
