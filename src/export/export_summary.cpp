@@ -58,19 +58,23 @@ std::string NoKnownFileLine(const std::string& dataDirectory) {
          (dataDirectory.empty() ? std::string("the current directory") : dataDirectory);
 }
 
+std::string DataDirectoryFaultLine(const std::string& dataDirectory, const std::string& fault) {
+  return "hvexport: the data directory " + dataDirectory + " " + fault + "; nothing was exported";
+}
+
 std::string MissingDataDirectoryLine(const std::string& dataDirectory) {
-  return "hvexport: the data directory " + dataDirectory + " does not exist; nothing was exported";
+  return DataDirectoryFaultLine(dataDirectory, "does not exist");
+}
+
+void ReportDataDirectoryFault(Run& run, const std::string& dataDirectory,
+                              const std::string& fault) {
+  // A fault, not an empty suite: said on a terminal too (once it is the
+  // shell's again), and the run's own end gives exit status 1.
+  ++run.failedFiles;
+  run.closingLines.push_back(DataDirectoryFaultLine(dataDirectory, fault));
 }
 
 void ReportNoKnownFile(Run& run) {
-  const std::string& dir = run.pass.Get(6);
-  if (!dir.empty() && !run.os.files.Exists(dir)) {
-    // A fault, not an empty suite: said on a terminal too (once it is the
-    // shell's again), and the run's own end gives exit status 1.
-    ++run.failedFiles;
-    run.closingLines.push_back(MissingDataDirectoryLine(dir));
-    return;
-  }
   if (!run.os.headless) return;
   run.os.diagnostics.WriteLine(NoKnownFileLine(run.pass.Get(6)));
 }

@@ -37,11 +37,15 @@ std::string MissingDictionaryLine(const std::string& dictionaryPath);
 // "hvexport: no known data file in DATA/": a run that found nothing to
 // export (a wrong data directory, say) says so rather than nothing at all.
 std::string NoKnownFileLine(const std::string& dataDirectory);
-// A data directory that does not exist is a fault: "hvexport: the data
-// directory DATA/ does not exist; nothing was exported", written at the end
-// on a terminal too, and the run counts as failed (exit status 1).
-std::string MissingDataDirectoryLine(const std::string& dataDirectory);
 void ReportNoKnownFile(Run& run);
+// A data directory that does not exist or cannot be listed is a fault:
+// "hvexport: the data directory DATA/ does not exist; nothing was exported"
+// ("cannot be read (Permission denied)", "is not a directory (a regular
+// file)" ...), written at the end on a terminal too, and the run counts as
+// failed (exit status 1).
+std::string DataDirectoryFaultLine(const std::string& dataDirectory, const std::string& fault);
+std::string MissingDataDirectoryLine(const std::string& dataDirectory);
+void ReportDataDirectoryFault(Run& run, const std::string& dataDirectory, const std::string& fault);
 // "hvexport: DATA/METERS.DAT: not exported, not a regular file (a
 // directory)": a known name that is no regular file, written at the end on
 // a terminal too.

@@ -16,7 +16,18 @@ bool IsKnownDataFile(const std::string& name) {
 }
 
 int ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
-  const std::string pattern = run.pass.Get(6) + "*.DAT";
+  // The directory part of the prefix ("DATA/" of "DATA/" or "DATA/HV"); a
+  // prefix without one names files of the current directory.
+  const std::string& prefix = run.pass.Get(6);
+  const std::string dir = prefix.substr(0, prefix.find_last_of('/') + 1);
+  if (!dir.empty()) {
+    const std::string fault = run.os.files.DirectoryFault(dir);
+    if (!fault.empty()) {
+      ReportDataDirectoryFault(run, dir, fault);
+      return kDataDirectoryFault;
+    }
+  }
+  const std::string pattern = prefix + "*.DAT";
   int known = 0;
   for (const std::string& entry : run.os.files.ListMatching(pattern)) {
     const std::string name = TrimText(Trim::kBoth, entry);

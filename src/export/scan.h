@@ -7,7 +7,8 @@
 // are passed over without a word. A known name that is there but is no
 // regular file (a directory, a FIFO, a dangling or looping link) is named
 // with what it is instead, and a run that exported nothing because of such
-// names counts as failed.
+// names counts as failed. A data directory that does not exist or cannot be
+// listed is said once, and the run counts as failed.
 #pragma once
 
 #include <array>
@@ -29,8 +30,13 @@ bool IsKnownDataFile(const std::string& name);
 // Handles one known file, given its name as listed (blanks removed).
 using DataFileExport = std::function<void(Run&, const std::string& listedName)>;
 
+// The data directory cannot be listed (it does not exist, is no directory,
+// cannot be read); said, and the run counts as failed.
+inline constexpr int kDataDirectoryFault = -1;
+
 // Returns how many known names were found: handed on or named as no
-// regular file.
+// regular file; kDataDirectoryFault when the directory itself could not be
+// listed.
 int ScanDataDirectory(Run& run, const DataFileExport& exportFile);
 
 }  // namespace hv

@@ -76,5 +76,30 @@ TEST(ScanDataDirectory, NoFilesOrMissingDirectoryExportsNothing) {
   EXPECT_TRUE(s.Scan().empty());
 }
 
+TEST(ScanDataDirectory, DataDirectoryThatCannotBeListedIsSaidOnceAndFails) {
+  // The directory part of the prefix is looked at; nothing is handed on.
+  const std::pair<const char*, const char*> cases[] = {
+      {"NOSUCH/", "hvexport: the data directory NOSUCH/ does not exist; nothing was exported"},
+      {"AFILE/",
+       "hvexport: the data directory AFILE/ is not a directory (a regular file); nothing was "
+       "exported"},
+      {"AFILE/HV",
+       "hvexport: the data directory AFILE/ is not a directory (a regular file); "
+       "nothing was exported"}};
+  for (const auto& [prefix, said] : cases) {
+    ScanRun s(prefix);
+    s.dir.Write("AFILE", "a file where the directory should be");
+    s.dir.Write("METERS.DAT", "x");
+    std::vector<std::string> handed;
+    EXPECT_EQ(
+        ScanDataDirectory(s.run, [&](hv::Run&, const std::string& n) { handed.push_back(n); }),
+        kDataDirectoryFault)
+        << prefix;
+    EXPECT_TRUE(handed.empty()) << prefix;
+    EXPECT_EQ(s.run.closingLines, std::vector<std::string>{said}) << prefix;
+    EXPECT_EQ(s.run.failedFiles, 1) << prefix;
+  }
+}
+
 }  // namespace
 }  // namespace hv

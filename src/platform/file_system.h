@@ -79,6 +79,12 @@ class FileSystem {
   // The first regular file matching the pattern, if any.
   virtual bool FindFirst(const std::string& pattern, FileInfo& info) = 0;
   virtual bool Exists(const std::string& path) = 0;
+  // Why a directory (a path ending with its separator) cannot be listed:
+  // "does not exist", "is not a directory (a regular file)", "cannot be read
+  // (Permission denied)"; empty when it can be.
+  virtual std::string DirectoryFault(const std::string& dir) {
+    return Exists(dir) ? std::string() : std::string("does not exist");
+  }
   // The current directory with its trailing separator, for naming files in
   // messages; empty when the file system cannot tell.
   virtual std::string CurrentDirectory() { return {}; }
@@ -106,6 +112,7 @@ class PosixFileSystem : public FileSystem {
   std::vector<NotRegularEntry> ListNotRegular(const std::string& pattern) override;
   bool FindFirst(const std::string& pattern, FileInfo& info) override;
   bool Exists(const std::string& path) override;
+  std::string DirectoryFault(const std::string& dir) override;
   std::string CurrentDirectory() override;
   int ChangeDirectory(const std::string& dir) override;
   int Rename(const std::string& from, const std::string& to) override;

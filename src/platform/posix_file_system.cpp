@@ -159,6 +159,46 @@ bool PosixFileSystem::Exists(const std::string& path) {
   return stat(host.c_str(), &st) == 0;
 }
 
+namespace {
+
+std::string KindOfNotDirectory(mode_t mode) {
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a file";
+}
+
+std::string CannotBeRead(int why) {
+  return std::string("cannot be read (") + std::strerror(why) + ")";
+}
+
+}  // namespace
+
+std::string PosixFileSystem::DirectoryFault(const std::string& dir) {
+  std::string host = Resolve(dir);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  if (host.empty()) return {};
+  struct stat st {};
+  errno = 0;
+  if (stat(host.c_str(), &st) != 0) {
+    const int why = errno;
+    struct stat link {};
+    const bool isLink = lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (why == ELOOP) return "is a looping link";
+    if (why == ENOENT) return isLink ? "is a dangling link" : "does not exist";
+    return CannotBeRead(why);
+  }
+  if (!S_ISDIR(st.st_mode)) return "is not a directory (" + KindOfNotDirectory(st.st_mode) + ")";
+  // Listing needs the right to read the directory, looking at its files the
+  // right to search it.
+  DIR* d = opendir(host.c_str());
+  if (d == nullptr) return CannotBeRead(errno);
+  closedir(d);
+  if (access(host.c_str(), X_OK) != 0) return CannotBeRead(errno);
+  return {};
+}
+
 std::string PosixFileSystem::CurrentDirectory() {
   if (!dir_.empty()) return dir_;
   std::vector<char> buf(4096);

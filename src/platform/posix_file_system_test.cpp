@@ -54,6 +54,36 @@ TEST(PosixFileSystem, ListsWhatIsNoRegularFileWithoutOpeningIt) {
   EXPECT_EQ(fs.ListMatching(dir.path() + "*.DAT"), regular);
 }
 
+TEST(PosixFileSystem, SaysWhyADirectoryCannotBeListed) {
+  testing::TempDir dir;
+  dir.Write("DATA/RATES.DAT", "x");
+  dir.Write("AFILE", "x");
+  ASSERT_EQ(::mkfifo((dir.path() + "PIPE").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("NOWHERE", (dir.path() + "GONE").c_str()), 0);
+  ASSERT_EQ(::symlink("LOOP", (dir.path() + "LOOP").c_str()), 0);
+  ASSERT_EQ(::symlink("DATA", (dir.path() + "LINKED").c_str()), 0);
+  PosixFileSystem fs{dir.path()};
+  const std::pair<const char*, const char*> cases[] = {
+      {"DATA/", ""},
+      {"LINKED/", ""},
+      {"NOSUCH/", "does not exist"},
+      {"AFILE/", "is not a directory (a regular file)"},
+      {"PIPE/", "is not a directory (a FIFO)"},
+      {"GONE/", "is a dangling link"},
+      {"LOOP/", "is a looping link"},
+      {"AFILE/SUB/", "cannot be read (Not a directory)"}};
+  for (const auto& [path, fault] : cases) EXPECT_EQ(fs.DirectoryFault(path), fault) << path;
+  // Without the right to read or to search it (only shown when not root,
+  // whom permissions do not stop).
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod((dir.path() + "DATA").c_str(), 0), 0);
+    EXPECT_EQ(fs.DirectoryFault("DATA/"), "cannot be read (Permission denied)");
+    ASSERT_EQ(::chmod((dir.path() + "DATA").c_str(), 0400), 0);
+    EXPECT_EQ(fs.DirectoryFault("DATA/"), "cannot be read (Permission denied)");
+    ::chmod((dir.path() + "DATA").c_str(), 0700);
+  }
+}
+
 TEST(PosixFileSystem, NullDeviceInAnyCase) {
   EXPECT_EQ(HostPath("\\DEV\\NUL"), "/dev/null");
   EXPECT_EQ(HostPath("\\dev\\Nul"), "/dev/null");

@@ -5,7 +5,7 @@ target_link_libraries(hold_lock PRIVATE SQLite::SQLite3)
 
 foreach(case damaged-page lock-held lock-released signal-term signal-int signal-hup
              signal-tmux full-disk size-limit stderr-closed
-             missing-data-dir not-regular missing-dictionary)
+             missing-data-dir unreadable-data-dir not-regular missing-dictionary)
   add_test(NAME e2e.faults.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/faults_e2e.sh $<TARGET_FILE:hvtool>
                    $<TARGET_FILE:hvexport> ${case} $<TARGET_FILE:hold_lock>)

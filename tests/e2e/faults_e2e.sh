@@ -281,6 +281,36 @@ case "$case" in
     expect_eq "$status" 1 "exit status"
     has "hvexport: the data directory DATA/ does not exist; nothing was exported"
     ;;
+  unreadable-data-dir)
+    # A data directory that is there but cannot be listed: said plainly,
+    # nothing opened, exit status 1. Permissions do not stop root, so the
+    # run then goes as an unprivileged user.
+    demo 10 METERS
+    as_user=()
+    if [[ $(id -u) == 0 ]]; then
+      id nobody >/dev/null 2>&1 || { fail "no unprivileged user to run as"; exit 1; }
+      chmod -R o+rX "$suite" && chmod o+w "$suite"
+      as_user=(runuser -u nobody --)
+    fi
+    chmod 000 DATA
+    "${as_user[@]}" "$exe" </dev/null >"$suite/out" 2>"$suite/err" 7>&-
+    status=$?
+    chmod 755 DATA
+    expect_eq "$status" 1 "exit status, DATA/ unreadable"
+    expect_eq "$(cat "$suite/err")" \
+      "hvexport: the data directory DATA/ cannot be read (Permission denied); nothing was exported" \
+      "standard error, DATA/ unreadable"
+    [[ ! -e DATA/METERS.TXT ]] || fail "METERS.TXT was written"
+    # A file where the directory should be.
+    rm -rf DATA
+    echo "not a directory" >DATA
+    run
+    expect_eq "$status" 1 "exit status, DATA a file"
+    expect_eq "$err" \
+      "hvexport: the data directory DATA/ is not a directory (a regular file); nothing was exported" \
+      "standard error, DATA a file"
+    expect_eq "$(cat DATA)" "not a directory" "the file in place of DATA"
+    ;;
   not-regular)
     # Known names that are a directory, a FIFO and a looping link: each is
     # named, none is opened (the FIFO would hang the run), the rest exported.
