@@ -1,5 +1,6 @@
 #include "dictionary/record_call.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dictionary/dictionary_items.h"
@@ -89,6 +90,48 @@ int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16
   }
   buffer = kept;
   return value;
+}
+
+namespace {
+// Key segment flags of the stat answer's entries (bytes 4-5 of each).
+constexpr uint16_t kSegmentNullKey = 0x0008;  // null when every segment is
+constexpr uint16_t kSegmentContinues = 0x0010;
+constexpr uint16_t kSegmentAnyNull = 0x0200;  // null when any segment is
+constexpr size_t kStatEntry = 16;
+}  // namespace
+
+bool KeyHoldsEveryRecord(DataRun& run, int16_t slot, int16_t keyNumber, int32_t& records) {
+  records = 0;
+  if (keyNumber < 0) return false;
+  FileDef& file = run.model.fileDefs.at(slot);
+  std::string& buffer = run.model.recordBuffers.at(slot);
+  const std::string kept = buffer;
+  const int16_t lastOperation = file.lastOperation;
+  buffer.assign(static_cast<size_t>(kStatRoom), ' ');
+  int16_t length = static_cast<int16_t>(kStatRoom);
+  std::string key(static_cast<size_t>(kStatRoom), ' ');
+  int16_t status = status::kOk;
+  RecordCall(run, op::kStat, status, slot, length, key, file.keyNumber);
+  file.lastOperation = lastOperation;
+  const std::string answer =
+      status == status::kOk ? buffer.substr(0, static_cast<size_t>(std::max<int16_t>(length, 0)))
+                            : std::string();
+  buffer = kept;
+  if (answer.size() < kStatEntry) return false;
+  records = StatNumber(answer, 6, 4);
+  if (keyNumber >= StatNumber(answer, 4, 2)) return false;
+  // The segments of the keys before keyNumber come first; a key's segments
+  // chain while the continuing flag is set.
+  int16_t k = 0;
+  bool nullable = false;
+  for (size_t at = kStatEntry; at + kStatEntry <= answer.size(); at += kStatEntry) {
+    const uint16_t flags = ReadLE16(answer.data() + at + 4);
+    if (k == keyNumber && (flags & (kSegmentNullKey | kSegmentAnyNull)) != 0) nullable = true;
+    if ((flags & kSegmentContinues) != 0) continue;
+    if (k == keyNumber) return !nullable;
+    ++k;
+  }
+  return false;
 }
 
 }  // namespace hv

@@ -35,4 +35,12 @@ void RecordGet(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t&
 // returns 0 and leaves the record buffer blank.
 int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16_t& status);
 
+// Whether key keyNumber of the slot's file holds every record, as the flags
+// of its segments in the stat answer tell: a segment with neither null flag
+// (null key, any segment null) is never null, so a key without such a
+// segment leaves no record out. records receives the number of records.
+// False, with nothing shown, when the stat fails or the answer has no such
+// key. The record buffer and the slot's lastOperation are kept.
+bool KeyHoldsEveryRecord(DataRun& run, int16_t slot, int16_t keyNumber, int32_t& records);
+
 }  // namespace hv

@@ -22,6 +22,13 @@ std::string ExportSummaryLine(const std::string& dataPath, const FileExportResul
   const int64_t missing = records < 0 ? 0 : records - result.linesWritten;
   const std::string notWritten =
       missing > 0 ? " (" + Count(missing, "record", "records") + " not written)" : std::string();
+  if (result.endedEarly) {
+    line += ", the record manager ended the walk after " +
+            Count(result.linesWritten, "line", "lines") + " (" +
+            (missing > 0 ? Count(missing, "record", "records") + " not written, " : std::string()) +
+            "although key 0 leaves no record out); " + result.textPath + " is left as it was";
+    return line;
+  }
   if (result.WalkFailed()) {
     line += ", the walk stopped at status " + std::to_string(result.endStatus) + " after " +
             Count(result.linesWritten, "line", "lines") + notWritten + "; " + result.textPath +

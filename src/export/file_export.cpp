@@ -100,6 +100,11 @@ void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& res
     throw;
   }
   run.exportingText.clear();
+  if (!result.aborted && result.endStatus == -1 &&
+      WalkEndedEarly(run, kExportSlot, result.linesWritten)) {
+    result.endedEarly = true;
+    result.endStatus = status::kEndOfFile;
+  }
   if (result.WalkFailed()) {
     // The lines of a walk that failed part way do not replace an earlier
     // complete text file.

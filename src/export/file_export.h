@@ -35,6 +35,9 @@ struct FileExportResult {
   bool aborted = false;      // ended by Esc or Ctrl-C
   int16_t endStatus = 0;     // -1 after the end of the range, else the walk's status
   bool replaced = false;     // the lines became textPath
+  // The end of the range came too soon: records missing over a key that
+  // leaves none out (walk_failure.h); endStatus is then 9.
+  bool endedEarly = false;
 
   // The walk ended before the end of its range, by a record-manager failure.
   bool WalkFailed() const { return !aborted && endStatus != -1; }

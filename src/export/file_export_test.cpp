@@ -282,5 +282,54 @@ TEST_F(FileExportTest, AWalkThatFailsAtItsStartIsAFailureToo) {
   EXPECT_FALSE(std::filesystem::exists(suite.dir() + "DATA/PROPERTY.TXT"));
 }
 
+TEST_F(FileExportTest, AWalkThatEndsEarlyOverAKeyThatLeavesNoRecordOutIsAFailure) {
+  // The record manager finds the end of the file at once (a damaged page can
+  // do that): over PROPERTY's key 0, which has no null segment, the three
+  // records must have been there, so the walk ended early.
+  t.tp.keys.pollsMayRunDry = true;
+  suite.Write("DATA/PROPERTY.TXT", "the earlier export\r\n");
+  failing.failure = 9;
+  failing.failOp = 12;  // get first, where the range starts
+  Export("PROPERTY.DAT");
+  ASSERT_EQ(t.Shown(), std::vector<int>{121});
+  EXPECT_EQ(t.log.shown[0].args[2], " 12") << "the operation of the walk, not the stat after it";
+  EXPECT_EQ(t.log.shown[0].args[3], " 9");
+  EXPECT_EQ(t.run.failedFiles, 1);
+  EXPECT_EQ(Text("PROPERTY.TXT"), "the earlier export\r\n");
+  EXPECT_FALSE(std::filesystem::exists(suite.dir() + "DATA/PROPERTY.TXT.new"));
+  const std::string report = suite.Read("DATA/VOKERROR.DAT");
+  EXPECT_NE(report.find(",\" 251\",\" "), std::string::npos) << report;
+  EXPECT_NE(report.find(",\"reading DATA/PROPERTY.DAT\",\"\",\" 9\"\r\n"), std::string::npos)
+      << report;
+  const std::string err = t.tp.diagnostics.text;
+  EXPECT_NE(err.find("hvexport: DATA/PROPERTY.DAT: 3 records, the record manager ended the walk "
+                     "after 0 lines (3 records not written, although key 0 leaves no record "
+                     "out); DATA/PROPERTY.TXT is left as it was\n"),
+            std::string::npos)
+      << err;
+
+  // Over a key that may leave records out (ZONES' key 0 has a null value)
+  // missing records cannot be told from null keys: the export stands.
+  t.log.shown.clear();
+  t.tp.diagnostics.text.clear();
+  failing.calls = 0;
+  suite.MakeDataFile("ZONES", {Chars("NW", 4), Chars("SE", 4)});
+  Export("ZONES.DAT");
+  EXPECT_TRUE(t.Shown().empty());
+  EXPECT_EQ(t.run.failedFiles, 1) << "only PROPERTY's";
+  EXPECT_EQ(Text("ZONES.TXT"), "ZONE\t\r\n");
+  EXPECT_EQ(t.tp.diagnostics.text,
+            "hvexport: DATA/ZONES.DAT: 2 records, 0 lines written to DATA/ZONES.TXT, 2 records "
+            "not in key 0 (a null key value leaves a record out)\n");
+
+  // A walk that ends where it should is no failure.
+  failing.failure = 0;
+  t.tp.diagnostics.text.clear();
+  Export("PROPERTY.DAT");
+  EXPECT_EQ(t.run.failedFiles, 1);
+  EXPECT_EQ(t.tp.diagnostics.text,
+            "hvexport: DATA/PROPERTY.DAT: 3 records, 3 lines written to DATA/PROPERTY.TXT\n");
+}
+
 }  // namespace
 }  // namespace hv

@@ -1,5 +1,6 @@
 #include "export/walk_failure.h"
 
+#include "dictionary/record_call.h"
 #include "environment/text_ops.h"
 #include "export/error_report.h"
 #include "export/fatal_report.h"
@@ -7,6 +8,12 @@
 #include "screen/message_dialog.h"
 
 namespace hv {
+
+bool WalkEndedEarly(Run& run, int16_t slot, int64_t linesWritten) {
+  int32_t records = 0;
+  const int16_t key = run.model.fileDefs.at(slot).keyNumber;
+  return KeyHoldsEveryRecord(run, slot, key, records) && records > linesWritten;
+}
 
 void ReportWalkFailure(Run& run, int16_t slot, const std::string& dataPath, int16_t status,
                        int line) {

@@ -8,6 +8,15 @@
 // with error 251, ErrorContext "reading DATA/NAME.DAT" and the walk's
 // status, and the run counts the file as failed, so that its own end gives
 // exit status 1. The scan then goes on with the next file.
+//
+// A damaged page can also make the record manager find the end of the file
+// too soon: the walk then reaches what looks like the end of its range with
+// records missing. Over a key that leaves no record out (none of its
+// segments carries a null flag) every record must have been walked, so
+// fewer lines than the file's records means the walk ended early; it is
+// reported as a failure at status 9 (end of file). A key that may leave
+// records out cannot tell damage from null keys, and its walk counts as
+// complete.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +29,11 @@ namespace hv {
 // Reports the failed walk of the file open in slot `slot`, read from
 // `dataPath`, with `status` the walk's status. Throws ReportFailed
 // (fatal_report.h) when the error report cannot be written.
+// Whether a walk of the file in slot `slot` that reached the end of its
+// range with `linesWritten` lines ended early: its key leaves no record out
+// and the file holds more records. False when the stat cannot tell.
+bool WalkEndedEarly(Run& run, int16_t slot, int64_t linesWritten);
+
 void ReportWalkFailure(Run& run, int16_t slot, const std::string& dataPath, int16_t status,
                        int line = __builtin_LINE());
 

@@ -149,6 +149,41 @@ case "$case" in
     expect_eq "$(report_field 13)" " 2" "report status"
     same_hashes before
     ;;
+  damaged-page-early-end)
+    # The first or the last leaf page of the table behind METERS.DAT's key 0
+    # overwritten: the record manager finds the end of the file too soon and
+    # the walk reaches what looks like the end of its range with most
+    # records missing. Key 0 has no null segment, so that is a failure too.
+    command -v sqlite3 >/dev/null || { fail "the sqlite3 shell is needed for this test"; exit 1; }
+    demo 3000 METERS RATES
+    run
+    cp DATA/METERS.TXT earlier.txt
+    cp DATA/METERS.DAT meters.orig
+    pagesize=$(sqlite3 meters.orig "pragma page_size")
+    leaves=$(sqlite3 meters.orig "select min(pageno), max(pageno) from dbstat where name = 'k0' and pagetype = 'leaf'")
+    for page in ${leaves//|/ }; do
+      cp meters.orig DATA/METERS.DAT
+      rm -f DATA/VOKERROR.DAT
+      printf '\xff%.0s' $(seq 100) | dd of=DATA/METERS.DAT bs=1 seek=$(((page - 1) * pagesize)) conv=notrunc 2>/dev/null
+      hashes before
+      run
+      expect_eq "$status" 1 "exit status, page $page"
+      has $'Record Manager Error\nKey: '
+      has $'File: METERS.DAT\n'
+      has $'Status: 9\n'
+      grep -qE '^hvexport: DATA/METERS.DAT: 3000 records, the record manager ended the walk after [0-9]+ lines? \([0-9]+ records not written, although key 0 leaves no record out\); DATA/METERS.TXT is left as it was$' err ||
+        fail "page $page: no summary of the walk that ended early: $(grep METERS err)"
+      grep -qF "not in key 0" err && fail "page $page: blamed on null keys: $(grep METERS err)"
+      has "hvexport: DATA/RATES.DAT: 3000 records, 3000 lines written to DATA/RATES.TXT"
+      cmp -s DATA/METERS.TXT earlier.txt || fail "page $page: the earlier METERS.TXT was changed"
+      [[ ! -e DATA/METERS.TXT.new ]] || fail "page $page: the temporary text file was left behind"
+      expect_eq "$(report_lines)" 1 "report lines, page $page"
+      expect_eq "$(report_field 9)" " 251" "report error number, page $page"
+      expect_eq "$(report_field 11)" "reading DATA/METERS.DAT" "report ErrorContext, page $page"
+      expect_eq "$(report_field 13)" " 9" "report status, page $page"
+      same_hashes before
+    done
+    ;;
   lock-held)
     # Another program holds METERS.DAT locked for longer than the wait.
     demo 3000 METERS
