@@ -5,7 +5,11 @@
 // failed (device_prompt.h), where a retry can re-run it; one that reaches
 // this handler had no output left to re-run and is reported like any other
 // failure. Everything else gets the general error (fatal_report.h): the
-// dialog below 250, every file closed, the error report line appended.
+// dialog below 250, every file closed, the error report line appended. A
+// failure that has not set ErrorContext (one of the standard library's,
+// say) gets "exporting DATA/METERS.DAT" when a data file was being exported,
+// so that the dialog, the report line and the headless line name it; 250
+// keeps its empty ErrorContext.
 #pragma once
 
 #include "export/run.h"

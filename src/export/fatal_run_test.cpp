@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <utility>
 
 #include "environment/codes.h"
 #include "export/device_prompt.h"
@@ -68,6 +71,41 @@ TEST_F(FatalRunTest, AReportThatCannotBeWrittenEndsTheProgramWithoutTheShutdown)
         << e.what();
   }
   EXPECT_TRUE(tp.shell.replacedWith.empty());
+}
+
+TEST_F(FatalRunTest, AFailureThatSaysNoFileNamesTheDataFileBeingExported) {
+  // The standard library's failures get the numbers of their kind; none of
+  // them, nor a failure raised without ErrorContext, says which file.
+  tp.platform.headless = true;
+  const std::pair<std::function<void()>, int> cases[] = {
+      {[] { throw std::out_of_range("vector"); }, 9},
+      {[] { throw std::bad_alloc(); }, 7},
+      {[] { throw std::invalid_argument("stoi"); }, 5},
+      {[] { RaiseError(err::kTypeMismatch, 77); }, 13}};
+  for (const auto& [raise, number] : cases) {
+    hv::Run fresh(tp.platform);
+    tp.diagnostics.text.clear();
+    EXPECT_EQ(RunExport(fresh, [&](hv::Run&, const std::string&) { raise(); }), 1);
+    const std::string n = std::to_string(number);
+    EXPECT_NE(tp.diagnostics.text.find("hvexport: error " + n + " ("), std::string::npos)
+        << tp.diagnostics.text;
+    EXPECT_NE(tp.diagnostics.text.find(", exporting DATA/RATES.DAT, recorded in "),
+              std::string::npos)
+        << tp.diagnostics.text;
+    const std::string report = suite.Read("DATA/VOKERROR.DAT");
+    const std::string last = report.substr(report.rfind("\r\n", report.size() - 3) + 2);
+    EXPECT_NE(last.find("\" " + n + "\",\" " + (number == 13 ? "77" : "0") +
+                        "\",\"exporting DATA/RATES.DAT\""),
+              std::string::npos)
+        << last;
+  }
+  // The open failure keeps its report line as it is: message 109 named the
+  // file.
+  hv::Run fresh(tp.platform);
+  RunExport(fresh, [](hv::Run&, const std::string&) { throw FatalError(err::kDataFileOpen, 41); });
+  const std::string report = suite.Read("DATA/VOKERROR.DAT");
+  const std::string last = report.substr(report.rfind("\r\n", report.size() - 3) + 2);
+  EXPECT_NE(last.find("\" 250\",\" 41\",\"\",\"\","), std::string::npos) << last;
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ struct Run : DataRun {
   bool missingDictionarySaid = false;
   // The stop signal that ended the run (stop.h), or 0.
   int stoppedBy = 0;
+  // The data file handed to the export of one file (DATA/METERS.DAT) while
+  // it is looked up and exported, else empty.
+  std::string exportingData;
   // The text file being written while a file is exported, else empty.
   std::string exportingText;
   // Lines for standard error that the shutdown writes once the terminal is

@@ -34,7 +34,10 @@ int ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
     if (name.empty() || !IsKnownDataFile(name)) continue;
     StopIfSignalled(run);
     ++known;
+    // A failure that escapes the export names the file (fatal.h).
+    run.exportingData = prefix + name;
     exportFile(run, name);
+    run.exportingData.clear();
   }
   // A known name that is a directory, a FIFO or a link to nowhere cannot be
   // exported; it is named rather than passed over, and never opened.
