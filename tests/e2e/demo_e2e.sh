@@ -27,6 +27,9 @@ names=(PROPERTY CUSTOMER ACCOUNTS ACNTRATE METERS INVOICE HVDETAIL HVSUBDTL HV2G
 status=$?
 [[ $status == 0 ]] || fail "hvexport ended with $status: $(cat err)"
 (cd DATA && sha256sum -c --quiet ../before.sum) || fail "a data file changed during the export"
+# The programs have ended: no log of the data files is left beside them.
+left="$(ls DATA | grep -E -- '-(wal|shm|journal)$')"
+[[ -z "$left" ]] || fail "side files left in DATA: $left"
 
 crlf=$'\r'
 for n in "${names[@]}"; do
