@@ -100,13 +100,21 @@ std::string MissingDictionaryLine(const std::string& dictionaryPath) {
 }
 
 void ReportPassedOver(Run& run, const std::string& listedName) {
-  if (!run.os.headless) return;
   if (!run.missingDictionarySaid && !run.os.files.Exists(kDictionaryName)) {
+    // Without the dictionary nothing can be exported: a fault of the run
+    // (exit status 1), said before the files headless, and on a terminal
+    // once it is the shell's again.
     run.missingDictionarySaid = true;
+    ++run.failedFiles;
     std::string path = run.os.files.Resolve(kDictionaryName);
     if (path.front() != '/') path = run.os.files.CurrentDirectory() + path;
-    run.os.diagnostics.WriteLine(MissingDictionaryLine(path));
+    if (run.os.headless) {
+      run.os.diagnostics.WriteLine(MissingDictionaryLine(path));
+    } else {
+      run.closingLines.push_back(MissingDictionaryLine(path));
+    }
   }
+  if (!run.os.headless) return;
   run.os.diagnostics.WriteLine(PassedOverLine(run.pass.Get(6) + listedName));
 }
 

@@ -34,7 +34,9 @@ void ReportExportSummary(Run& run, const std::string& listedName, const FileExpo
 // In a headless run, writes the line of a known file that was passed over.
 void ReportPassedOver(Run& run, const std::string& listedName);
 // "hvexport: the dictionary /HOME/HV6CRET.FYL does not exist; no data file
-// can be exported": said once, before the first file passed over for it.
+// can be exported": said once, before the first file passed over for it (on
+// a terminal at the end, once the terminal is the shell's again); the run
+// counts as failed.
 std::string MissingDictionaryLine(const std::string& dictionaryPath);
 
 // "hvexport: no known data file in DATA/": a run that found nothing to

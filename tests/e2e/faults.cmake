@@ -4,7 +4,7 @@ add_executable(hold_lock hold_lock.cpp)
 target_link_libraries(hold_lock PRIVATE SQLite::SQLite3)
 
 foreach(case damaged-page damaged-page-early-end lock-held lock-released signal-term signal-int signal-hup
-             signal-tmux full-disk size-limit stderr-closed
+             signal-tmux closing-lines-tmux full-disk size-limit stderr-closed
              missing-data-dir unreadable-data-dir not-regular missing-dictionary)
   add_test(NAME e2e.faults.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/faults_e2e.sh $<TARGET_FILE:hvtool>

@@ -383,6 +383,43 @@ case "$case" in
     expect_eq "$(grep -c 'the dictionary' "$suite/err")" 1 "lines naming the dictionary"
     has "hvexport: DATA/METERS.DAT: not exported, no usable definition in HV6CRET.FYL"
     has "hvexport: DATA/RATES.DAT: not exported, no usable definition in HV6CRET.FYL"
+    expect_eq "$status" 1 "exit status with nothing exported"
+    ;;
+  closing-lines-tmux)
+    # On a terminal the lines of a run that could export nothing come once
+    # the terminal is the shell's again, and the run fails.
+    command -v tmux >/dev/null || { fail "tmux is needed for this test"; exit 1; }
+    demo 10 METERS RATES
+    socket="hv-faults-$$"
+    tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+    trap 'tmux_ kill-server 2>/dev/null; cleanup' EXIT
+    tmux_ -u new-session -d -s hv -x 80 -y 25 \
+      env -i PATH="$PATH" HOME="$suite" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen \
+      bash --norc --noprofile
+    # Runs the export in the pane, pressing Esc at every dialog, until the
+    # shell prompt is back; the pane (wrapped lines joined) then in pane_text.
+    in_pane() {
+      tmux_ send-keys -t hv "clear; cd '$suite' && PS1='$ ' && '$exe'; echo EXIT=\$?" Enter
+      for _ in $(seq 200); do
+        pane_text="$(tmux_ capture-pane -p -J -t hv)"
+        grep -q "^EXIT=" <<<"$pane_text" && return 0
+        grep -q "<ESC>" <<<"$pane_text" && tmux_ send-keys -t hv Escape
+        sleep 0.1
+      done
+      fail "the export never ended: $pane_text"
+    }
+    mv HV6CRET.FYL dictionary.keep
+    in_pane
+    grep -q "^EXIT=1$" <<<"$pane_text" || fail "no EXIT=1 without the dictionary: $pane_text"
+    grep -qF "hvexport: the dictionary $(pwd -P)/HV6CRET.FYL does not exist; no data file can be exported" <<<"$pane_text" ||
+      fail "the missing dictionary is not named on the terminal: $pane_text"
+    mv dictionary.keep HV6CRET.FYL
+    mv DATA data.keep
+    echo "not a directory" >DATA
+    in_pane
+    grep -q "^EXIT=1$" <<<"$pane_text" || fail "no EXIT=1 with a file for DATA: $pane_text"
+    grep -qF "hvexport: the data directory DATA/ is not a directory (a regular file); nothing was exported" <<<"$pane_text" ||
+      fail "the data directory is not named on the terminal: $pane_text"
     ;;
   signal-term) signal_case TERM 15 ;;
   signal-int) signal_case INT 2 ;;
