@@ -114,6 +114,14 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
         break;
       }
     }
+    // The end of the file found before its last record (a damaged page can
+    // do that) over a key that leaves no record out: the walk ended early.
+    int32_t held = 0;
+    if (ended && !sinkFailed && KeyHoldsEveryRecord(run, kToolSlot, def.keyNumber, held) &&
+        held > outcome.records) {
+      ended = false;
+      status = status::kEndOfFile;
+    }
     int16_t closed = 0;
     CloseDataFile(run, closed, kToolSlot);
     for (size_t k = 0; k < columns.size(); ++k)

@@ -153,7 +153,8 @@ case "$case" in
     # The first or the last leaf page of the table behind METERS.DAT's key 0
     # overwritten: the record manager finds the end of the file too soon and
     # the walk reaches what looks like the end of its range with most
-    # records missing. Key 0 has no null segment, so that is a failure too.
+    # records missing. Key 0 has no null segment, so that is a failure too,
+    # for hvtool export as well.
     command -v sqlite3 >/dev/null || { fail "the sqlite3 shell is needed for this test"; exit 1; }
     demo 3000 METERS RATES
     run
@@ -181,6 +182,13 @@ case "$case" in
       expect_eq "$(report_field 9)" " 251" "report error number, page $page"
       expect_eq "$(report_field 11)" "reading DATA/METERS.DAT" "report ErrorContext, page $page"
       expect_eq "$(report_field 13)" " 9" "report status, page $page"
+      # hvtool export says the same of it.
+      mkdir -p tooltxt
+      "$tool" export DATA/METERS.DAT --output tooltxt >tool.out 2>tool.err
+      expect_eq "$?" 1 "hvtool export's exit status, page $page"
+      grep -qE "^hvtool: export: DATA/METERS.DAT not exported completely: reading stopped after [0-9]+ of 3000 records \(status 9\)$" tool.err ||
+        fail "page $page: hvtool export: $(cat tool.err)"
+      [[ ! -e tooltxt/METERS.TXT ]] || fail "page $page: hvtool export left a METERS.TXT"
       same_hashes before
     done
     ;;
