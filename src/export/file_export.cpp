@@ -2,11 +2,13 @@
 
 #include <array>
 #include <string_view>
+#include <thread>
 
 #include "dictionary/record_call.h"
 #include "environment/codes.h"
 #include "export/dictionary_lookup.h"
 #include "export/line_builder.h"
+#include "export/pipelined_lines.h"
 #include "export/record_progress.h"
 #include "export/stop.h"
 #include "export/text_output.h"
@@ -30,8 +32,6 @@ void ShowFileLabels(Run& run, const std::string& baseName) {
       markup::kHighlightOn + "           File Name:" + markup::kHighlightOff + " " + baseName);
 }
 
-bool IsAbortKey(const std::string& key) { return key == key::kEsc || key == key::kCtrlC; }
-
 bool SaysExit(const std::string& flag) { return EqualNoCase(flag, "EXIT"); }
 
 // The header and one line per record of the range, into the open output.
@@ -52,6 +52,14 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
   std::string progress;
   ShowRecordProgress(run, 0, records, progress, true);
   StartRange(run, run.status, slot, RangeMode::kBegin, keys[0], keys[1], 0);
+  const int jobs =
+      ExportJobs(run.os.shell.GetEnv("HV_EXPORT_JOBS"), std::thread::hardware_concurrency());
+  if (jobs > 1 && run.status == status::kOk &&
+      WritePipelinedLines(run, out, builder, records, progress, result, jobs)) {
+    ShowRecordProgress(run, result.linesWritten, records, progress, true);
+    return;
+  }
+  // The plain loop: one record after the other, on this thread.
   std::string flag;
   while (run.status == status::kOk) {
     StopIfSignalled(run);
@@ -61,9 +69,7 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
       run.status = -1;
       break;
     }
-    ClearToLineEnd(run.grid, 8, 25);
-    PrintMarked(run, 8, 25, run.model.charValues.at(slot, 0));
-    run.os.presenter.Present(run.grid, false);
+    ShowCurrentValue(run, slot);
 
     builder.record = result.linesWritten + 1;
     BuildDataLine(run, slot, builder);

@@ -62,9 +62,11 @@ T& ValueOf(SlotTable<T>& table, T* row, int16_t index) {
 
 void UnpackRecord(DataRun& run, int16_t& status, int16_t slot) {
   status = 0;
-  Model& m = run.model;
+  UnpackFields(run.model, slot, run.model.recordBuffers.at(slot));
+}
+
+void UnpackFields(Model& m, int16_t slot, std::string_view record) {
   const FileDef& file = m.fileDefs.at(slot);
-  const std::string& record = m.recordBuffers.at(slot);
   const size_t recordEnd =
       file.recLen < 0 ? 0 : std::min(static_cast<size_t>(file.recLen), record.size());
   if (file.lastField < 0) return;

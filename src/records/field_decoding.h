@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dictionary/data_run.h"
 
@@ -20,6 +21,10 @@ namespace hv {
 // into the value tables. Sets status to 0; it has no failure of its own.
 // Allocates nothing once the character values have their lengths.
 void UnpackRecord(DataRun& run, int16_t& status, int16_t slot);
+
+// The same decode of `record` (the bytes the slot's record buffer holds)
+// into the model's value tables, for a caller with tables of its own.
+void UnpackFields(Model& model, int16_t slot, std::string_view record);
 
 // The key shown by the type list of the slot's current key: character
 // segments as their bytes, numeric ones as whole numbers with at least as

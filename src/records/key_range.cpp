@@ -116,7 +116,8 @@ void StartRange(DataRun& run, int16_t& status, int16_t slot, RangeMode mode, std
   GetDirect(run, status, slot, first);
 }
 
-void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key, std::string& flag) {
+void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key, std::string& flag,
+                 Decoding decoding) {
   status = status::kOk;
   flag.clear();
   FileDef& file = run.model.fileDefs.at(slot);
@@ -128,7 +129,7 @@ void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key, 
   }
   std::string& copy = run.model.scratchKeys.at(slot);
   copy = run.model.keyBuffers.at(slot);
-  GetRecord(run, status, slot, op::kGetNext, copy, 0);
+  GetRecord(run, status, slot, op::kGetNext, copy, 0, decoding);
   if (status == status::kOk) key = run.model.keyBuffers.at(slot);
 }
 

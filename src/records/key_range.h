@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dictionary/data_run.h"
+#include "records/record_reads.h"
 
 namespace hv {
 
@@ -35,7 +36,8 @@ void StartRange(DataRun& run, int16_t& status, int16_t slot, RangeMode mode, std
 // decoded, key its key; status 0 and flag "Exit" when the range is done
 // (nothing read); or the record manager's status. The end was fixed by
 // StartRange, so no high key is needed. Allocates nothing in the steady
-// state.
-void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key, std::string& flag);
+// state. Decoding::kBytesOnly leaves the record in the record buffer only.
+void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key, std::string& flag,
+                 Decoding decoding = Decoding::kDecode);
 
 }  // namespace hv

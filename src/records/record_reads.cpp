@@ -44,7 +44,7 @@ int16_t QueryPosition(DataRun& run, int16_t slot, int16_t offered, int32_t& posi
 }  // namespace
 
 void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, std::string& key,
-               int16_t reportSwitch) {
+               int16_t reportSwitch, Decoding decoding) {
   status = status::kOk;
   Model& m = run.model;
   FileDef& file = m.fileDefs.at(slot);
@@ -66,7 +66,7 @@ void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, s
   RecordGet(run, Biased(run, operation), status, slot, length, keyBuffer, file.keyNumber, position);
   if (status == status::kOk) {
     int16_t unpacked = 0;
-    UnpackRecord(run, unpacked, slot);
+    if (decoding == Decoding::kDecode) UnpackRecord(run, unpacked, slot);
     key = keyBuffer;
     file.currentPos = static_cast<int32_t>(position);
   } else if (reportSwitch == 1) {

@@ -13,6 +13,10 @@
 
 namespace hv {
 
+// Whether a read decodes the record into the value tables (every caller
+// but one that decodes the bytes elsewhere).
+enum class Decoding : uint8_t { kDecode, kBytesOnly };
+
 // Reads by operation (5..34, without the bias; another code shows message
 // 104 and gives -1). Get Next and Get Previous continue from the key buffer
 // whatever key is passed; otherwise the key, blank-padded or cut to
@@ -20,9 +24,10 @@ namespace hv {
 // decoded, key receives the found key and currentPos its address (0 when
 // the address query fails). A failure with reportSwitch 1 shows message 121
 // (key text, name, biased code, status) and sets LastStatus (the status
-// kept for the error report).
+// kept for the error report). Decoding::kBytesOnly leaves the value tables
+// alone: the record is only in the record buffer.
 void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, std::string& key,
-               int16_t reportSwitch);
+               int16_t reportSwitch, Decoding decoding = Decoding::kDecode);
 
 // The current record's address into position (left as it was on failure).
 void GetPosition(DataRun& run, int16_t& status, int16_t slot, int32_t& position);

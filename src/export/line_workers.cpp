@@ -1,0 +1,109 @@
+#include "export/line_workers.h"
+
+#include <system_error>
+
+namespace hv {
+
+void WalkBatch::Reset(size_t recordBytes, size_t keyBytes, int capacity, size_t lineSize) {
+  count = 0;
+  recordSize = recordBytes;
+  keySize = keyBytes;
+  const size_t room = static_cast<size_t>(capacity);
+  records.reserve(room * recordSize);
+  keys.reserve(room * keySize);
+  steps.reserve(room);
+  lines.reserve(room * lineSize);
+  lineEnds.reserve(room);
+  eventEnds.reserve(room);
+  records.clear();
+  keys.clear();
+  steps.clear();
+  walkEnded = false;
+  endStatus = 0;
+  walkFailure = nullptr;
+  lines.clear();
+  lineEnds.clear();
+  events.clear();
+  eventEnds.clear();
+  built = 0;
+  failure = nullptr;
+  ready = false;
+}
+
+void WalkBatch::Add(std::string_view record, std::string_view key, const WalkStep& step) {
+  records.append(record.data(), recordSize < record.size() ? recordSize : record.size());
+  records.resize(static_cast<size_t>(count + 1) * recordSize, ' ');
+  keys.append(key.data(), keySize < key.size() ? keySize : key.size());
+  keys.resize(static_cast<size_t>(count + 1) * keySize, ' ');
+  steps.push_back(step);
+  ++count;
+}
+
+LineWorkers::LineWorkers(int count, const Model& model, int16_t slot, char separator,
+                         bool blankZero)
+    : queue_(static_cast<size_t>(count) * 2 + 2, nullptr), makers_(static_cast<size_t>(count)) {
+  for (RecordLineMaker& maker : makers_) maker.Compile(model, slot, separator, blankZero);
+  threads_.reserve(makers_.size());
+  try {
+    for (RecordLineMaker& maker : makers_) threads_.emplace_back([this, &maker] { Work(maker); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones started do the work.
+  }
+}
+
+LineWorkers::~LineWorkers() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void LineWorkers::Submit(WalkBatch& batch) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    batch.ready = false;
+    queue_[(head_ + waiting_) % queue_.size()] = &batch;
+    ++waiting_;
+  }
+  work_.notify_one();
+}
+
+void LineWorkers::Wait(WalkBatch& batch) {
+  std::unique_lock<std::mutex> hold(lock_);
+  built_.wait(hold, [&batch] { return batch.ready; });
+}
+
+void LineWorkers::Work(RecordLineMaker& maker) {
+  for (;;) {
+    WalkBatch* batch = nullptr;
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      work_.wait(hold, [this] { return stopping_ || waiting_ > 0; });
+      if (stopping_) return;
+      batch = queue_[head_];
+      head_ = (head_ + 1) % queue_.size();
+      --waiting_;
+    }
+    WalkBatch& b = *batch;
+    try {
+      for (int i = 0; i < b.count; ++i) {
+        maker.Append(b.Record(i), b.lines, b.events);
+        b.lines.append("\r\n");
+        b.lineEnds.push_back(b.lines.size());
+        b.eventEnds.push_back(b.events.size());
+        ++b.built;
+      }
+    } catch (...) {
+      b.failure = std::current_exception();
+    }
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      b.ready = true;
+    }
+    built_.notify_all();
+  }
+}
+
+}  // namespace hv

@@ -1,0 +1,110 @@
+// Worker threads that build text-file lines from batches of records read
+// ahead by the main thread.
+//
+// The main thread fills a WalkBatch with the records of the walk (each the
+// whole record buffer as the get left it, with its key and where the walk
+// stood) and hands it over with Submit; one worker decodes the batch's
+// records in order into a value table of its own and appends their lines
+// (each ended by CR LF) and events; Wait gives the batch back once it is
+// built. Batches are built side by side, by whichever worker is free, and are
+// taken back in the order the caller chooses. Nothing of the run is read or
+// written by a worker. An exception a record's line raises stops its batch
+// there: `built` says how many lines are whole and `failure` holds what the
+// next record raised, with its events (those of the numbers before the one
+// that failed) already appended.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "dictionary/model.h"
+#include "records/record_line.h"
+
+namespace hv {
+
+// Where the walk stood after it read a record: what a sequential walk
+// leaves in the slot when it stops on that record.
+struct WalkStep {
+  int32_t position = 0;       // currentPos
+  int32_t resumePos = 0;      // resumePos
+  int16_t lastOperation = 0;  // the operation that read it
+};
+
+struct WalkBatch {
+  // Filled by the walk.
+  int count = 0;
+  size_t recordSize = 0;
+  size_t keySize = 0;
+  std::string records;  // count * recordSize bytes
+  std::string keys;     // count * keySize bytes
+  std::vector<WalkStep> steps;
+  // The walk ended after the last record: status 0 at the end of the range,
+  // else the record manager's status.
+  bool walkEnded = false;
+  int16_t endStatus = 0;
+  std::exception_ptr walkFailure;  // what the walk raised after the last record
+
+  // Filled by the worker.
+  std::string lines;
+  std::vector<size_t> lineEnds;   // per record, the end of its line in lines
+  std::vector<LineEvent> events;  // in record order
+  std::vector<size_t> eventEnds;  // per record, the end of its events in events
+  int built = 0;                  // records whose line is whole
+  std::exception_ptr failure;     // what record `built` raised
+  bool ready = false;             // built, guarded by the workers' lock
+
+  std::string_view Record(int i) const {
+    return std::string_view(records).substr(static_cast<size_t>(i) * recordSize, recordSize);
+  }
+  std::string_view Key(int i) const {
+    return std::string_view(keys).substr(static_cast<size_t>(i) * keySize, keySize);
+  }
+  // Empties the batch for records of these sizes; room for `capacity`
+  // records and lines of about `lineSize` bytes is kept from batch to batch.
+  void Reset(size_t recordBytes, size_t keyBytes, int capacity, size_t lineSize);
+  // Appends a record read by the walk.
+  void Add(std::string_view record, std::string_view key, const WalkStep& step);
+};
+
+class LineWorkers {
+ public:
+  // `count` threads, each with its own compiled copy of the slot's
+  // definition and value tables as `model` holds them now.
+  LineWorkers(int count, const Model& model, int16_t slot, char separator, bool blankZero);
+  ~LineWorkers();
+  LineWorkers(const LineWorkers&) = delete;
+  LineWorkers& operator=(const LineWorkers&) = delete;
+
+  // Hands the batch to the next free worker; it must stay alive and
+  // untouched until Wait returns for it. At most `queueRoom` batches wait at
+  // once (the constructor's count times two, plus two).
+  void Submit(WalkBatch& batch);
+  // Blocks until the batch is built.
+  void Wait(WalkBatch& batch);
+
+  int queueRoom() const { return static_cast<int>(queue_.size()); }
+  // The threads started (fewer than asked when the system has no more).
+  int running() const { return static_cast<int>(threads_.size()); }
+
+ private:
+  void Work(RecordLineMaker& maker);
+
+  std::mutex lock_;
+  std::condition_variable work_;
+  std::condition_variable built_;
+  std::vector<WalkBatch*> queue_;  // a ring
+  size_t head_ = 0;
+  size_t waiting_ = 0;
+  bool stopping_ = false;
+  std::vector<RecordLineMaker> makers_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace hv

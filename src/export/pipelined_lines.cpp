@@ -1,0 +1,248 @@
+#include "export/pipelined_lines.h"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "environment/codes.h"
+#include "export/dictionary_lookup.h"
+#include "export/line_workers.h"
+#include "export/record_progress.h"
+#include "export/stop.h"
+#include "platform/ascii.h"
+#include "platform/record_codes.h"
+#include "records/field_decoding.h"
+#include "records/key_range.h"
+#include "screen/primitives.h"
+#include "screen/print_marked.h"
+
+namespace hv {
+
+namespace {
+
+// Records a batch holds: enough that handing batches over costs nothing
+// next to building them, few enough that the read-ahead stays small.
+constexpr int kBatchRecords = 256;
+constexpr int kMostJobs = 64;
+constexpr unsigned kDefaultMostJobs = 8;
+
+bool SaysExit(const std::string& flag) { return EqualNoCase(flag, "EXIT"); }
+
+// Room for a line of the slot's fields, so that a batch's lines rarely grow
+// their buffer: every column as wide as its field or its picture.
+size_t LineSizeGuess(const Model& model, int16_t slot) {
+  size_t size = 2;
+  const int16_t last = std::min(model.fileDefs.at(slot).lastField, model.fieldDefs.bound());
+  for (int16_t f = 0; f <= last; ++f) {
+    const FieldDef& field = model.fieldDefs.at(slot, f);
+    size += std::max<size_t>(field.length < 0 ? 0 : static_cast<size_t>(field.length),
+                             field.picture.size()) +
+            1;
+  }
+  return size;
+}
+
+// The main thread's walk, a batch at a time.
+class BatchWalk {
+ public:
+  BatchWalk(Run& run, int16_t slot) : run_(run), slot_(slot) {}
+
+  bool ended() const { return ended_; }
+
+  // Fills the batch with the next records of the range; the first batch
+  // starts with the record StartRange made current.
+  void Fill(WalkBatch& batch, size_t lineSize) {
+    Model& m = run_.model;
+    FileDef& file = m.fileDefs.at(slot_);
+    const std::string& record = m.recordBuffers.at(slot_);
+    const std::string& keyBuffer = m.keyBuffers.at(slot_);
+    batch.Reset(record.size(), keyBuffer.size(), kBatchRecords, lineSize);
+    std::string& key = m.keyTexts.at(slot_)[0];
+    if (first_) {
+      first_ = false;
+      batch.Add(record, keyBuffer, WalkStep{file.currentPos, file.resumePos, file.lastOperation});
+    }
+    while (batch.count < kBatchRecords) {
+      int16_t status = status::kOk;
+      try {
+        NextInRange(run_, status, slot_, key, flag_, Decoding::kBytesOnly);
+      } catch (...) {
+        // Raised where the plain loop raises it: after the records before.
+        batch.walkFailure = std::current_exception();
+        batch.walkEnded = true;
+        ended_ = true;
+        return;
+      }
+      if (status != status::kOk || SaysExit(flag_)) {
+        batch.walkEnded = true;
+        batch.endStatus = status;
+        ended_ = true;
+        return;
+      }
+      batch.Add(record, keyBuffer, WalkStep{file.currentPos, file.resumePos, file.lastOperation});
+    }
+  }
+
+ private:
+  Run& run_;
+  int16_t slot_;
+  std::string flag_;
+  bool first_ = true;
+  bool ended_ = false;
+};
+
+// The record of a batch that a plain loop would have current.
+struct Current {
+  const WalkBatch* batch = nullptr;
+  int index = 0;
+  bool first = true;  // the record StartRange made current
+};
+
+// What a plain loop leaves in the slot when it stops on `at`: the walk's
+// state as the get of that record left it, and the record decoded.
+class WalkState {
+ public:
+  WalkState(Run& run, int16_t slot)
+      : run_(run), slot_(slot), firstKeyText_(run.model.keyTexts.at(slot)[0]) {}
+
+  void Restore(const Current& at) {
+    if (at.batch == nullptr) return;
+    Model& m = run_.model;
+    FileDef& file = m.fileDefs.at(slot_);
+    const WalkStep& step = at.batch->steps[static_cast<size_t>(at.index)];
+    file.currentPos = step.position;
+    file.resumePos = step.resumePos;
+    file.lastOperation = step.lastOperation;
+    const std::string_view record = at.batch->Record(at.index);
+    const std::string_view key = at.batch->Key(at.index);
+    m.recordBuffers.at(slot_).assign(record);
+    m.keyBuffers.at(slot_).assign(key);
+    std::string& keyText = m.keyTexts.at(slot_)[0];
+    if (at.first)
+      keyText = firstKeyText_;
+    else
+      keyText.assign(key);
+    UnpackFields(m, slot_, record);
+  }
+
+ private:
+  Run& run_;
+  int16_t slot_;
+  std::string firstKeyText_;
+};
+
+}  // namespace
+
+int ExportJobs(const std::string& setting, unsigned cores) {
+  const int fallback = static_cast<int>(std::clamp(cores, 1u, kDefaultMostJobs));
+  if (setting.empty() || setting.size() > 2) return fallback;
+  int jobs = 0;
+  for (char c : setting) {
+    if (c < '0' || c > '9') return fallback;
+    jobs = jobs * 10 + (c - '0');
+  }
+  return jobs >= 1 && jobs <= kMostJobs ? jobs : fallback;
+}
+
+bool IsAbortKey(const std::string& key) { return key == key::kEsc || key == key::kCtrlC; }
+
+void ShowCurrentValue(Run& run, int16_t slot) {
+  ClearToLineEnd(run.grid, 8, 25);
+  PrintMarked(run, 8, 25, run.model.charValues.at(slot, 0));
+  run.os.presenter.Present(run.grid, false);
+}
+
+bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, int64_t records,
+                         std::string& progress, FileExportResult& result, int jobs) {
+  const int16_t slot = kExportSlot;
+  const size_t lineSize = LineSizeGuess(run.model, slot);
+  WalkState state(run, slot);
+  std::vector<WalkBatch> batches;
+  // The workers copy the value tables as StartRange left them: every value
+  // no record of this file holds is in them already.
+  LineWorkers workers(jobs, run.model, slot, run.values.exportSeparator,
+                      run.values.sharedBlankZero);
+  if (workers.running() == 0) return false;
+  const size_t depth = static_cast<size_t>(workers.queueRoom());
+  batches.resize(depth);
+  BatchWalk walk(run, slot);
+  size_t submitted = 0, taken = 0;
+  const auto readAhead = [&] {
+    while (!walk.ended() && submitted - taken < depth) {
+      WalkBatch& batch = batches[submitted % depth];
+      walk.Fill(batch, lineSize);
+      workers.Submit(batch);
+      ++submitted;
+    }
+  };
+
+  Current at;
+  try {
+    readAhead();
+    for (;;) {
+      WalkBatch& batch = batches[taken % depth];
+      workers.Wait(batch);
+      for (int i = 0; i < batch.count; ++i) {
+        const bool first = at.batch == nullptr;
+        at = Current{&batch, i, first};
+        if (!first && run.values.quitAnswer == "Y") {
+          // The plain loop reads this record before it sees the answer.
+          state.Restore(at);
+          run.status = -1;
+          result.endStatus = run.status;
+          return true;
+        }
+        UnpackFields(run.model, slot, batch.Record(i));
+        StopIfSignalled(run);
+        if (IsAbortKey(run.os.keys.ReadKey(0))) {
+          state.Restore(at);
+          run.values.quitAnswer = "Y";
+          result.aborted = true;
+          run.status = -1;
+          result.endStatus = run.status;
+          return true;
+        }
+        ShowCurrentValue(run, slot);
+
+        const size_t ui = static_cast<size_t>(i);
+        const size_t lineStart = i == 0 ? 0 : batch.lineEnds[ui - 1];
+        const size_t eventStart = i == 0 ? 0 : batch.eventEnds[ui - 1];
+        builder.record = result.linesWritten + 1;
+        if (i == batch.built) {
+          // This record's line raised: what was shown before it is shown,
+          // then the failure goes on as the plain loop's would.
+          const std::span<const LineEvent> events(batch.events.data() + eventStart,
+                                                  batch.events.size() - eventStart);
+          ShowLineEvents(run, slot, builder.dataPath, builder.record, events,
+                         std::string_view(batch.lines).substr(lineStart));
+          std::rethrow_exception(batch.failure);
+        }
+        const std::string_view line =
+            std::string_view(batch.lines).substr(lineStart, batch.lineEnds[ui] - lineStart);
+        if (batch.eventEnds[ui] != eventStart) {
+          const std::span<const LineEvent> events(batch.events.data() + eventStart,
+                                                  batch.eventEnds[ui] - eventStart);
+          ShowLineEvents(run, slot, builder.dataPath, builder.record, events, line);
+        }
+        WriteTextOutput(run, out, line);
+        ++result.linesWritten;
+        ShowRecordProgress(run, result.linesWritten, records, progress);
+      }
+      if (batch.walkFailure) std::rethrow_exception(batch.walkFailure);
+      if (batch.walkEnded) {
+        // Every record before the walk's end is written: the end counts now.
+        run.status = batch.endStatus == status::kOk ? int16_t{-1} : batch.endStatus;
+        result.endStatus = run.status;
+        return true;
+      }
+      ++taken;
+      readAhead();
+    }
+  } catch (...) {
+    state.Restore(at);
+    throw;
+  }
+}
+
+}  // namespace hv

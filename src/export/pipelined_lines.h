@@ -1,0 +1,51 @@
+// The data lines of one file written with the help of worker threads.
+//
+// The main thread walks the range in batches of raw records, a few batches
+// ahead, and hands each batch to the line workers (line_workers.h); it then
+// takes the built batches back in record order and does, record by record,
+// what the plain loop of file_export.cpp does: the record decoded into the
+// run's value tables, the stop-signal check, the key poll (Esc or Ctrl-C end
+// the file before this record's line), the record's value on row 8, the
+// messages of its numbers (message 126, shown in the same order with the
+// same texts), the write and the progress. What the read-ahead found at the
+// walk's end (the range done, or a record-manager failure) counts only once
+// every record before it is written, so the lines, the status and the text
+// file are those of the plain loop. When the file ends early (Esc, Ctrl-C,
+// the user's "Y" to quitting, a stop signal, a fatal error), the slot's walk
+// state (the record buffer, key buffer, current and resume addresses, last
+// operation, the walk's low key) and the value tables are put back as the
+// plain loop leaves them; only the record manager's own cursor stays where
+// the read-ahead left it (nothing reads it before the file is closed).
+//
+// HV_EXPORT_JOBS sets the number of workers: a whole number 1 to 64; 1 is
+// the plain loop, with no threads. Unset, or anything else (0, a negative
+// number, text, more than 64), means the machine's cores, at most 8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "export/file_export.h"
+#include "export/line_builder.h"
+#include "export/run.h"
+#include "export/text_output.h"
+
+namespace hv {
+
+// The number of workers for the setting of HV_EXPORT_JOBS on a machine of
+// `cores` cores (0: unknown).
+int ExportJobs(const std::string& setting, unsigned cores);
+
+bool IsAbortKey(const std::string& key);
+
+// Row 8 from column 25: the current record's character value slot 0.
+void ShowCurrentValue(Run& run, int16_t slot);
+
+// The lines of the range that StartRange has begun (its first record
+// current), with `jobs` workers (2 or more); linesWritten, aborted and
+// endStatus of `result` and run.status as the plain loop leaves them.
+// False, with nothing done, when no worker thread can be started.
+bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, int64_t records,
+                         std::string& progress, FileExportResult& result, int jobs);
+
+}  // namespace hv

@@ -1,0 +1,113 @@
+#include "records/record_line.h"
+
+#include <cstring>
+
+#include "records/field_decoding.h"
+
+namespace hv {
+
+namespace {
+
+bool IsNumericType(char type) {
+  switch (type) {
+    case 'N':
+    case 'S':
+    case 'I':
+    case 'L':
+    case '$':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A character that becomes a blank in the text file: CR and LF are made
+// blanks before the outer blanks are removed, so they go at the ends too.
+bool BlankInText(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+// Appends a character value with its line breaks flattened and its outer
+// blanks removed.
+void AppendCharColumn(const std::string& value, std::string& line) {
+  size_t first = 0;
+  size_t end = value.size();
+  while (first < end && BlankInText(value[first])) ++first;
+  while (end > first && BlankInText(value[end - 1])) --end;
+  const size_t start = line.size();
+  line.append(value, first, end - first);
+  // Most values hold no line break: look for one before walking the text.
+  const char* text = line.data() + start;
+  const size_t length = end - first;
+  if (std::memchr(text, '\r', length) == nullptr && std::memchr(text, '\n', length) == nullptr)
+    return;
+  for (size_t i = start; i < line.size(); ++i) {
+    if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+  }
+}
+
+}  // namespace
+
+void AppendDataLine(const Model& model, int16_t slot, char separator, int16_t blankZero,
+                    std::vector<PreparedPicture>& pictures, std::string& line,
+                    std::vector<LineEvent>& events) {
+  const size_t lineStart = line.size();
+  const int16_t last = model.fileDefs.at(slot).lastField;
+  for (int16_t f = 0; f <= last; ++f) {
+    const FieldDef& field = model.fieldDefs.at(slot, f);
+    const char type = field.dataType;
+    if (IsNumericType(type)) {
+      double d = 0;
+      float s = 0;
+      int16_t i = 0;
+      int32_t l = 0;
+      int64_t c = 0;
+      switch (type) {
+        case 'N':
+          d = model.doubleValues.at(slot, field.slot);
+          break;
+        case 'S':
+          s = model.singleValues.at(slot, field.slot);
+          break;
+        case 'I':
+          i = model.intValues.at(slot, field.slot);
+          break;
+        case 'L':
+          l = model.longValues.at(slot, field.slot);
+          break;
+        default:
+          c = model.currencyValues.at(slot, field.slot);
+          break;
+      }
+      if (pictures.size() <= static_cast<size_t>(f)) pictures.resize(static_cast<size_t>(f) + 1);
+      PreparedPicture& picture = pictures[f];
+      if (picture.text != field.picture) PreparePicture(field.picture, picture);
+      const std::string_view letter(&field.dataType, 1);
+      NumberReport report = AppendNumberText(1, blankZero, letter, picture, d, s, i, l, c, line);
+      if (report.problem != NumberProblem::kNone) {
+        report.start -= lineStart;
+        events.push_back(LineEvent{f, report, line.size() - lineStart});
+      }
+    } else if (type == 'C' || (field.slot >= 0 && field.slot <= model.charValues.bound())) {
+      AppendCharColumn(model.charValues.at(slot, field.slot), line);
+    }
+    // An unlisted type letter raised no value-slot maximum, so its slot may
+    // lie beyond the character values: nothing was ever held there, and the
+    // column is empty.
+    line.push_back(separator);
+  }
+}
+
+void RecordLineMaker::Compile(const Model& model, int16_t slot, char separator, bool blankZero) {
+  model_ = model;
+  slot_ = slot;
+  separator_ = separator;
+  blankZero_ = blankZero ? 1 : 0;
+  pictures_.clear();
+}
+
+void RecordLineMaker::Append(std::string_view record, std::string& line,
+                             std::vector<LineEvent>& events) {
+  UnpackFields(model_, slot_, record);
+  AppendDataLine(model_, slot_, separator_, blankZero_, pictures_, line, events);
+}
+
+}  // namespace hv

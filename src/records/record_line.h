@@ -1,0 +1,78 @@
+// A record's text-file line as a value: the fields of a slot's current
+// record, each as its text in the export's columns, built from value tables
+// and compiled pictures that the caller owns, with what a person must be
+// told about it (a number too long for its picture) handed back as events in
+// field order instead of being shown.
+//
+// AppendDataLine is the one place that decides how a column looks: numbers
+// through the number formatter with the field's whole 25-character picture
+// (trailing blanks included), justified, blank zero as given, their text kept
+// exactly as returned; every other column (type "C" and any letter outside
+// the numeric five) the text in the character values with each CR and LF made
+// a blank and blanks removed at both ends; an unlisted letter whose slot lies
+// beyond the character values gives an empty column. Every column is followed
+// by the separator.
+//
+// RecordLineMaker puts a decode in front of it for workers that build lines
+// side by side: it owns a copy of the slot's definition and value tables,
+// taken once, decodes each record's bytes into that copy and builds the line
+// from it. Its lines are the lines the run's own tables would give, because a
+// walk never changes which fields a record holds: the record buffer and the
+// record length stay the same from record to record, so every value a line
+// reads is either decoded from every record or from none (a field past the
+// record's end, a number the record holds only part of), and the copy keeps
+// those as the run's tables had them when it was taken.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/number_text.h"
+#include "dictionary/model.h"
+
+namespace hv {
+
+// A conversion's report for field `field` of a line: report.start and end
+// are where the formatted number starts and ends, counted from the start of
+// the line.
+struct LineEvent {
+  int16_t field = 0;
+  NumberReport report;
+  size_t end = 0;
+};
+
+// Appends the data line of the slot's current values in `model` to `line`
+// and the reports of its numbers to `events` (neither is cleared). pictures
+// holds each field's compiled picture, compiled again only when the field's
+// picture changes. A picture the formatter cannot use raises error 5 with
+// the line unfinished and the events of the fields before it appended; a
+// value slot outside its table raises error 9. Allocates nothing once the
+// buffers have grown.
+void AppendDataLine(const Model& model, int16_t slot, char separator, int16_t blankZero,
+                    std::vector<PreparedPicture>& pictures, std::string& line,
+                    std::vector<LineEvent>& events);
+
+// Lines from record bytes, for one worker.
+class RecordLineMaker {
+ public:
+  // Copies the slot's definition and value tables (as the run holds them
+  // now) and the line's settings.
+  void Compile(const Model& model, int16_t slot, char separator, bool blankZero);
+
+  // Decodes `record` (the slot's record buffer as a get left it, all of it)
+  // and appends its line to `line` and its events to `events`, as
+  // AppendDataLine does; raises what the decode or AppendDataLine raise.
+  void Append(std::string_view record, std::string& line, std::vector<LineEvent>& events);
+
+ private:
+  Model model_;
+  int16_t slot_ = 0;
+  char separator_ = '\t';
+  int16_t blankZero_ = 0;
+  std::vector<PreparedPicture> pictures_;
+};
+
+}  // namespace hv
