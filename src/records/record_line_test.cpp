@@ -106,8 +106,7 @@ TEST_F(RecordLineTest, AMakersLinesAreTheRunsLinesInAnyOrder) {
     maker.Compile(m, 1, '\t', false);
     std::vector<std::string> lines;
     std::vector<std::vector<LineEvent>> events(records.size());
-    for (size_t i = 0; i < records.size(); ++i)
-      lines.push_back(Sequential(records[i], events[i]));
+    for (size_t i = 0; i < records.size(); ++i) lines.push_back(Sequential(records[i], events[i]));
     // A worker gets the records in any order, after any other records.
     for (size_t k = records.size(); k-- > 0;) {
       std::string line = "before";
