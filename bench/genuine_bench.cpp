@@ -7,7 +7,8 @@
 //   record, page tables, every data page and the record count);
 // - GenuineOpenAndWalkKey0: the engine's open of the file, then Get First,
 //   Get Next and Get Position per record to the end of key 0, as the export
-//   reads a file; the first get builds key 0's order.
+//   reads a file; the first get builds key 0's order (sorted by several
+//   threads, so the CPU time is the whole process's, theirs included).
 // "per_record" is the time per record, "rss_growth_mb" how much the resident
 // memory other than the mapped file grew over the run (the key order's entries: 14 bytes a record
 // for key 0). The files are built once under $TMPDIR/hvbench-genuine and kept.
@@ -130,6 +131,7 @@ BENCHMARK(GenuineOpen)
 BENCHMARK(GenuineOpenAndWalkKey0)
     ->Arg(int(genuine::Format::kPre6))
     ->Arg(int(genuine::Format::kV6))
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

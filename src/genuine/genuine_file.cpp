@@ -1,5 +1,6 @@
 #include "genuine/genuine_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/little_endian.h"
@@ -72,11 +73,17 @@ int16_t GenuineFile::Take(int16_t path, size_t index, char* data, uint16_t& data
   size_t length = 0;
   const uint32_t address = order.address(index);
   // A walk goes on the way it came (forward unless it just stepped back):
-  // the record a few entries on is fetched while this one is read.
-  constexpr size_t kAhead = 8;
+  // on entering a batch of entries, the slots of the batch after it are
+  // touched, so that they are in the cache when the walk gets there.
+  constexpr size_t kBatch = 16;
   const bool back = onPath_ && path_ == path && index < index_;
-  if (!back && index + kAhead < order.size()) reader_->Prefetch(order.address(index + kAhead));
-  if (back && index >= kAhead) reader_->Prefetch(order.address(index - kAhead));
+  if (!back && index % kBatch == 0 && index + kBatch < order.size())
+    reader_->Touch(order.addresses() + index + kBatch,
+                   std::min(kBatch, order.size() - index - kBatch));
+  if (back && index % kBatch == kBatch - 1 && index + 1 > kBatch) {
+    const size_t end = index + 1 - kBatch, begin = end > kBatch ? end - kBatch : 0;
+    reader_->Touch(order.addresses() + begin, end - begin);
+  }
   if (int16_t st = reader_->Read(address, reinterpret_cast<uint8_t*>(data), dataLength, length))
     return st == status::kBadRecordAddress ? status::kIoError
                                            : st;  // the order names live records only

@@ -24,6 +24,8 @@ class KeyOrder {
 
   size_t size() const { return addresses_.size(); }
   uint32_t address(size_t i) const { return addresses_[i]; }
+  // The addresses in order, size() of them.
+  const uint32_t* addresses() const { return addresses_.data(); }
   const char* key(size_t i) const { return keys_.data() + i * length_; }
 
   // First entry whose key bytes are at least (LowerBound) or above

@@ -1,7 +1,8 @@
 // The key order of a file large enough to be sorted by several threads
 // against a plain sort of the same entries: keys that share their first
-// eight bytes, keys shorter than eight bytes, and many duplicates, which
-// must stay in address order.
+// eight bytes, keys shorter than eight bytes, keys of exactly sixteen, keys
+// of 28 bytes whose first 24 are shared by thousands of records, and many
+// duplicates, which must stay in address order.
 #include "genuine/key_order.h"
 
 #include <gtest/gtest.h>
@@ -24,30 +25,46 @@ TEST(GenuineKeyOrder, ALargeFileSortsAsOneSortWould) {
     SyntheticFile spec;
     spec.format = format;
     spec.pageSize = 4096;
-    spec.recordLength = 16;
-    KeySegment name, code;
+    spec.recordLength = 40;
+    KeySegment name, code, longHead, longTail, sixteen;
     name.length = 12;  // "PREFIXAB" then four bytes that decide, with duplicates
     name.flags = kKeyDuplicates;
     code.key = 1;
     code.offset = 12;
     code.length = 2;
     code.flags = kKeyDuplicates;
-    spec.segments = {name, code};
+    // Key 2: bytes 0-7, then 16-35, of which 16-31 are the same everywhere:
+    // two runs of 35,000 records share their first 24 key bytes.
+    longHead.key = 2;
+    longHead.length = 8;
+    longHead.flags = kKeyDuplicates | kKeySegmented;
+    longTail.key = 2;
+    longTail.offset = 16;
+    longTail.length = 20;
+    longTail.flags = kKeyDuplicates;
+    sixteen.key = 3;
+    sixteen.length = 16;
+    sixteen.flags = kKeyDuplicates;
+    spec.segments = {name, code, longHead, longTail, sixteen};
     hv::testing::TempDir dir;
     const std::string path = dir.path() + "LARGE.DAT";
     WriteSyntheticFile(path, spec, kRecords, [](size_t i, std::string& r) {
-      r.assign(16, ' ');
+      r.assign(40, ' ');
       r.replace(0, 8, i % 3 == 0 ? "PREFIXAA" : "PREFIXAB");
       const size_t v = (i * 7919) % 20'011;
       for (int b = 0; b < 4; ++b) r[8 + b] = static_cast<char>('0' + (v >> (4 * b)) % 16);
       r[12] = static_cast<char>('A' + i % 5);
       r[13] = static_cast<char>('a' + (i / 5) % 3);
       for (int b = 0; b < 2; ++b) r[14 + b] = static_cast<char>(i >> (8 * b));
+      r.replace(16, 16, "SAMESIXTEENBYTES");
+      const size_t w = (i * 31) % 97;
+      r[32] = static_cast<char>('0' + w / 10);
+      r[33] = static_cast<char>('0' + w % 10);
     });
     Reader reader;
     ASSERT_EQ(reader.Open(path), 0) << reader.message();
     const engine::FileLayout layout = EngineLayoutOf(reader.layout());
-    for (size_t k = 0; k < 2; ++k) {
+    for (size_t k = 0; k < 4; ++k) {
       SCOPED_TRACE(k);
       std::vector<std::pair<std::string, uint32_t>> expected;
       std::string bytes;

@@ -85,6 +85,19 @@ const uint8_t* Reader::Page(uint32_t physical) {
   return page_.data();
 }
 
+void Reader::Touch(const uint32_t* addresses, size_t count) {
+  if (map_ == nullptr) return;
+  const uint64_t length = layout_.physicalLength;
+  uint8_t seen = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t address = addresses[i];
+    if (address + length > fileSize_) continue;
+    for (uint64_t at = address; at < address + length; at = (at | 63) + 1) seen |= map_[at];
+    seen |= map_[address + length - 1];
+  }
+  touched_ ^= seen;
+}
+
 int16_t Reader::Open(const std::string& path) {
   Close();
   message_.clear();

@@ -49,12 +49,13 @@ class Reader {
   // as fits `capacity`; `length` says how many bytes were written. 22 when not
   // even the fixed part fits, 43 when no live record has that address.
   int16_t Read(uint32_t address, uint8_t* out, size_t capacity, size_t& length);
-  // Asks for the slot at `address` to be brought into the cache: a walk in
-  // key order names the records it will read next, which lie anywhere in the
-  // file. Does nothing when the file is not mapped or the address is not in it.
-  void Prefetch(uint32_t address) const {
-    if (map_ != nullptr && address < fileSize_) __builtin_prefetch(map_ + address);
-  }
+  // Loads a byte of every cache line of the slots at these addresses, one
+  // load after another with nothing waiting on them, so that their cache and
+  // TLB misses overlap: a walk in key order names the records it will read
+  // next, which lie anywhere in the file (a prefetch hint alone does not
+  // wait for a page-table walk here). Does nothing when the file is not
+  // mapped; addresses outside the file are passed over.
+  void Touch(const uint32_t* addresses, size_t count);
   // The whole record, fixed and variable parts.
   int16_t ReadWhole(uint32_t address, std::string& out);
 
@@ -113,6 +114,7 @@ class Reader {
   std::vector<uint8_t> page_;         // one cached page
   uint32_t cachedPage_ = 0;           // 0: none (page 0 is never cached)
   std::vector<uint8_t> chunk_;        // consecutive data pages of a scan, when not mapped
+  uint8_t touched_ = 0;               // what Touch loaded, kept so the loads stay
 };
 
 }  // namespace hv::genuine
