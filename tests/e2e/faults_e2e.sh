@@ -245,10 +245,17 @@ case "$case" in
       env -i PATH="$PATH" HOME="$suite" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen \
       bash --norc --noprofile
     tmux_ send-keys -t hv "set +m; cd '$suite' && PS1='$ ' && stty -a >before.stty && clear && '$exe'; echo EXIT=\$?; stty -a >after.stty" Enter
-    wait_for_file DATA/HVDETAIL.TXT.new || fail "the export never started HVDETAIL.TXT"
+    # The program is found first, so that it is stopped the moment its
+    # temporary text file appears.
     shell_pid="$(tmux_ display-message -p -t hv '#{pane_pid}')"
-    exe_pid="$(pgrep -P "$shell_pid" | head -1)"
+    exe_pid=""
+    for _ in $(seq 2000); do
+      exe_pid="$(pgrep -P "$shell_pid" -x hvexport | head -1)"
+      [[ -n "$exe_pid" ]] && break
+      sleep 0.01
+    done
     [[ -n "$exe_pid" ]] || { fail "hvexport is not running under the shell"; exit 1; }
+    wait_for_file DATA/HVDETAIL.TXT.new || fail "the export never started HVDETAIL.TXT"
     kill -STOP "$exe_pid"
     [[ -e DATA/HVDETAIL.TXT.new ]] || fail "the export of HVDETAIL ended before it could be stopped"
     kill -TERM "$exe_pid"
@@ -406,11 +413,15 @@ case "$case" in
       bash --norc --noprofile
     # Runs the export in the pane, pressing Esc at every dialog, until the
     # shell prompt is back; the pane (wrapped lines joined) then in pane_text.
+    # Each run's status line is marked with its number, so that an earlier
+    # run's, still on the screen, is never taken for it.
+    runs=0
     in_pane() {
-      tmux_ send-keys -t hv "clear; cd '$suite' && PS1='$ ' && '$exe'; echo EXIT=\$?" Enter
+      runs=$((runs + 1))
+      tmux_ send-keys -t hv "clear; cd '$suite' && PS1='$ ' && '$exe'; echo RUN$runs EXIT=\$?" Enter
       for _ in $(seq 200); do
         pane_text="$(tmux_ capture-pane -p -J -t hv)"
-        grep -q "^EXIT=" <<<"$pane_text" && return 0
+        grep -q "^RUN$runs EXIT=" <<<"$pane_text" && return 0
         grep -q "<ESC>" <<<"$pane_text" && tmux_ send-keys -t hv Escape
         sleep 0.1
       done
@@ -418,14 +429,14 @@ case "$case" in
     }
     mv HV6CRET.FYL dictionary.keep
     in_pane
-    grep -q "^EXIT=1$" <<<"$pane_text" || fail "no EXIT=1 without the dictionary: $pane_text"
+    grep -q "^RUN1 EXIT=1$" <<<"$pane_text" || fail "no EXIT=1 without the dictionary: $pane_text"
     grep -qF "hvexport: the dictionary $(pwd -P)/HV6CRET.FYL does not exist; no data file can be exported" <<<"$pane_text" ||
       fail "the missing dictionary is not named on the terminal: $pane_text"
     mv dictionary.keep HV6CRET.FYL
     mv DATA data.keep
     echo "not a directory" >DATA
     in_pane
-    grep -q "^EXIT=1$" <<<"$pane_text" || fail "no EXIT=1 with a file for DATA: $pane_text"
+    grep -q "^RUN2 EXIT=1$" <<<"$pane_text" || fail "no EXIT=1 with a file for DATA: $pane_text"
     grep -qF "hvexport: the data directory DATA/ is not a directory (a regular file); nothing was exported" <<<"$pane_text" ||
       fail "the data directory is not named on the terminal: $pane_text"
     ;;
