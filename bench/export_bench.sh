@@ -5,23 +5,30 @@
 # hand-written export would reach), and beside the same baseline on the
 # records stored as a hand-written program would keep them (a plain rowid
 # table with an index on key 0, walked through that index). Reports the wall
-# times (hyperfine), the peak resident memory at 100,000 and 1,000,000
-# records (GNU time), and a run on a terminal (tmux) beside a headless one.
+# times (one hyperfine run: hvexport with its default number of workers and
+# with HV_EXPORT_JOBS 1, 2, 4 and 8, each run's text checked against the
+# baseline's), the peak resident memory at 100,000 and 1,000,000 records (GNU
+# time), and a run on a terminal (tmux) beside a headless one. Then hvbench's
+# walks and bulk loads: a genuine file's open and walk beside the engine's
+# walk, and the engine's bulk load beside a plain table's insert.
 # Release build.
 #
 # Usage: bench/export_bench.sh
 # HV_BENCH_DIR: where the suites are kept (default build/bench; made once and
-# used again until hvtool changes); HV_BENCH_RUNS: runs per measurement (5).
+# used again until hvtool changes); HV_BENCH_RUNS: runs per measurement (5);
+# HV_BENCH_HVBENCH=0 leaves out the hvbench part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset release -DHV_BUILD_BENCH=ON >/dev/null
-cmake --build --preset release -j"$(nproc)" --target hvexport hvtool baseline_export >/dev/null
+cmake --build --preset release -j"$(nproc)" --target hvexport hvtool baseline_export hvbench >/dev/null
 tool="$PWD/build/release/src/tool/hvtool"
 exe="$PWD/build/release/src/export/hvexport"
 baseline="$PWD/build/release/bench/baseline_export"
+hvbench="$PWD/build/release/bench/hvbench"
 dir="${HV_BENCH_DIR:-$PWD/build/bench}"
 runs="${HV_BENCH_RUNS:-5}"
+jobs_list=(1 2 4 8)
 mkdir -p "$dir"
 dir="$(cd "$dir" && pwd)"
 unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
@@ -50,29 +57,47 @@ if [[ ! -f "$plain" || "$big/.records" -nt "$plain" ]]; then
   "$baseline" --make-plain "$big/DATA/HVDETAIL.DAT" "$plain"
 fi
 
-# Wall times, headless.
+# Wall times, headless, in one hyperfine run.
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 cd "$big"
+job_commands=()
+for j in "${jobs_list[@]}"; do
+  job_commands+=(-n "jobs-$j" "env HV_SCREEN=headless HV_EXPORT_JOBS=$j $exe")
+done
 hyperfine -N --warmup 1 --runs "$runs" --export-csv "$dir/times.csv" \
   -n hvexport "env HV_SCREEN=headless $exe" \
+  "${job_commands[@]}" \
   -n baseline "$baseline DATA/HVDETAIL.DAT $dir/baseline.txt" \
   -n plain "$baseline --plain $plain $dir/plain.txt" >"$dir/hyperfine.txt" 2>&1 ||
   { cat "$dir/hyperfine.txt"; exit 1; }
 cmp -s DATA/HVDETAIL.TXT "$dir/baseline.txt" || echo "WARNING: the baseline's text differs from hvexport's"
 cmp -s DATA/HVDETAIL.TXT "$dir/plain.txt" || echo "WARNING: the plain baseline's text differs from hvexport's"
-plain_mean=$(awk -F, '$1 == "plain" {print $2}' "$dir/times.csv")
-plain_sd=$(awk -F, '$1 == "plain" {print $3}' "$dir/times.csv")
-export_mean=$(awk -F, '$1 == "hvexport" {print $2}' "$dir/times.csv")
-export_sd=$(awk -F, '$1 == "hvexport" {print $3}' "$dir/times.csv")
-base_mean=$(awk -F, '$1 == "baseline" {print $2}' "$dir/times.csv")
-base_sd=$(awk -F, '$1 == "baseline" {print $3}' "$dir/times.csv")
-export_cpu=$(awk -F, '$1 == "hvexport" {print $5 + $6}' "$dir/times.csv")
-base_cpu=$(awk -F, '$1 == "baseline" {print $5 + $6}' "$dir/times.csv")
+# The text of each number of workers (one more run each, untimed).
+for j in "${jobs_list[@]}"; do
+  HV_SCREEN=headless HV_EXPORT_JOBS=$j "$exe" </dev/null >/dev/null 2>&1
+  cmp -s DATA/HVDETAIL.TXT "$dir/baseline.txt" ||
+    echo "WARNING: the text with HV_EXPORT_JOBS=$j differs from the baseline's"
+done
+mean() { awk -F, -v n="$1" '$1 == n {print $2}' "$dir/times.csv"; }
+sd() { awk -F, -v n="$1" '$1 == n {print $3}' "$dir/times.csv"; }
+cpu() { awk -F, -v n="$1" '$1 == n {print $5 + $6}' "$dir/times.csv"; }
+plain_mean=$(mean plain)
+plain_sd=$(sd plain)
+export_mean=$(mean hvexport)
+export_sd=$(sd hvexport)
+base_mean=$(mean baseline)
+base_sd=$(sd baseline)
+export_cpu=$(cpu hvexport)
+base_cpu=$(cpu baseline)
+plain_cpu=$(cpu plain)
 
 # Peak resident memory.
 peak() { (cd "$1" && HV_SCREEN=headless /usr/bin/time -f %M "$exe" </dev/null 2>&1 >/dev/null | tail -n 1); }
 rss_small=$(peak "$small")
 rss_big=$(peak "$big")
 rss_base=$( (/usr/bin/time -f %M "$baseline" "$big/DATA/HVDETAIL.DAT" "$dir/baseline.txt" 2>&1 >/dev/null) | tail -n 1)
+rss_jobs=()
+for j in "${jobs_list[@]}"; do rss_jobs+=("$(HV_EXPORT_JOBS=$j peak "$big")"); done
 
 # On a terminal (a tmux pane of 80x25) and headless, the same way timed.
 rm -f "$dir/terminal.txt" "$dir/headless.txt"
@@ -93,16 +118,34 @@ read -r head_median head_cpu < <(stats "$dir/headless.txt")
 
 echo
 echo "HVDETAIL.DAT with 1,000,000 records, $runs runs each (details in $dir)"
+echo "  nproc $(nproc); load average $load_before before the timed runs, $(cut -d' ' -f1-3 /proc/loadavg) after"
 printf '  hvtool demo:                      %s\n' "$(sed 's/^.*: //' "$dir/demo-1000000.txt")"
 printf '  hvexport, headless:               %.3f s +- %.3f (processor time %.3f s)\n' \
   "$export_mean" "$export_sd" "$export_cpu"
 printf '  baseline (SQLite and snprintf):   %.3f s +- %.3f (processor time %.3f s)\n' \
   "$base_mean" "$base_sd" "$base_cpu"
 awk -v e="$export_mean" -v b="$base_mean" 'BEGIN {printf "  hvexport / baseline:              %.2f (%.0f and %.0f records a second)\n", e / b, 1e6 / e, 1e6 / b}'
-printf '  plain table baseline:             %.3f s +- %.3f\n' "$plain_mean" "$plain_sd"
+printf '  plain table baseline:             %.3f s +- %.3f (processor time %.3f s)\n' "$plain_mean" "$plain_sd" "$plain_cpu"
 awk -v e="$export_mean" -v b="$plain_mean" 'BEGIN {printf "  hvexport / plain table baseline:  %.2f\n", e / b}'
+for j in "${jobs_list[@]}"; do
+  awk -v j="$j" -v m="$(mean "jobs-$j")" -v s="$(sd "jobs-$j")" -v c="$(cpu "jobs-$j")" -v b="$base_mean" -v p="$plain_mean" \
+    'BEGIN {printf "  HV_EXPORT_JOBS=%s:                 %.3f s +- %.3f (processor time %.3f s), / baseline %.2f, / plain %.2f\n", j, m, s, c, m / b, m / p}'
+done
 printf '  peak RSS of hvexport:             %s MiB at 100,000 records, %s MiB at 1,000,000\n' "$(mib "$rss_small")" "$(mib "$rss_big")"
+printf '  peak RSS of hvexport by jobs:     %s MiB (HV_EXPORT_JOBS %s) at 1,000,000\n' \
+  "$(for r in "${rss_jobs[@]}"; do printf '%s ' "$(mib "$r")"; done)" "${jobs_list[*]}"
 printf '  peak RSS of the baseline:         %s MiB at 1,000,000\n' "$(mib "$rss_base")"
 awk -v t="$term_median" -v h="$head_median" -v tc="$term_cpu" -v hc="$head_cpu" 'BEGIN {
   printf "  on a terminal / headless:         %.3f s / %.3f s (medians), %+.1f%%\n", t, h, (t / h - 1) * 100
   printf "    processor time:                 %.3f s / %.3f s, %+.1f%%\n", tc, hc, (tc / hc - 1) * 100}'
+
+# hvbench: the genuine walk beside the engine's walk, the bulk load beside a
+# plain table's insert (one run each, 1,000,000 records; files kept under
+# $TMPDIR/hvbench-*).
+if [[ "${HV_BENCH_HVBENCH:-1}" != 0 ]]; then
+  echo
+  echo "hvbench (nproc $(nproc), load average $(cut -d' ' -f1-3 /proc/loadavg))"
+  "$hvbench" \
+    --benchmark_filter='GenuineOpenAndWalkKey0|EngineWalkKey0|EngineBulkLoad|PlainTableBulkInsert' \
+    2>/dev/null | grep -E '^(Genuine|Engine|Plain)'
+fi
