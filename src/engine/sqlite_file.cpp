@@ -167,6 +167,9 @@ int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t b
       a.data.size() < kReadAheadBytes) {
     status = ReadRows(path, direction, false, id, batch, n, rc);
   }
+  // Reads of a file open as immutable are sound only while its bytes stay as
+  // they were at the open.
+  if (status == status::kOk) status = store_->CheckUnchanged();
   if (status == status::kOk && n == 0) {
     const bool ended = rc == SQLITE_DONE || rc == SQLITE_ROW;
     status = ended ? (mustEqual ? status::kKeyNotFound : status::kEndOfFile) : StatusOf(rc);
@@ -246,6 +249,7 @@ int16_t SqliteFile::ReadById(int64_t id, std::string& record) {
     status = rc == SQLITE_DONE ? status::kBadRecordAddress : StatusOf(rc);
   }
   byId_.Reset();
+  if (status == status::kOk) status = store_->CheckUnchanged();
   return status;
 }
 

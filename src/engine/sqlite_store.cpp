@@ -102,16 +102,32 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
                                    TransactionJoin& transaction, int16_t& status,
                                    LockWaits* waits) {
   int failed = SQLITE_OK;
-  // A file in write-ahead-log mode on a read-only medium, with no log left
-  // beside it (every write that reached it ended): the file alone holds
-  // everything and nobody can change it, so it is read as immutable. Read
-  // otherwise, SQLite would need the log's index beside it, and would leave
-  // an index and an empty log behind where the directory can be written.
-  const bool readOnlyMedium = StatusOfHostFile(path).readOnlyMedium;
-  const bool logLeft = StatusOfHostFile(path + "-wal").size > 0;
-  if (readOnlyMedium && !logLeft && InLogMode(path))
+  const HostFileStatus file = StatusOfHostFile(path);
+  const HostFileStatus log = StatusOfHostFile(path + "-wal");
+  const bool readOnlyMedium = file.readOnlyMedium;
+  const bool logLeft = log.size > 0;
+  std::shared_ptr<Store> store;
+  if (readOnlyMedium && !logLeft && InLogMode(path)) {
+    // A file in write-ahead-log mode on a read-only medium, with no log left
+    // beside it (every write that reached it ended): the file alone holds
+    // everything and nobody can change it, so it is read as immutable. Read
+    // otherwise, SQLite would need the log's index beside it, and would leave
+    // an index and an empty log behind where the directory can be written.
     return Connect(path, Access::kImmutable, busyTimeoutMs, transaction, status, waits, failed);
-  auto store = Connect(path, Access::kShared, busyTimeoutMs, transaction, status, waits, failed);
+  }
+  if (!file.writable && !log.exists && InLogMode(path)) {
+    // A file in write-ahead-log mode that this process may not write: SQLite
+    // would make the log and its index beside it and could not remove them
+    // at the close, and left there (this process's, read-only) they would
+    // keep the file's owner from writing. With no log beside it no program
+    // has the file open, so it is read as immutable; should another program
+    // change the file's bytes while it is open (a write that ends its log),
+    // the next read gives status 85 instead of a mix of old and new.
+    store = Connect(path, Access::kImmutable, busyTimeoutMs, transaction, status, waits, failed);
+    if (store) store->guard_ = Guard{true, path, file.modifiedNs, file.size};
+    return store;
+  }
+  store = Connect(path, Access::kShared, busyTimeoutMs, transaction, status, waits, failed);
   if (store) return store;
   if (failed == SQLITE_IOERR_SHMSIZE || failed == SQLITE_IOERR_SHMOPEN ||
       failed == SQLITE_IOERR_SHMMAP) {
@@ -298,6 +314,12 @@ int16_t Store::Create(const std::string& path, const FileLayout& layout,
   return rc == SQLITE_OK ? status::kOk : status::kCreateIoError;
 }
 
+int16_t Store::ChangedSince() const {
+  const HostFileStatus now = StatusOfHostFile(guard_.path);
+  return now.modifiedNs == guard_.modifiedNs && now.size == guard_.size ? status::kOk
+                                                                        : status::kFileLocked;
+}
+
 void Store::AddHolder(CursorHolder* holder) { holders_.push_back(holder); }
 
 void Store::RemoveHolder(CursorHolder* holder) { std::erase(holders_, holder); }
@@ -447,6 +469,7 @@ int16_t Store::Insert(const char* record, size_t length, int64_t& id) {
 
 int16_t Store::Stat(char* data, uint16_t& dataLength) {
   if (dataLength < StatLength(layout_)) return status::kDataBufferTooShort;
+  if (int16_t s = CheckUnchanged()) return s;
   Statement counts;
   int rc = counts.Prepare(db_, "SELECT k, n FROM counts ORDER BY k");
   uint32_t records = 0;

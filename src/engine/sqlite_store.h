@@ -23,7 +23,8 @@
 // write-ahead-log mode. On a read-only medium a file in that mode is read as
 // immutable when no log is left beside it; where the log's index cannot be
 // made (a full disk, a file-size limit) it is read alone, holding the file
-// locked while it is open.
+// locked while it is open. A file this process may not write, with no log
+// beside it, is read as immutable too, checked for changes at every read.
 #pragma once
 
 #include <sqlite3.h>
@@ -92,6 +93,10 @@ class Store : public std::enable_shared_from_this<Store> {
   void PrepareToWrite();
   // Whether reads come from the snapshot taken at the open.
   bool inSnapshot() const { return snapshot_; }
+  // For a file read as immutable although it lies where it can be changed:
+  // 85 once its bytes have changed since the open, so that reads made
+  // before the check are known to be of one state of the file; 0 otherwise.
+  int16_t CheckUnchanged() const { return guard_.on ? ChangedSince() : int16_t{0}; }
 
   void AddHolder(CursorHolder* holder);
   void RemoveHolder(CursorHolder* holder);
@@ -117,6 +122,7 @@ class Store : public std::enable_shared_from_this<Store> {
                                         LockWaits* waits, int& failed);
   // Lock waits as the open asked (true) or none (false).
   void WaitForLocks(bool wait);
+  int16_t ChangedSince() const;
   void EndSnapshot();
   int16_t PrepareWrites();
   int16_t InsertRows(const char* record, size_t length, int64_t& id);
@@ -126,6 +132,12 @@ class Store : public std::enable_shared_from_this<Store> {
   BusyWait busy_;  // the busy handler's context, when lock waits are watched
   FileLayout layout_;
   int busyTimeoutMs_ = 0;
+  struct Guard {
+    bool on = false;
+    std::string path;
+    int64_t modifiedNs = 0;
+    uint64_t size = 0;
+  } guard_;
   bool writable_ = false;
   bool wal_ = false;            // the file is in write-ahead-log mode
   bool snapshot_ = false;       // the read transaction of the open is under way

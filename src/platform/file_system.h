@@ -140,9 +140,11 @@ struct HostFileStatus {
   bool regular = false;  // a regular file, not a directory or a device
   bool directory = false;
   bool readable = false;  // the process may read it
+  bool writable = false;  // the process may write it
   uint64_t device = 0;    // with inode, the file's identity
   uint64_t inode = 0;
   uint64_t size = 0;            // bytes
+  int64_t modifiedNs = 0;       // the time of the last change of its bytes
   bool readOnlyMedium = false;  // on a file system mounted read-only
 };
 HostFileStatus StatusOfHostFile(const std::string& hostPath);

@@ -90,9 +90,11 @@ HostFileStatus StatusOfHostFile(const std::string& hostPath) {
   status.regular = S_ISREG(info.st_mode);
   status.directory = S_ISDIR(info.st_mode);
   status.readable = ::access(hostPath.c_str(), R_OK) == 0;
+  status.writable = ::access(hostPath.c_str(), W_OK) == 0;
   status.device = static_cast<uint64_t>(info.st_dev);
   status.inode = static_cast<uint64_t>(info.st_ino);
   status.size = static_cast<uint64_t>(info.st_size);
+  status.modifiedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   struct statvfs medium {};
   status.readOnlyMedium =
       ::statvfs(hostPath.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;

@@ -14,7 +14,7 @@ endforeach()
 
 # Snapshots while another program writes, and data files that may only be
 # read: on a read-only medium, with an interrupted write left behind.
-foreach(case writer-during-walk read-only-medium hot-journal log-without-index)
+foreach(case writer-during-walk read-only-medium hot-journal log-without-index unwritable-file)
   add_test(NAME e2e.snapshot.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/snapshot_e2e.sh $<TARGET_FILE:hvtool>
                    $<TARGET_FILE:hvexport> ${case})

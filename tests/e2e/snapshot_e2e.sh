@@ -238,6 +238,53 @@ case "$case" in
     grep -q "could not be opened (status 14)" err || fail "hvtool export: $(cat err)"
     same_hashes before ro
     ;;
+  unwritable-file)
+    # HVDETAIL.DAT belongs to one user (1000) and is read by another (65534)
+    # who may not write it: the export leaves nothing beside it that would
+    # keep its owner from writing, and when the owner's write changes the
+    # file in the middle of the walk, the walk fails instead of reading a mix.
+    need_root
+    command -v setpriv >/dev/null || { fail "setpriv is needed for this test"; exit 1; }
+    as_reader() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+    as_owner() { setpriv --reuid=1000 --regid=1000 --clear-groups "$@"; }
+    demo 20000 HVDETAIL
+    run
+    expect_eq "$status" 0 "the first export"
+    cp DATA/HVDETAIL.TXT snapshot.txt
+    { head -1 snapshot.txt; sed -n 2p snapshot.txt | sed 's/^INV[0-9]*/INV0000000/'; } >new.txt
+    chmod 755 "$suite" && chmod 777 DATA && chmod 644 new.txt HV6CRET.FYL
+    chown 1000:1000 DATA/HVDETAIL.DAT && chmod 644 DATA/HVDETAIL.DAT
+    hashes before
+    as_reader "$exe" </dev/null >"$suite/out" 2>"$suite/err"
+    expect_eq "$?" 0 "exit status of the reader's export"
+    has "hvexport: DATA/HVDETAIL.DAT: 20000 records, 20000 lines written to DATA/HVDETAIL.TXT"
+    cmp -s DATA/HVDETAIL.TXT snapshot.txt || fail "the reader's text differs"
+    same_hashes before
+    no_side_files DATA
+    # The reader again, stopped in the middle of the walk while the owner
+    # loads a record (which ends with the log moved into the file).
+    set -m
+    as_reader "$exe" </dev/null >"$suite/out" 2>"$suite/err" &
+    exe_pid=$!
+    set +m
+    helpers+=("$exe_pid")
+    for _ in $(seq 2000); do [[ -e DATA/HVDETAIL.TXT.new ]] && break; sleep 0.01; done
+    kill -STOP "$exe_pid"
+    [[ -e DATA/HVDETAIL.TXT.new ]] || fail "the export of HVDETAIL was not under way when stopped"
+    as_owner "$tool" load HV6CRET.FYL HVDETAIL DATA/HVDETAIL.DAT new.txt >load.out 2>&1 ||
+      fail "the owner's load during the reader's walk: $(cat load.out)"
+    no_side_files DATA
+    kill -CONT "$exe_pid"
+    wait "$exe_pid"
+    expect_eq "$?" 1 "exit status of the walk whose file changed"
+    has $'File: HVDETAIL.DAT\nOperation: 6\nStatus: 85\n'
+    # The count of a file that changed under the walk is not known either.
+    grep -qE '^hvexport: DATA/HVDETAIL.DAT: records unknown, the walk stopped at status 85 after [0-9]+ lines; DATA/HVDETAIL.TXT is left as it was$' err ||
+      fail "no summary of the failed walk: $(grep HVDETAIL err)"
+    cmp -s DATA/HVDETAIL.TXT snapshot.txt || fail "the earlier HVDETAIL.TXT was changed"
+    expect_eq "$(report_field 13)" " 85" "report status"
+    no_side_files DATA
+    ;;
   *)
     echo "unknown case $case"
     exit 2
