@@ -177,6 +177,7 @@ Outcome Export(const Case& setup, const std::string& jobs) {
   for (int k = 0; k <= m.intValues.bound(); ++k) s << " " << m.intValues.at(1, k);
   for (int k = 0; k <= m.currencyValues.bound(); ++k) s << " " << m.currencyValues.at(1, k);
   for (int k = 0; k <= m.doubleValues.bound(); ++k) s << " " << m.doubleValues.at(1, k);
+  s << "\nrow 8 '" << t.run.grid.RowText(8) << "'\nrow 11 '" << t.run.grid.RowText(11) << "'";
   o.state = s.str();
   return o;
 }

@@ -4,7 +4,8 @@
 
 namespace hv {
 
-void WalkBatch::Reset(size_t recordBytes, size_t keyBytes, int capacity, size_t lineSize) {
+void WalkBatch::Reset(size_t recordBytes, size_t keyBytes, int capacity, size_t lineSize,
+                      size_t valueSize) {
   count = 0;
   recordSize = recordBytes;
   keySize = keyBytes;
@@ -15,6 +16,8 @@ void WalkBatch::Reset(size_t recordBytes, size_t keyBytes, int capacity, size_t 
   lines.reserve(room * lineSize);
   lineEnds.reserve(room);
   eventEnds.reserve(room);
+  valueEnds.reserve(room);
+  values.reserve(room * valueSize);
   records.clear();
   keys.clear();
   steps.clear();
@@ -25,6 +28,8 @@ void WalkBatch::Reset(size_t recordBytes, size_t keyBytes, int capacity, size_t 
   lineEnds.clear();
   events.clear();
   eventEnds.clear();
+  values.clear();
+  valueEnds.clear();
   built = 0;
   failure = nullptr;
   ready = false;
@@ -89,7 +94,10 @@ void LineWorkers::Work(RecordLineMaker& maker) {
     WalkBatch& b = *batch;
     try {
       for (int i = 0; i < b.count; ++i) {
-        maker.Append(b.Record(i), b.lines, b.events);
+        maker.Decode(b.Record(i));
+        if (const std::string* value = maker.FirstCharValue()) b.values.append(*value);
+        b.valueEnds.push_back(b.values.size());
+        maker.AppendLine(b.lines, b.events);
         b.lines.append("\r\n");
         b.lineEnds.push_back(b.lines.size());
         b.eventEnds.push_back(b.events.size());

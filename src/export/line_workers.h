@@ -56,19 +56,29 @@ struct WalkBatch {
   std::vector<size_t> lineEnds;   // per record, the end of its line in lines
   std::vector<LineEvent> events;  // in record order
   std::vector<size_t> eventEnds;  // per record, the end of its events in events
-  int built = 0;                  // records whose line is whole
-  std::exception_ptr failure;     // what record `built` raised
-  bool ready = false;             // built, guarded by the workers' lock
+  // Per record decoded (the one whose line raised too), the character
+  // value slot 0 after its decode (row 8's text), when the value table has
+  // that entry.
+  std::string values;
+  std::vector<size_t> valueEnds;
+  int built = 0;               // records whose line is whole
+  std::exception_ptr failure;  // what record `built` raised
+  bool ready = false;          // built, guarded by the workers' lock
 
   std::string_view Record(int i) const {
     return std::string_view(records).substr(static_cast<size_t>(i) * recordSize, recordSize);
+  }
+  std::string_view Value(int i) const {
+    const size_t start = i == 0 ? 0 : valueEnds[static_cast<size_t>(i) - 1];
+    return std::string_view(values).substr(start, valueEnds[static_cast<size_t>(i)] - start);
   }
   std::string_view Key(int i) const {
     return std::string_view(keys).substr(static_cast<size_t>(i) * keySize, keySize);
   }
   // Empties the batch for records of these sizes; room for `capacity`
-  // records and lines of about `lineSize` bytes is kept from batch to batch.
-  void Reset(size_t recordBytes, size_t keyBytes, int capacity, size_t lineSize);
+  // records, lines of about `lineSize` bytes and row-8 values of about
+  // `valueSize` is kept from batch to batch.
+  void Reset(size_t recordBytes, size_t keyBytes, int capacity, size_t lineSize, size_t valueSize);
   // Appends a record read by the walk.
   void Add(std::string_view record, std::string_view key, const WalkStep& step);
 };

@@ -21,9 +21,10 @@ namespace hv {
 
 namespace {
 
-// Records a batch holds: enough that handing batches over costs nothing
-// next to building them, few enough that the read-ahead stays small.
-constexpr int kBatchRecords = 256;
+// Records a batch holds: enough that handing batches over (a worker woken
+// for each) costs nothing next to building them, few enough that the
+// read-ahead stays small (a few MB).
+constexpr int kBatchRecords = 1024;
 constexpr int kMostJobs = 64;
 constexpr unsigned kDefaultMostJobs = 8;
 
@@ -57,7 +58,9 @@ class BatchWalk {
     FileDef& file = m.fileDefs.at(slot_);
     const std::string& record = m.recordBuffers.at(slot_);
     const std::string& keyBuffer = m.keyBuffers.at(slot_);
-    batch.Reset(record.size(), keyBuffer.size(), kBatchRecords, lineSize);
+    const std::string* value = m.charValues.row(slot_);
+    batch.Reset(record.size(), keyBuffer.size(), kBatchRecords, lineSize,
+                value != nullptr && m.charValues.bound() >= 0 ? value->size() : 0);
     std::string& key = m.keyTexts.at(slot_)[0];
     if (first_) {
       first_ = false;
@@ -147,9 +150,11 @@ int ExportJobs(const std::string& setting, unsigned cores) {
 
 bool IsAbortKey(const std::string& key) { return key == key::kEsc || key == key::kCtrlC; }
 
-void ShowCurrentValue(Run& run, int16_t slot) {
+void ShowCurrentValue(Run& run, int16_t slot) { ShowValue(run, run.model.charValues.at(slot, 0)); }
+
+void ShowValue(Run& run, const std::string& value) {
   ClearToLineEnd(run.grid, 8, 25);
-  PrintMarked(run, 8, 25, run.model.charValues.at(slot, 0));
+  PrintMarked(run, 8, 25, value);
   run.os.presenter.Present(run.grid, false);
 }
 
@@ -168,8 +173,11 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
   batches.resize(depth);
   BatchWalk walk(run, slot);
   size_t submitted = 0, taken = 0;
+  // One batch is kept back from the read-ahead: the one taken last, which
+  // holds the record the plain loop would have current until the next
+  // batch's first record is taken.
   const auto readAhead = [&] {
-    while (!walk.ended() && submitted - taken < depth) {
+    while (!walk.ended() && submitted - taken < depth - 1) {
       WalkBatch& batch = batches[submitted % depth];
       walk.Fill(batch, lineSize);
       workers.Submit(batch);
@@ -177,6 +185,21 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
     }
   };
 
+  const bool firstCharValue =
+      run.model.charValues.row(slot) != nullptr && run.model.charValues.bound() >= 0;
+  // Headless, nothing shows the grid while a file is exported: row 8 is
+  // drawn for the last record it would have shown, when the file's export
+  // ends or a message is shown.
+  const bool drawEach = !run.os.headless;
+  std::string rowValue;
+  Current drawn;
+  bool drawPending = false;
+  const auto drawRow8 = [&] {
+    if (!drawPending) return;
+    drawPending = false;
+    rowValue.assign(drawn.batch->Value(drawn.index));
+    ShowValue(run, rowValue);
+  };
   Current at;
   try {
     readAhead();
@@ -188,14 +211,15 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
         at = Current{&batch, i, first};
         if (!first && run.values.quitAnswer == "Y") {
           // The plain loop reads this record before it sees the answer.
+          drawRow8();
           state.Restore(at);
           run.status = -1;
           result.endStatus = run.status;
           return true;
         }
-        UnpackFields(run.model, slot, batch.Record(i));
         StopIfSignalled(run);
         if (IsAbortKey(run.os.keys.ReadKey(0))) {
+          drawRow8();
           state.Restore(at);
           run.values.quitAnswer = "Y";
           result.aborted = true;
@@ -203,7 +227,15 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
           result.endStatus = run.status;
           return true;
         }
-        ShowCurrentValue(run, slot);
+        // The run's value tables are decoded only where the file's export
+        // ends (WalkState); row 8 shows what they would hold.
+        if (firstCharValue && batch.valueEnds.size() > static_cast<size_t>(i)) {
+          drawn = at;
+          drawPending = true;
+          if (drawEach) drawRow8();
+        } else {
+          ShowCurrentValue(run, slot);  // raises, as the table has no such entry
+        }
 
         const size_t ui = static_cast<size_t>(i);
         const size_t lineStart = i == 0 ? 0 : batch.lineEnds[ui - 1];
@@ -214,6 +246,7 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
           // then the failure goes on as the plain loop's would.
           const std::span<const LineEvent> events(batch.events.data() + eventStart,
                                                   batch.events.size() - eventStart);
+          drawRow8();
           ShowLineEvents(run, slot, builder.dataPath, builder.record, events,
                          std::string_view(batch.lines).substr(lineStart));
           std::rethrow_exception(batch.failure);
@@ -223,6 +256,7 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
         if (batch.eventEnds[ui] != eventStart) {
           const std::span<const LineEvent> events(batch.events.data() + eventStart,
                                                   batch.eventEnds[ui] - eventStart);
+          drawRow8();
           ShowLineEvents(run, slot, builder.dataPath, builder.record, events, line);
         }
         WriteTextOutput(run, out, line);
@@ -232,6 +266,8 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
       if (batch.walkFailure) std::rethrow_exception(batch.walkFailure);
       if (batch.walkEnded) {
         // Every record before the walk's end is written: the end counts now.
+        drawRow8();
+        if (at.batch != nullptr) UnpackFields(run.model, slot, at.batch->Record(at.index));
         run.status = batch.endStatus == status::kOk ? int16_t{-1} : batch.endStatus;
         result.endStatus = run.status;
         return true;
@@ -240,6 +276,7 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
       readAhead();
     }
   } catch (...) {
+    drawRow8();
     state.Restore(at);
     throw;
   }

@@ -3,12 +3,10 @@
 // The main thread walks the range in batches of raw records, a few batches
 // ahead, and hands each batch to the line workers (line_workers.h); it then
 // takes the built batches back in record order and does, record by record,
-// what the plain loop of file_export.cpp does: the record decoded into the
-// run's value tables, the stop-signal check, the key poll (Esc or Ctrl-C end
-// the file before this record's line), the record's value on row 8, the
-// messages of its numbers (message 126, shown in the same order with the
-// same texts), the write and the progress. What the read-ahead found at the
-// walk's end (the range done, or a record-manager failure) counts only once
+// what the plain loop of file_export.cpp does: the stop-signal check, the key poll (Esc or Ctrl-C
+// end the file before this record's line), the record's value on row 8, the messages of its numbers
+// (message 126, shown in the same order with the same texts), the write and the progress. What the
+// read-ahead found at the walk's end (the range done, or a record-manager failure) counts only once
 // every record before it is written, so the lines, the status and the text
 // file are those of the plain loop. When the file ends early (Esc, Ctrl-C,
 // the user's "Y" to quitting, a stop signal, a fatal error), the slot's walk
@@ -40,6 +38,7 @@ bool IsAbortKey(const std::string& key);
 
 // Row 8 from column 25: the current record's character value slot 0.
 void ShowCurrentValue(Run& run, int16_t slot);
+void ShowValue(Run& run, const std::string& value);
 
 // The lines of the range that StartRange has begun (its first record
 // current), with `jobs` workers (2 or more); linesWritten, aborted and

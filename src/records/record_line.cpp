@@ -106,8 +106,20 @@ void RecordLineMaker::Compile(const Model& model, int16_t slot, char separator, 
 
 void RecordLineMaker::Append(std::string_view record, std::string& line,
                              std::vector<LineEvent>& events) {
-  UnpackFields(model_, slot_, record);
+  Decode(record);
+  AppendLine(line, events);
+}
+
+void RecordLineMaker::Decode(std::string_view record) { UnpackFields(model_, slot_, record); }
+
+void RecordLineMaker::AppendLine(std::string& line, std::vector<LineEvent>& events) {
   AppendDataLine(model_, slot_, separator_, blankZero_, pictures_, line, events);
+}
+
+const std::string* RecordLineMaker::FirstCharValue() const {
+  std::string* row = const_cast<Model&>(model_).charValues.row(slot_);
+  if (row == nullptr || model_.charValues.bound() < 0) return nullptr;
+  return row;
 }
 
 }  // namespace hv

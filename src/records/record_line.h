@@ -66,6 +66,13 @@ class RecordLineMaker {
   // and appends its line to `line` and its events to `events`, as
   // AppendDataLine does; raises what the decode or AppendDataLine raise.
   void Append(std::string_view record, std::string& line, std::vector<LineEvent>& events);
+  // Append in its two steps: the decode, then the line.
+  void Decode(std::string_view record);
+  void AppendLine(std::string& line, std::vector<LineEvent>& events);
+
+  // The character value slot 0 after the last decode (what the run's table
+  // would hold); null when the table has no such entry.
+  const std::string* FirstCharValue() const;
 
  private:
   Model model_;
