@@ -46,7 +46,7 @@ void WalkBatch::Add(std::string_view record, std::string_view key, const WalkSte
 
 LineWorkers::LineWorkers(int count, const Model& model, int16_t slot, char separator,
                          bool blankZero)
-    : queue_(static_cast<size_t>(count) * 2 + 2, nullptr), makers_(static_cast<size_t>(count)) {
+    : queue_(static_cast<size_t>(count) + 2, nullptr), makers_(static_cast<size_t>(count)) {
   for (RecordLineMaker& maker : makers_) maker.Compile(model, slot, separator, blankZero);
   threads_.reserve(makers_.size());
   try {

@@ -94,7 +94,7 @@ class LineWorkers {
 
   // Hands the batch to the next free worker; it must stay alive and
   // untouched until Wait returns for it. At most `queueRoom` batches wait at
-  // once (the constructor's count times two, plus two).
+  // once (the constructor's count plus two).
   void Submit(WalkBatch& batch);
   // Blocks until the batch is built.
   void Wait(WalkBatch& batch);

@@ -24,7 +24,7 @@ namespace {
 // Records a batch holds: enough that handing batches over (a worker woken
 // for each) costs nothing next to building them, few enough that the
 // read-ahead stays small (a few MB).
-constexpr int kBatchRecords = 1024;
+constexpr int kBatchRecords = 512;
 constexpr int kMostJobs = 64;
 constexpr unsigned kDefaultMostJobs = 8;
 

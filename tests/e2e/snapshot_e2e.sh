@@ -262,9 +262,12 @@ case "$case" in
     same_hashes before
     no_side_files DATA
     # The reader again, stopped in the middle of the walk while the owner
-    # loads a record (which ends with the log moved into the file).
+    # loads a record (which ends with the log moved into the file). With
+    # worker threads the walk runs ahead of the lines and may have read the
+    # whole file (one state of it) by the time it is stopped: the plain loop
+    # keeps the walk in the middle.
     set -m
-    as_reader "$exe" </dev/null >"$suite/out" 2>"$suite/err" &
+    HV_EXPORT_JOBS=1 as_reader "$exe" </dev/null >"$suite/out" 2>"$suite/err" &
     exe_pid=$!
     set +m
     helpers+=("$exe_pid")
