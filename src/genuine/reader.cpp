@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "genuine/bytes.h"
@@ -20,6 +22,17 @@ constexpr uint64_t kMaxAddress = 0x7FFFFFFF;
 // Files up to this size are mapped; a larger one is refused by its open anyway.
 constexpr uint64_t kMaxMapped = uint64_t{1} << 32;
 
+// How often CheckLease asks the kernel: every this many calls, and at the
+// first call after this long.
+constexpr uint32_t kCheckEvery = 64;
+constexpr int64_t kCheckAfterMs = 50;
+
+int64_t CoarseNowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
 bool AllZero(const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (p[i] != 0) return false;
@@ -31,6 +44,7 @@ bool AllZero(const uint8_t* p, size_t n) {
 Reader::~Reader() { Close(); }
 
 void Reader::Close() {
+  StopMapping();
   if (map_ != nullptr) ::munmap(const_cast<uint8_t*>(map_), static_cast<size_t>(fileSize_));
   map_ = nullptr;
   if (fd_ >= 0) ::close(fd_);
@@ -48,10 +62,27 @@ int16_t Reader::Fail(int16_t status, std::string text) {
   return status;
 }
 
+void Reader::StopMapping() {
+  if (!mapUsable_) return;
+  mapUsable_ = false;
+  cachedPage_ = 0;
+  ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+}
+
+void Reader::CheckLease() {
+  if (!mapUsable_) return;
+  const int64_t now = CoarseNowMs();
+  if (++callsSinceCheck_ < kCheckEvery && now - checkedAtMs_ < kCheckAfterMs) return;
+  callsSinceCheck_ = 0;
+  checkedAtMs_ = now;
+  // While a lease is being broken the kernel gives the type it is going to.
+  if (::fcntl(fd_, F_GETLEASE) != F_RDLCK) StopMapping();
+}
+
 bool Reader::ReadAt(uint64_t offset, void* out, size_t size) {
   if (offset > fileSize_ || size > fileSize_ - offset) return false;
-  if (map_ != nullptr) {
-    if (size > 0) std::memcpy(out, map_ + offset, size);
+  if (const uint8_t* map = Mapped()) {
+    if (size > 0) std::memcpy(out, map + offset, size);
     return true;
   }
   auto* p = static_cast<uint8_t*>(out);
@@ -68,14 +99,14 @@ bool Reader::ReadAt(uint64_t offset, void* out, size_t size) {
 
 const uint8_t* Reader::At(uint64_t offset, size_t size, std::vector<uint8_t>& buffer) {
   if (offset > fileSize_ || size > fileSize_ - offset) return nullptr;
-  if (map_ != nullptr) return map_ + offset;
+  if (const uint8_t* map = Mapped()) return map + offset;
   buffer.resize(size);
   return ReadAt(offset, buffer.data(), size) ? buffer.data() : nullptr;
 }
 
 const uint8_t* Reader::Page(uint32_t physical) {
   if (physical == 0 || physical >= physicalPages_) return nullptr;
-  if (map_ != nullptr) return map_ + uint64_t{physical} * layout_.pageSize;
+  if (const uint8_t* map = Mapped()) return map + uint64_t{physical} * layout_.pageSize;
   if (cachedPage_ != physical) {
     page_.resize(layout_.pageSize);
     cachedPage_ = 0;
@@ -86,14 +117,16 @@ const uint8_t* Reader::Page(uint32_t physical) {
 }
 
 void Reader::Touch(const uint32_t* addresses, size_t count) {
-  if (map_ == nullptr) return;
+  CheckLease();
+  const uint8_t* map = Mapped();
+  if (map == nullptr) return;
   const uint64_t length = layout_.physicalLength;
   uint8_t seen = 0;
   for (size_t i = 0; i < count; ++i) {
     const uint64_t address = addresses[i];
     if (address + length > fileSize_) continue;
-    for (uint64_t at = address; at < address + length; at = (at | 63) + 1) seen |= map_[at];
-    seen |= map_[address + length - 1];
+    for (uint64_t at = address; at < address + length; at = (at | 63) + 1) seen |= map[at];
+    seen |= map[address + length - 1];
   }
   touched_ ^= seen;
 }
@@ -114,15 +147,26 @@ int16_t Reader::Open(const std::string& path) {
   }
   fileSize_ = static_cast<uint64_t>(st.st_size);
   // Mapped, the gets in key order copy a record out of the page cache instead
-  // of asking the kernel for each; where mapping fails the reads go through
-  // pread.
-  if (fileSize_ > 0 && fileSize_ <= kMaxMapped) {
+  // of asking the kernel for each. The lease's break is told by a signal
+  // that is ignored unless handled (SIGURG), not the default SIGIO, which
+  // would end the process; CheckLease asks instead. Where the file cannot be
+  // mapped and leased the reads go through pread.
+  if (fileSize_ > 0 && fileSize_ <= kMaxMapped && ::fcntl(fd_, F_SETSIG, SIGURG) == 0 &&
+      ::fcntl(fd_, F_SETLEASE, F_RDLCK) == 0) {
     void* map = ::mmap(nullptr, static_cast<size_t>(fileSize_), PROT_READ, MAP_SHARED, fd_, 0);
     if (map != MAP_FAILED) {
       map_ = static_cast<const uint8_t*>(map);
+      mapUsable_ = true;
+      callsSinceCheck_ = 0;
+      checkedAtMs_ = CoarseNowMs();
       ::madvise(map, static_cast<size_t>(fileSize_), MADV_WILLNEED);
+    } else {
+      ::fcntl(fd_, F_SETLEASE, F_UNLCK);
     }
   }
+  // The size may have changed between the fstat and the lease.
+  if (mapUsable_ && (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) != fileSize_))
+    StopMapping();
   uint8_t head[4096];
   const size_t headSize = static_cast<size_t>(std::min<uint64_t>(sizeof head, fileSize_));
   int16_t status = status::kOk;
@@ -131,8 +175,11 @@ int16_t Reader::Open(const std::string& path) {
   if (status == status::kOk && format == Format::kNone)
     status = Fail(status::kNotDataFile, "not a genuine record-manager file");
   if (status == status::kOk) status = ReadControlRecord(head, headSize, format);
+  CheckLease();
   if (status == status::kOk) status = format == Format::kV6 ? ReadPageTables() : FindDataPages();
+  CheckLease();
   if (status == status::kOk && format == Format::kPre6) status = ReadDeletedChain();
+  CheckLease();
   if (status == status::kOk) status = ReadCollations();
   if (status == status::kOk) status = CountRecords();
   if (status != status::kOk) {
@@ -226,6 +273,7 @@ int16_t Reader::Scan(const Visitor& visit) {
   const uint32_t perChunk = std::max<uint32_t>(1, kChunkBytes / pageSize);
   size_t nextDeleted = 0;
   for (uint32_t p = 0; p < physicalPages_;) {
+    CheckLease();
     if (kind_[p] != 'D') {
       ++p;
       continue;
@@ -265,6 +313,7 @@ void Reader::Sink::Take(const uint8_t* bytes, size_t size) {
 
 int16_t Reader::Read(uint32_t address, uint8_t* out, size_t capacity, size_t& length) {
   length = 0;
+  CheckLease();
   if (int16_t st = ReadSlot(address)) return st;
   const uint16_t fixed = layout_.recordLength;
   if (capacity < fixed)
@@ -279,6 +328,7 @@ int16_t Reader::Read(uint32_t address, uint8_t* out, size_t capacity, size_t& le
 
 int16_t Reader::ReadWhole(uint32_t address, std::string& out) {
   out.clear();
+  CheckLease();
   if (int16_t st = ReadSlot(address)) return st;
   out.assign(reinterpret_cast<const char*>(slotAt_ + layout_.RecordOffset()), layout_.recordLength);
   Sink sink{nullptr, 0, 0, &out};

@@ -7,10 +7,18 @@
 // gives a status and a text (message()), never a crash, a hang or a huge
 // allocation.
 //
-// The file is mapped into memory (read with pread where that fails), and
-// records are copied out of it when asked for; nothing per record is kept in
-// memory. A record's address is the file offset of its slot: a positive
-// 32-bit value that finds the record again. Scan visits the live records in
+// The file is mapped into memory and records are copied out of it when asked
+// for; nothing per record is kept in memory. A mapped file cut short by
+// another program would kill the process (SIGBUS) at the next read of a page
+// past its new end, so the mapping is read only under a read lease: another
+// program's open for writing or truncate waits (up to the system's lease
+// break time, 45 s by default) until this reader lets go. The reader asks
+// whether its lease is being broken at each of its calls, at most every 64
+// calls or 50 ms, and when it is, reads with pread from then on (a record
+// past the new end is then damage, status 2) and gives the lease up. Where
+// the file cannot be mapped or leased (a file of another owner, a file
+// system without leases) every read goes through pread. A record's address is the file offset of
+// its slot: a positive 32-bit value that finds the record again. Scan visits the live records in
 // physical order, which is the order of their addresses.
 #pragma once
 
@@ -76,6 +84,14 @@ class Reader {
     return Fail(status::kIoError, "damaged genuine file: " + text);
   }
   bool ReadAt(uint64_t offset, void* out, size_t size);
+  // The mapping, while it may be read; null otherwise.
+  const uint8_t* Mapped() const { return mapUsable_ ? map_ : nullptr; }
+  // Called on entering each call that reads: asks (now and then) whether
+  // another program waits to write the file, and if so stops reading the
+  // mapping and gives up the lease. No pointer into the mapping may be held
+  // across it.
+  void CheckLease();
+  void StopMapping();
   // size bytes at offset: in the mapping, or read into buffer; null when they
   // lie outside the file or cannot be read.
   const uint8_t* At(uint64_t offset, size_t size, std::vector<uint8_t>& buffer);
@@ -100,6 +116,9 @@ class Reader {
   int fd_ = -1;
   uint64_t fileSize_ = 0;
   const uint8_t* map_ = nullptr;  // the whole file, when mapped
+  bool mapUsable_ = false;        // mapped and leased, no break seen
+  uint32_t callsSinceCheck_ = 0;
+  int64_t checkedAtMs_ = 0;  // coarse monotonic clock
   uint32_t physicalPages_ = 0;
   Layout layout_;
   std::string message_;
