@@ -20,3 +20,11 @@ foreach(case writer-during-walk read-only-medium hot-journal log-without-index u
                    $<TARGET_FILE:hvexport> ${case})
   set_tests_properties(e2e.snapshot.${case} PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77)
 endforeach()
+# The same walks held with four workers reading ahead of the text file.
+foreach(case writer-during-walk unwritable-file)
+  add_test(NAME e2e.snapshot.${case}-4-workers
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/snapshot_e2e.sh $<TARGET_FILE:hvtool>
+                   $<TARGET_FILE:hvexport> ${case})
+  set_tests_properties(e2e.snapshot.${case}-4-workers PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77
+                       ENVIRONMENT HELD_JOBS=4)
+endforeach()

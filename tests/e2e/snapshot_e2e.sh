@@ -5,7 +5,7 @@
 # left behind) on files that may only be read. Each case checks what the
 # user was told, the exit status and what is left on disk (text files, data
 # files by hash, the error report's line, no side files left behind).
-# Usage: snapshot_e2e.sh HVTOOL HVEXPORT CASE
+# Usage: [HELD_JOBS=N] snapshot_e2e.sh HVTOOL HVEXPORT CASE
 set -uo pipefail
 tool="$1" exe="$2" case="$3"
 
@@ -98,6 +98,47 @@ interrupted_write() {
   exec 8>&-
 }
 
+# Holds an export in the middle of its walk without a race: its temporary
+# text file is made a pipe, held open here at both ends, so the export's
+# writes stop once the pipe is full, a few thousand lines into the walk,
+# until drain_text reads them into a file.
+hold_text() {
+  mkfifo -m 666 "$1" || { fail "cannot make the pipe $1"; exit 1; }
+  exec 9<>"$1"
+}
+# Starts the export in the background; its pid in exe_pid. The command
+# words before the program are given as arguments (a user to run it as).
+# It runs with HELD_JOBS workers (default 1, the plain loop): with more, the
+# walk reads ahead of the writes only as far as the workers' queue goes.
+start_held() {
+  HV_EXPORT_JOBS="${HELD_JOBS:-1}" "$@" "$exe" </dev/null >"$suite/out" 2>"$suite/err" 9>&- &
+  exe_pid=$!
+  helpers+=("$exe_pid")
+}
+# Waits until the export has the pipe open: its data file is open by then,
+# its snapshot taken.
+wait_for_open() {
+  for _ in $(seq 2000); do
+    ls -l "/proc/$exe_pid/fd" 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.01
+  done
+  fail "the export never opened $1: $(cat "$suite/err")"
+  exit 1
+}
+# Lets the export go on: what it writes from now on goes to file; then waits
+# for it (status in status).
+drain_text() {
+  # The reader opens the pipe before this end closes: the export's writes
+  # never find it without one.
+  exec 10<"$1"
+  cat <&10 >"$2" 9>&- &
+  local reader=$!
+  exec 9>&- 10<&-
+  wait "$exe_pid"
+  status=$?
+  wait "$reader"
+}
+
 case "$case" in
   writer-during-walk)
     # Another program inserts, changes and deletes records of HVDETAIL.DAT
@@ -112,14 +153,9 @@ case "$case" in
       sed -n 2p snapshot.txt | sed 's/^INV[0-9]*/INV0000000/'
       tail -1 snapshot.txt | sed 's/^INV[0-9]*/INV9999999/'
     } >new.txt
-    set -m
-    "$exe" </dev/null >"$suite/out" 2>"$suite/err" &
-    exe_pid=$!
-    set +m
-    helpers+=("$exe_pid")
-    for _ in $(seq 2000); do [[ -e DATA/HVDETAIL.TXT.new ]] && break; sleep 0.01; done
-    kill -STOP "$exe_pid"
-    [[ -e DATA/HVDETAIL.TXT.new ]] || fail "the export of HVDETAIL was not under way when stopped"
+    hold_text DATA/HVDETAIL.TXT.new
+    start_held
+    wait_for_open HVDETAIL.TXT.new
     # The writer: its own inserts through hvtool, a change and deletes
     # through SQL, the last records in key order (those the walk reads last).
     "$tool" load HV6CRET.FYL HVDETAIL DATA/HVDETAIL.DAT new.txt >load.out 2>&1 ||
@@ -136,13 +172,12 @@ case "$case" in
       fail "the change and the deletes during the walk: $(cat sql.out)"
     expect_eq "$(sql DATA/HVDETAIL.DAT "SELECT n FROM counts WHERE k = -1")" 19999 "records after the writer"
     content="$(sql DATA/HVDETAIL.DAT .dump | sha256sum)"
-    kill -CONT "$exe_pid"
-    wait "$exe_pid"
-    status=$?
+    drain_text DATA/HVDETAIL.TXT.new got.txt
     expect_eq "$status" 0 "exit status of the export"
     has "hvexport: DATA/HVDETAIL.DAT: 20000 records, 20000 lines written to DATA/HVDETAIL.TXT"
-    cmp -s DATA/HVDETAIL.TXT snapshot.txt ||
-      fail "the text file is not the snapshot: $(diff snapshot.txt DATA/HVDETAIL.TXT | head -5)"
+    cmp -s got.txt snapshot.txt ||
+      fail "the text is not the snapshot: $(diff snapshot.txt got.txt | head -5)"
+    rm DATA/HVDETAIL.TXT  # the pipe, renamed
     expect_eq "$(sql DATA/HVDETAIL.DAT .dump | sha256sum)" "$content" "the records after the export"
     no_side_files DATA
     # The next export shows what the writer did.
@@ -261,25 +296,16 @@ case "$case" in
     cmp -s DATA/HVDETAIL.TXT snapshot.txt || fail "the reader's text differs"
     same_hashes before
     no_side_files DATA
-    # The reader again, stopped in the middle of the walk while the owner
-    # loads a record (which ends with the log moved into the file). With
-    # worker threads the walk runs ahead of the lines and may have read the
-    # whole file (one state of it) by the time it is stopped: the plain loop
-    # keeps the walk in the middle.
-    set -m
-    HV_EXPORT_JOBS=1 as_reader "$exe" </dev/null >"$suite/out" 2>"$suite/err" &
-    exe_pid=$!
-    set +m
-    helpers+=("$exe_pid")
-    for _ in $(seq 2000); do [[ -e DATA/HVDETAIL.TXT.new ]] && break; sleep 0.01; done
-    kill -STOP "$exe_pid"
-    [[ -e DATA/HVDETAIL.TXT.new ]] || fail "the export of HVDETAIL was not under way when stopped"
+    # The reader again, held in the middle of the walk while the owner loads
+    # a record (which ends with the log moved into the file).
+    hold_text DATA/HVDETAIL.TXT.new
+    start_held setpriv --reuid=65534 --regid=65534 --clear-groups
+    wait_for_open HVDETAIL.TXT.new
     as_owner "$tool" load HV6CRET.FYL HVDETAIL DATA/HVDETAIL.DAT new.txt >load.out 2>&1 ||
       fail "the owner's load during the reader's walk: $(cat load.out)"
     no_side_files DATA
-    kill -CONT "$exe_pid"
-    wait "$exe_pid"
-    expect_eq "$?" 1 "exit status of the walk whose file changed"
+    drain_text DATA/HVDETAIL.TXT.new got.txt
+    expect_eq "$status" 1 "exit status of the walk whose file changed"
     has $'File: HVDETAIL.DAT\nOperation: 6\nStatus: 85\n'
     # The count of a file that changed under the walk is not known either.
     grep -qE '^hvexport: DATA/HVDETAIL.DAT: records unknown, the walk stopped at status 85 after [0-9]+ lines; DATA/HVDETAIL.TXT is left as it was$' err ||
