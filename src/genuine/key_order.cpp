@@ -30,9 +30,6 @@ struct Entry {
 
 bool SameBytes(const Entry& a, const Entry& b) { return a.high == b.high && a.low == b.low; }
 
-// Below this many entries one thread sorts; from it on the passes are shared
-// by several.
-constexpr size_t kParallelFrom = size_t{1} << 16;
 // Runs shorter than this are sorted by comparison, longer ones by radix.
 constexpr size_t kRadixFrom = 256;
 constexpr unsigned kMaxThreads = 4;
@@ -70,8 +67,8 @@ class Scratch {
   T* data_ = nullptr;
 };
 
-unsigned ThreadsFor(size_t n) {
-  if (n < kParallelFrom) return 1;
+unsigned ThreadsFor(size_t n, size_t parallelFrom) {
+  if (n < parallelFrom) return 1;
   return std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
 }
 
@@ -222,7 +219,7 @@ void Refine(Entry* a, Entry* scratch, size_t n, const char* keys, size_t length,
     if (j - i > 1) {
       for (size_t k = i; k < j; ++k)
         a[k].low = WordOf(keys + size_t{a[k].index} * length, length, next);
-      SortRun(a + i, scratch + i, j - i, ThreadsFor(j - i));
+      SortRun(a + i, scratch + i, j - i, 1);  // the parts are refined side by side
       Refine(a + i, scratch + i, j - i, keys, length, next + 8);
     }
     i = j;
@@ -231,7 +228,7 @@ void Refine(Entry* a, Entry* scratch, size_t n, const char* keys, size_t length,
 
 }  // namespace
 
-int16_t KeyOrder::Build(Reader& reader, const engine::KeyDef& key) {
+int16_t KeyOrder::Build(Reader& reader, const engine::KeyDef& key, size_t parallelFrom) {
   length_ = key.length;
   const size_t n = length_;
   // Keys of up to sixteen bytes travel whole in their entries; longer ones
@@ -260,7 +257,7 @@ int16_t KeyOrder::Build(Reader& reader, const engine::KeyDef& key) {
   if (status != 0) return status;
   if (more) return status::kIoError;
   Entry* sorted = entries.data();
-  const unsigned threads = ThreadsFor(count);
+  const unsigned threads = ThreadsFor(count, parallelFrom);
   {
     // Sorted by the first sixteen key bytes, equal ones in index order; then
     // runs of equal ones by the next eight, and so on.

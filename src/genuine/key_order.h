@@ -6,6 +6,12 @@
 // equal keys come in physical order. Records the key leaves out (null keys)
 // have no place. The entries are the only memory kept per record. A large
 // file's entries are sorted by several threads.
+//
+// Below a few million records one thread builds the order as fast: the scan
+// of the file (one thread) is most of the work, and the radix sort takes
+// little of it. Measured on 1,000,000 records, four threads saved no time
+// and took 60% more processor time; on 4,000,000, they saved 10 to 15% of
+// the time for 50% more processor time.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +25,12 @@ namespace hv::genuine {
 
 class KeyOrder {
  public:
-  // Scans the reader's records. 0, or the scan's status.
-  int16_t Build(Reader& reader, const engine::KeyDef& key);
+  // Files of at least this many records are sorted by up to four threads.
+  static constexpr size_t kParallelFrom = size_t{1} << 21;
+
+  // Scans the reader's records. 0, or the scan's status. parallelFrom:
+  // where several threads begin to sort (the tests ask for smaller files).
+  int16_t Build(Reader& reader, const engine::KeyDef& key, size_t parallelFrom = kParallelFrom);
 
   size_t size() const { return addresses_.size(); }
   uint32_t address(size_t i) const { return addresses_[i]; }

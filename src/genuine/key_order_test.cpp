@@ -1,5 +1,5 @@
-// The key order of a file large enough to be sorted by several threads
-// against a plain sort of the same entries: keys that share their first
+// The key order of a file sorted by several threads and by one against a
+// plain sort of the same entries: keys that share their first
 // eight bytes, keys shorter than eight bytes, keys of exactly sixteen, keys
 // of 28 bytes whose first 24 are shared by thousands of records, and many
 // duplicates, which must stay in address order.
@@ -17,7 +17,7 @@
 namespace hv::genuine {
 namespace {
 
-constexpr size_t kRecords = 70'000;  // above the size sorted by one thread
+constexpr size_t kRecords = 70'000;
 
 TEST(GenuineKeyOrder, ALargeFileSortsAsOneSortWould) {
   for (Format format : {Format::kPre6, Format::kV6}) {
@@ -75,15 +75,19 @@ TEST(GenuineKeyOrder, ALargeFileSortsAsOneSortWould) {
       }),
                 0);
       std::sort(expected.begin(), expected.end());
-      KeyOrder order;
-      ASSERT_EQ(order.Build(reader, layout.keys[k]), 0);
-      ASSERT_EQ(order.size(), kRecords);
-      size_t wrong = 0;
-      for (size_t i = 0; i < kRecords; ++i)
-        wrong += order.address(i) != expected[i].second ||
-                 std::string(order.key(i), expected[i].first.size()) != expected[i].first;
-      EXPECT_EQ(wrong, 0u);
-      EXPECT_EQ(order.Find(expected[12345].first, expected[12345].second), 12345u);
+      // Sorted by several threads (as a file of millions would be), and by one.
+      for (size_t parallelFrom : {size_t{1} << 16, KeyOrder::kParallelFrom}) {
+        SCOPED_TRACE(parallelFrom);
+        KeyOrder order;
+        ASSERT_EQ(order.Build(reader, layout.keys[k], parallelFrom), 0);
+        ASSERT_EQ(order.size(), kRecords);
+        size_t wrong = 0;
+        for (size_t i = 0; i < kRecords; ++i)
+          wrong += order.address(i) != expected[i].second ||
+                   std::string(order.key(i), expected[i].first.size()) != expected[i].first;
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(order.Find(expected[12345].first, expected[12345].second), 12345u);
+      }
     }
   }
 }
