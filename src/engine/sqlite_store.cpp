@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <limits>
 
 #include "engine/key_codec.h"
@@ -124,7 +125,7 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
     // change the file's bytes while it is open (a write that ends its log),
     // the next read gives status 85 instead of a mix of old and new.
     store = Connect(path, Access::kImmutable, busyTimeoutMs, transaction, status, waits, failed);
-    if (store) store->guard_ = Guard{true, path, file.modifiedNs, file.size};
+    if (store) store->guard_ = Guard{true, path, file.modifiedNs, file.size, {}};
     return store;
   }
   store = Connect(path, Access::kShared, busyTimeoutMs, transaction, status, waits, failed);
@@ -469,7 +470,24 @@ int16_t Store::Insert(const char* record, size_t length, int64_t& id) {
 
 int16_t Store::Stat(char* data, uint16_t& dataLength) {
   if (dataLength < StatLength(layout_)) return status::kDataBufferTooShort;
-  if (int16_t s = CheckUnchanged()) return s;
+  if (!guard_.on) return ReadStat(data, dataLength);
+  // A file read as immutable answers with the statistics of the state it
+  // was in at the open: read once, while it was unchanged, and kept.
+  if (guard_.stat.empty()) {
+    std::string bytes(dataLength, '\0');
+    uint16_t length = dataLength;
+    int16_t s = CheckUnchanged();
+    if (s == status::kOk) s = ReadStat(bytes.data(), length);
+    if (s == status::kOk) s = CheckUnchanged();
+    if (s != status::kOk) return s;
+    guard_.stat.assign(bytes, 0, length);
+  }
+  std::memcpy(data, guard_.stat.data(), guard_.stat.size());
+  dataLength = static_cast<uint16_t>(guard_.stat.size());
+  return status::kOk;
+}
+
+int16_t Store::ReadStat(char* data, uint16_t& dataLength) {
   Statement counts;
   int rc = counts.Prepare(db_, "SELECT k, n FROM counts ORDER BY k");
   uint32_t records = 0;

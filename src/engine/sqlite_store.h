@@ -123,6 +123,7 @@ class Store : public std::enable_shared_from_this<Store> {
   // Lock waits as the open asked (true) or none (false).
   void WaitForLocks(bool wait);
   int16_t ChangedSince() const;
+  int16_t ReadStat(char* data, uint16_t& dataLength);
   void EndSnapshot();
   int16_t PrepareWrites();
   int16_t InsertRows(const char* record, size_t length, int64_t& id);
@@ -137,6 +138,7 @@ class Store : public std::enable_shared_from_this<Store> {
     std::string path;
     int64_t modifiedNs = 0;
     uint64_t size = 0;
+    std::string stat;  // the statistics, once read
   } guard_;
   bool writable_ = false;
   bool wal_ = false;            // the file is in write-ahead-log mode

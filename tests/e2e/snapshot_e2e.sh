@@ -307,9 +307,8 @@ case "$case" in
     drain_text DATA/HVDETAIL.TXT.new got.txt
     expect_eq "$status" 1 "exit status of the walk whose file changed"
     has $'File: HVDETAIL.DAT\nOperation: 6\nStatus: 85\n'
-    # The count of a file that changed under the walk is not known either.
-    grep -qE '^hvexport: DATA/HVDETAIL.DAT: records unknown, the walk stopped at status 85 after [0-9]+ lines; DATA/HVDETAIL.TXT is left as it was$' err ||
-      fail "no summary of the failed walk: $(grep HVDETAIL err)"
+    grep -qE '^hvexport: DATA/HVDETAIL.DAT: 20000 records, the walk stopped at status 85 after [0-9]+ lines \([0-9]+ records not written\); DATA/HVDETAIL.TXT is left as it was$' err ||
+      fail "no summary of the failed walk: $(cat err)"
     cmp -s DATA/HVDETAIL.TXT snapshot.txt || fail "the earlier HVDETAIL.TXT was changed"
     expect_eq "$(report_field 13)" " 85" "report status"
     no_side_files DATA
