@@ -187,10 +187,10 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
 
   const bool firstCharValue =
       run.model.charValues.row(slot) != nullptr && run.model.charValues.bound() >= 0;
-  // Headless, nothing shows the grid while a file is exported: row 8 is
-  // drawn for the last record it would have shown, when the file's export
-  // ends or a message is shown.
-  const bool drawEach = !run.os.headless;
+  // Row 8 is drawn for a record only when the presenter would show it (never
+  // headless), and for the last record it would have shown when the file's
+  // export ends or a message is shown: the grid is then as the plain loop
+  // leaves it, and every frame shows the record of its moment.
   std::string rowValue;
   Current drawn;
   bool drawPending = false;
@@ -232,7 +232,7 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
         if (firstCharValue && batch.valueEnds.size() > static_cast<size_t>(i)) {
           drawn = at;
           drawPending = true;
-          if (drawEach) drawRow8();
+          if (run.os.presenter.Due()) drawRow8();
         } else {
           ShowCurrentValue(run, slot);  // raises, as the table has no such entry
         }

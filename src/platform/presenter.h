@@ -14,6 +14,9 @@ class Presenter {
  public:
   virtual ~Presenter() = default;
   virtual void Present(const ScreenGrid& grid, bool force) = 0;
+  // Whether a Present without force would draw now, for a caller that
+  // changes the grid far more often than it is drawn.
+  virtual bool Due() const { return true; }
   // Gives the terminal back (normal mode, cursor shown). Safe to call twice.
   virtual void Restore() {}
   // Lends the terminal to another program that runs while this one waits
@@ -26,6 +29,7 @@ class Presenter {
 class HeadlessPresenter : public Presenter {
  public:
   void Present(const ScreenGrid&, bool) override {}
+  bool Due() const override { return false; }
 };
 
 }  // namespace hv

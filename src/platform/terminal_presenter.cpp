@@ -138,6 +138,10 @@ void TerminalPresenter::PlaceCursor(const ScreenGrid& grid) {
   }
 }
 
+bool TerminalPresenter::Due() const {
+  return active_ && std::chrono::steady_clock::now() - last_ >= kMinGap;
+}
+
 void TerminalPresenter::Present(const ScreenGrid& grid, bool force) {
   if (!active_) return;
   const auto now = std::chrono::steady_clock::now();

@@ -34,6 +34,7 @@ class TerminalPresenter : public Presenter {
   TerminalPresenter& operator=(const TerminalPresenter&) = delete;
 
   void Present(const ScreenGrid& grid, bool force) override;
+  bool Due() const override;
   void Restore() override;
   // Draws everything again from the last grid presented (after the
   // terminal changed its size, for one).
