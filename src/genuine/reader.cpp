@@ -66,12 +66,11 @@ void Reader::StopMapping() {
   if (!mapUsable_) return;
   mapUsable_ = false;
   cachedPage_ = 0;
-  if (leased_) ::fcntl(fd_, F_SETLEASE, F_UNLCK);
-  leased_ = false;
+  ::fcntl(fd_, F_SETLEASE, F_UNLCK);
 }
 
 void Reader::CheckLease() {
-  if (!leased_) return;
+  if (!mapUsable_) return;
   const int64_t now = CoarseNowMs();
   if (++callsSinceCheck_ < kCheckEvery && now - checkedAtMs_ < kCheckAfterMs) return;
   callsSinceCheck_ = 0;
@@ -150,11 +149,10 @@ int16_t Reader::Open(const std::string& path) {
   // Mapped, the gets in key order copy a record out of the page cache instead
   // of asking the kernel for each. The lease's break is told by a signal
   // that is ignored unless handled (SIGURG), not the default SIGIO, which
-  // would end the process; CheckLease asks instead. A file that cannot be
-  // leased is mapped all the same, unguarded (pread would cost six times
-  // as much in a walk); where mapping fails the reads go through pread.
-  if (fileSize_ > 0 && fileSize_ <= kMaxMapped) {
-    leased_ = ::fcntl(fd_, F_SETSIG, SIGURG) == 0 && ::fcntl(fd_, F_SETLEASE, F_RDLCK) == 0;
+  // would end the process; CheckLease asks instead. Where the file cannot be
+  // mapped and leased the reads go through pread.
+  if (fileSize_ > 0 && fileSize_ <= kMaxMapped && ::fcntl(fd_, F_SETSIG, SIGURG) == 0 &&
+      ::fcntl(fd_, F_SETLEASE, F_RDLCK) == 0) {
     void* map = ::mmap(nullptr, static_cast<size_t>(fileSize_), PROT_READ, MAP_SHARED, fd_, 0);
     if (map != MAP_FAILED) {
       map_ = static_cast<const uint8_t*>(map);
@@ -162,13 +160,12 @@ int16_t Reader::Open(const std::string& path) {
       callsSinceCheck_ = 0;
       checkedAtMs_ = CoarseNowMs();
       ::madvise(map, static_cast<size_t>(fileSize_), MADV_WILLNEED);
-    } else if (leased_) {
+    } else {
       ::fcntl(fd_, F_SETLEASE, F_UNLCK);
-      leased_ = false;
     }
   }
   // The size may have changed between the fstat and the lease.
-  if (leased_ && (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) != fileSize_))
+  if (mapUsable_ && (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) != fileSize_))
     StopMapping();
   uint8_t head[4096];
   const size_t headSize = static_cast<size_t>(std::min<uint64_t>(sizeof head, fileSize_));

@@ -10,20 +10,16 @@
 // The file is mapped into memory and records are copied out of it when asked
 // for; nothing per record is kept in memory. A mapped file cut short by
 // another program would kill the process (SIGBUS) at the next read of a page
-// past its new end, so the reader holds a read lease on the file while it
-// reads the mapping: another program's open for writing or truncate waits
-// (up to the system's lease break time, 45 s by default) until the reader
-// lets go. The reader asks whether its lease is being broken at each of its
-// calls, at most every 64 calls or 50 ms, and when it is, reads with pread
-// from then on (a record past the new end is then damage, status 2) and
-// gives the lease up. A file that cannot be leased (a file of another owner,
-// a file system without leases) is mapped all the same and not guarded:
-// pread instead costs six times as much in a walk in key order. Where
-// mapping fails every read goes through pread.
-//
-// A record's address is the file offset of its slot: a positive 32-bit value
-// that finds the record again. Scan visits the live records in physical
-// order, which is the order of their addresses.
+// past its new end, so the mapping is read only under a read lease: another
+// program's open for writing or truncate waits (up to the system's lease
+// break time, 45 s by default) until this reader lets go. The reader asks
+// whether its lease is being broken at each of its calls, at most every 64
+// calls or 50 ms, and when it is, reads with pread from then on (a record
+// past the new end is then damage, status 2) and gives the lease up. Where
+// the file cannot be mapped or leased (a file of another owner, a file
+// system without leases) every read goes through pread. A record's address is the file offset of
+// its slot: a positive 32-bit value that finds the record again. Scan visits the live records in
+// physical order, which is the order of their addresses.
 #pragma once
 
 #include <cstdint>
@@ -120,8 +116,7 @@ class Reader {
   int fd_ = -1;
   uint64_t fileSize_ = 0;
   const uint8_t* map_ = nullptr;  // the whole file, when mapped
-  bool mapUsable_ = false;        // mapped, and no break of its lease seen
-  bool leased_ = false;           // a read lease on the file, not given up
+  bool mapUsable_ = false;        // mapped and leased, no break seen
   uint32_t callsSinceCheck_ = 0;
   int64_t checkedAtMs_ = 0;  // coarse monotonic clock
   uint32_t physicalPages_ = 0;
