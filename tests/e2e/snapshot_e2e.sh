@@ -24,29 +24,11 @@ unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PA
       HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH HV_LOCK_WAIT
 
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: expected [$2], got [$1]"; }
-has() { grep -qF -- "$1" "$suite/err" || fail "stderr lacks [$1]; it holds: $(cat "$suite/err")"; }
+source "$(dirname "$0")/suite_checks.sh"
 need_root() { [[ $(id -u) == 0 ]] || { echo "SKIP: mounting needs root"; exit 77; }; }
 run() {
   "$exe" </dev/null >"$suite/out" 2>"$suite/err"
   status=$?
-}
-demo() {
-  local records="$1"
-  shift
-  "$tool" demo . --records "$records" --seed 5 >demo.out 2>&1 || { fail "hvtool demo: $(cat demo.out)"; exit 1; }
-  local keep=" $* "
-  for f in DATA/*.DAT; do
-    local n
-    n="$(basename "$f" .DAT)"
-    [[ "$keep" == *" $n "* ]] || rm -f "$f"
-  done
-}
-report_lines() { [[ -f DATA/VOKERROR.DAT ]] && grep -c $'\r$' DATA/VOKERROR.DAT || echo 0; }
-report_field() {
-  sed -n "${2:-1}p" DATA/VOKERROR.DAT | tr -d '\r' | awk -v n="$1" -F'","' '{
-    gsub(/^"|"$/, ""); print $n }'
 }
 # The data files of a directory (every file but text files and the report)
 # by hash.
