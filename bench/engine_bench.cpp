@@ -296,6 +296,15 @@ BENCHMARK(EngineGetGreaterOrEqualRandom)->Unit(benchmark::kMicrosecond);
 void EngineGetDirectRandom(benchmark::State& state) { EngineSeek(state, true); }
 BENCHMARK(EngineGetDirectRandom)->Unit(benchmark::kMicrosecond);
 
+// Each iteration handled all kRecords records: items a second and the time
+// a record.
+void CountRecordsOfEveryIteration(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["per_record"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kRecords),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void EngineBulkInsert(benchmark::State& state) {
   const std::string path = BenchDir() + "BULK.DAT";
   for (auto _ : state) {
@@ -303,10 +312,7 @@ void EngineBulkInsert(benchmark::State& state) {
     if (BuildEngineFile(path) != 0) state.SkipWithError("an insert failed");
   }
   std::remove(path.c_str());
-  state.SetItemsProcessed(state.iterations() * kRecords);
-  state.counters["per_record"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kRecords),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  CountRecordsOfEveryIteration(state);
   state.counters["peak_rss_mb"] = PeakMb();
 }
 BENCHMARK(EngineBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -335,10 +341,7 @@ void EngineBulkLoad(benchmark::State& state) {
     if (s != 0) state.SkipWithError("the load failed");
   }
   std::remove(path.c_str());
-  state.SetItemsProcessed(state.iterations() * kRecords);
-  state.counters["per_record"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kRecords),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  CountRecordsOfEveryIteration(state);
   state.counters["peak_rss_mb"] = PeakMb();
 }
 BENCHMARK(EngineBulkLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -352,10 +355,7 @@ void PlainTableBulkInsert(benchmark::State& state) {
     BuildPlainTable(path);
   }
   std::remove(path.c_str());
-  state.SetItemsProcessed(state.iterations() * kRecords);
-  state.counters["per_record"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kRecords),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  CountRecordsOfEveryIteration(state);
 }
 BENCHMARK(PlainTableBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
 

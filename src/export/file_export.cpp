@@ -13,7 +13,6 @@
 #include "export/stop.h"
 #include "export/text_output.h"
 #include "export/walk_failure.h"
-#include "platform/ascii.h"
 #include "platform/record_codes.h"
 #include "records/key_range.h"
 #include "screen/primitives.h"
@@ -31,8 +30,6 @@ void ShowFileLabels(Run& run, const std::string& baseName) {
       run, 9, 1,
       markup::kHighlightOn + "           File Name:" + markup::kHighlightOff + " " + baseName);
 }
-
-bool SaysExit(const std::string& flag) { return EqualNoCase(flag, "EXIT"); }
 
 // The header and one line per record of the range, into the open output.
 void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
@@ -79,7 +76,7 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
     ShowRecordProgress(run, result.linesWritten, records, progress);
 
     NextInRange(run, run.status, slot, keys[0], flag);
-    if (run.status == status::kOk && (SaysExit(flag) || run.values.quitAnswer == "Y"))
+    if (run.status == status::kOk && (IsRangeDone(flag) || run.values.quitAnswer == "Y"))
       run.status = -1;
   }
   result.endStatus = run.status;

@@ -10,7 +10,6 @@
 #include "export/line_workers.h"
 #include "export/record_progress.h"
 #include "export/stop.h"
-#include "platform/ascii.h"
 #include "platform/record_codes.h"
 #include "records/field_decoding.h"
 #include "records/key_range.h"
@@ -27,8 +26,6 @@ namespace {
 constexpr int kBatchRecords = 512;
 constexpr int kMostJobs = 64;
 constexpr unsigned kDefaultMostJobs = 8;
-
-bool SaysExit(const std::string& flag) { return EqualNoCase(flag, "EXIT"); }
 
 // Room for a line of the slot's fields, so that a batch's lines rarely grow
 // their buffer: every column as wide as its field or its picture.
@@ -77,7 +74,7 @@ class BatchWalk {
         ended_ = true;
         return;
       }
-      if (status != status::kOk || SaysExit(flag_)) {
+      if (status != status::kOk || IsRangeDone(flag_)) {
         batch.walkEnded = true;
         batch.endStatus = status;
         ended_ = true;
@@ -201,6 +198,13 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
     ShowValue(run, rowValue);
   };
   Current at;
+  // Ends the file's walk on `at`, leaving the slot as the plain loop does.
+  const auto endOnCurrent = [&] {
+    drawRow8();
+    state.Restore(at);
+    run.status = -1;
+    result.endStatus = run.status;
+  };
   try {
     readAhead();
     for (;;) {
@@ -211,20 +215,14 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
         at = Current{&batch, i, first};
         if (!first && run.values.quitAnswer == "Y") {
           // The plain loop reads this record before it sees the answer.
-          drawRow8();
-          state.Restore(at);
-          run.status = -1;
-          result.endStatus = run.status;
+          endOnCurrent();
           return true;
         }
         StopIfSignalled(run);
         if (IsAbortKey(run.os.keys.ReadKey(0))) {
-          drawRow8();
-          state.Restore(at);
           run.values.quitAnswer = "Y";
           result.aborted = true;
-          run.status = -1;
-          result.endStatus = run.status;
+          endOnCurrent();
           return true;
         }
         // The run's value tables are decoded only where the file's export

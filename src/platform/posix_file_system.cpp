@@ -76,20 +76,33 @@ bool IsNullDevice(const std::string& path) {
 
 std::string HostPath(const std::string& path) { return IsNullDevice(path) ? "/dev/null" : path; }
 
-std::vector<std::string> PosixFileSystem::ListMatching(const std::string& pattern) {
+namespace {
+
+// Calls visit(name, full path, whether stat finds a regular file) for every
+// entry of the pattern's directory whose name matches it; nothing when the
+// directory cannot be listed.
+template <typename Visit>
+void VisitMatching(const std::string& resolvedPattern, Visit visit) {
   std::string dir, name;
-  SplitPattern(Resolve(pattern), dir, name);
-  std::vector<std::string> found;
+  SplitPattern(resolvedPattern, dir, name);
   DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return found;
+  if (d == nullptr) return;
   while (dirent* e = readdir(d)) {
     if (!Matches(name.c_str(), e->d_name, false)) continue;
     struct stat st {};
     const std::string full = (dir == "." ? std::string() : dir) + e->d_name;
-    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    found.emplace_back(e->d_name);
+    visit(e->d_name, full, stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode));
   }
   closedir(d);
+}
+
+}  // namespace
+
+std::vector<std::string> PosixFileSystem::ListMatching(const std::string& pattern) {
+  std::vector<std::string> found;
+  VisitMatching(Resolve(pattern), [&](const char* name, const std::string&, bool regular) {
+    if (regular) found.emplace_back(name);
+  });
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -117,19 +130,10 @@ std::string KindOfNotRegular(const std::string& full) {
 }  // namespace
 
 std::vector<NotRegularEntry> PosixFileSystem::ListNotRegular(const std::string& pattern) {
-  std::string dir, name;
-  SplitPattern(Resolve(pattern), dir, name);
   std::vector<NotRegularEntry> found;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return found;
-  while (dirent* e = readdir(d)) {
-    if (!Matches(name.c_str(), e->d_name, false)) continue;
-    struct stat st {};
-    const std::string full = (dir == "." ? std::string() : dir) + e->d_name;
-    if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) continue;
-    found.push_back({e->d_name, KindOfNotRegular(full)});
-  }
-  closedir(d);
+  VisitMatching(Resolve(pattern), [&](const char* name, const std::string& full, bool regular) {
+    if (!regular) found.push_back({name, KindOfNotRegular(full)});
+  });
   std::sort(found.begin(), found.end(),
             [](const NotRegularEntry& a, const NotRegularEntry& b) { return a.name < b.name; });
   return found;

@@ -1,6 +1,7 @@
 #include "records/key_range.h"
 
 #include "environment/text_ops.h"
+#include "platform/ascii.h"
 #include "platform/record_codes.h"
 #include "records/field_decoding.h"
 #include "records/record_reads.h"
@@ -132,5 +133,7 @@ void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key, 
   GetRecord(run, status, slot, op::kGetNext, copy, 0, decoding);
   if (status == status::kOk) key = run.model.keyBuffers.at(slot);
 }
+
+bool IsRangeDone(const std::string& flag) { return EqualNoCase(flag, "EXIT"); }
 
 }  // namespace hv

@@ -40,4 +40,7 @@ void StartRange(DataRun& run, int16_t& status, int16_t slot, RangeMode mode, std
 void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key, std::string& flag,
                  Decoding decoding = Decoding::kDecode);
 
+// Whether NextInRange's flag says the range is done ("Exit", in any case).
+bool IsRangeDone(const std::string& flag);
+
 }  // namespace hv

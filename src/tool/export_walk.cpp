@@ -4,7 +4,6 @@
 
 #include "dictionary/data_file.h"
 #include "dictionary/record_call.h"
-#include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/record_codes.h"
 #include "records/key_range.h"
@@ -20,8 +19,6 @@ std::string Joined(const std::vector<std::string>& messages) {
 }
 
 // The range's end as the record layer says it.
-bool SaysExit(const std::string& flag) { return EqualNoCase(flag, "EXIT"); }
-
 }  // namespace
 
 std::string DataFileBase(const std::string& path) {
@@ -109,7 +106,7 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
       ++outcome.records;
       if (progress && (outcome.records & 1023) == 0) progress(outcome.records, outcome.expected);
       NextInRange(run, status, kToolSlot, keys[0], flag);
-      if (status == status::kOk && SaysExit(flag)) {
+      if (status == status::kOk && IsRangeDone(flag)) {
         ended = true;
         break;
       }

@@ -94,11 +94,8 @@ signal_case() {
   finish
   expect_eq "$status" $((128 + number)) "exit status after SIG$sig"
   has "hvexport: stopped by SIG$sig while writing DATA/HVDETAIL.TXT; DATA/HVDETAIL.TXT is left as it was; recorded in DATA/VOKERROR.DAT"
-  cmp -s DATA/HVDETAIL.TXT earlier.txt || fail "the earlier HVDETAIL.TXT was changed"
-  [[ ! -e DATA/HVDETAIL.TXT.new ]] || fail "the temporary text file was left behind"
-  expect_eq "$(report_lines)" 1 "report lines"
-  expect_eq "$(report_field 9)" " $((128 + number))" "report error number"
-  expect_eq "$(report_field 11)" "SIG$sig while writing DATA/HVDETAIL.TXT" "report ErrorContext"
+  earlier_text_kept HVDETAIL
+  reported_once $((128 + number)) "SIG$sig while writing DATA/HVDETAIL.TXT"
   same_hashes before
 }
 
@@ -121,11 +118,8 @@ case "$case" in
     grep -qE '^hvexport: DATA/METERS.DAT: 3000 records, the walk stopped at status 2 after [0-9]+ lines \([0-9]+ records not written\); DATA/METERS.TXT is left as it was$' err ||
       fail "no summary of the failed walk: $(grep METERS err)"
     has "hvexport: DATA/RATES.DAT: 3000 records, 3000 lines written to DATA/RATES.TXT"
-    cmp -s DATA/METERS.TXT earlier.txt || fail "the earlier METERS.TXT was changed"
-    [[ ! -e DATA/METERS.TXT.new ]] || fail "the temporary text file was left behind"
-    expect_eq "$(report_lines)" 1 "report lines"
-    expect_eq "$(report_field 9)" " 251" "report error number"
-    expect_eq "$(report_field 11)" "reading DATA/METERS.DAT" "report ErrorContext"
+    earlier_text_kept METERS
+    reported_once 251 "reading DATA/METERS.DAT"
     expect_eq "$(report_field 13)" " 2" "report status"
     same_hashes before
     ;;
@@ -156,11 +150,8 @@ case "$case" in
         fail "page $page: no summary of the walk that ended early: $(grep METERS err)"
       grep -qF "not in key 0" err && fail "page $page: blamed on null keys: $(grep METERS err)"
       has "hvexport: DATA/RATES.DAT: 3000 records, 3000 lines written to DATA/RATES.TXT"
-      cmp -s DATA/METERS.TXT earlier.txt || fail "page $page: the earlier METERS.TXT was changed"
-      [[ ! -e DATA/METERS.TXT.new ]] || fail "page $page: the temporary text file was left behind"
-      expect_eq "$(report_lines)" 1 "report lines, page $page"
-      expect_eq "$(report_field 9)" " 251" "report error number, page $page"
-      expect_eq "$(report_field 11)" "reading DATA/METERS.DAT" "report ErrorContext, page $page"
+      earlier_text_kept METERS "page $page"
+      reported_once 251 "reading DATA/METERS.DAT" "page $page"
       expect_eq "$(report_field 13)" " 9" "report status, page $page"
       # hvtool export says the same of it.
       mkdir -p tooltxt
@@ -249,8 +240,7 @@ case "$case" in
     grep -qF "hvexport: stopped by SIGTERM while writing DATA/HVDETAIL.TXT" <<<"$pane" ||
       fail "the stop line is not on the terminal: $pane"
     cmp -s before.stty after.stty || fail "stty -a changed: $(diff before.stty after.stty)"
-    cmp -s DATA/HVDETAIL.TXT earlier.txt || fail "the earlier HVDETAIL.TXT was changed"
-    [[ ! -e DATA/HVDETAIL.TXT.new ]] || fail "the temporary text file was left behind"
+    earlier_text_kept HVDETAIL
     expect_eq "$(report_field 11)" "SIGTERM while writing DATA/HVDETAIL.TXT" "report ErrorContext"
     same_hashes before
     ;;
@@ -273,11 +263,8 @@ case "$case" in
     expect_eq "$status" 1 "exit status"
     has "Error Number:  61"
     has ", writing DATA/METERS.TXT, recorded in DATA/VOKERROR.DAT"
-    cmp -s DATA/METERS.TXT earlier.txt || fail "the earlier METERS.TXT was changed"
-    [[ ! -e DATA/METERS.TXT.new ]] || fail "the temporary text file was left behind"
-    expect_eq "$(report_lines)" 1 "report lines"
-    expect_eq "$(report_field 9)" " 61" "report error number"
-    expect_eq "$(report_field 11)" "writing DATA/METERS.TXT" "report ErrorContext"
+    earlier_text_kept METERS
+    reported_once 61 "writing DATA/METERS.TXT"
     same_hashes before
     ;;
   size-limit)
@@ -290,8 +277,7 @@ case "$case" in
     status=$?
     expect_eq "$status" 1 "exit status"
     has ", writing DATA/METERS.TXT, recorded in DATA/VOKERROR.DAT"
-    cmp -s DATA/METERS.TXT earlier.txt || fail "the earlier METERS.TXT was changed"
-    [[ ! -e DATA/METERS.TXT.new ]] || fail "the temporary text file was left behind"
+    earlier_text_kept METERS
     expect_eq "$(report_field 9)" " 61" "report error number"
     ;;
   stderr-closed)

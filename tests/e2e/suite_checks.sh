@@ -23,3 +23,17 @@ report_field() {
   sed -n "${2:-1}p" DATA/VOKERROR.DAT | tr -d '\r' | awk -v n="$1" -F'","' '{
     gsub(/^"|"$/, ""); print $n }'
 }
+# The earlier DATA/NAME.TXT (copied to earlier.txt first) is as it was and no
+# temporary text file is left. LABEL, when given, starts each failure's text.
+earlier_text_kept() {
+  local name="$1" label="${2:+$2: }"
+  cmp -s "DATA/$name.TXT" earlier.txt || fail "${label}the earlier $name.TXT was changed"
+  [[ ! -e "DATA/$name.TXT.new" ]] || fail "${label}the temporary text file was left behind"
+}
+# The error report holds one line, with the error number and ErrorContext given.
+reported_once() {
+  local number="$1" context="$2" label="${3:+$3: }"
+  expect_eq "$(report_lines)" 1 "${label}report lines"
+  expect_eq "$(report_field 9)" " $number" "${label}report error number"
+  expect_eq "$(report_field 11)" "$context" "${label}report ErrorContext"
+}
