@@ -1,7 +1,8 @@
-// hvtool export's work per record after the decoding: every column's value
-// taken from the value tables and the record's line built, for the demo
-// suite's PROPERTY definition (eleven fields of every type) with a typical
-// record, by format (txt, csv, tsv, jsonl, sql) and value style.
+// hvtool export's work per record after the decoding: the record's line
+// built from the value tables as the walk's sinks build it (txt by the
+// export's own line maker, the others from every column's value), for the
+// demo suite's PROPERTY definition (eleven fields of every type) with a
+// typical record, by format (txt, csv, tsv, jsonl, sql) and value style.
 // "allocs" is heap allocations per record once the buffers have grown.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include "testing/allocation_count.h"
 #include "tool/definition.h"
 #include "tool/field_values.h"
+#include "tool/record_source.h"
 #include "tool/sql_schema.h"
 #include "tool/table_format.h"
 
@@ -45,17 +47,15 @@ void ExportRecordLine(benchmark::State& state) {
   options.format = format;
   options.style = raw ? ValueStyle::kRaw : ValueStyle::kFormatted;
   options.utf8 = DefaultUtf8(format);
-  TableFormat lines(options, columns, table);
-  std::vector<Cell> cells(columns.size());
+  RecordSource source(m, kToolSlot, columns, options.style);
+  TableFormat lines(options, source, table);
   std::string out;
   uint64_t before = 0;
   int64_t n = 0;
   for (auto _ : state) {
     if (++n == 10) before = testing::AllocationCount();
-    for (size_t k = 0; k < columns.size(); ++k)
-      ColumnValue(m, kToolSlot, columns[k], options.style, cells[k]);
     out.clear();
-    lines.AppendRecord(cells, out);
+    lines.AppendRecord(out);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations());

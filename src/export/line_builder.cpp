@@ -4,24 +4,12 @@
 #include <string_view>
 
 #include "export/file_notes.h"
-#include "platform/ascii.h"
 
 namespace hv {
 
 void BuildHeaderLine(const DataRun& run, int16_t slot, std::string& line) {
   line.clear();
-  const Model& model = run.model;
-  const int16_t last = model.fileDefs.at(slot).lastField;
-  for (int16_t f = 0; f <= last; ++f) {
-    const std::string& name = model.fieldDefs.at(slot, f).name;
-    size_t end = name.size();
-    while (end > 0 && name[end - 1] == ' ') --end;
-    for (size_t i = 0; i < end; ++i) {
-      const char c = name[i];
-      line.push_back(AsciiUpper(c));
-    }
-    line.push_back(run.values.exportSeparator);
-  }
+  AppendHeaderLine(run.model, slot, run.values.exportSeparator, line);
 }
 
 void BuildDataLine(DataRun& run, int16_t slot, LineBuilder& builder) {

@@ -2,13 +2,13 @@
 // current record in the run's own tables, with the messages a line calls for
 // shown as it is built.
 //
-// The header line holds every field's name, trailing blanks removed and
-// upper-cased; a data line holds the current record's decoded values as
-// records/record_line.h makes them (Convert#toStr, the number formatter, with
-// the field's whole picture, justified, blank zero from the shared switch;
-// character columns flattened and trimmed). Every column, the last one
-// included, is followed by the export separator; nothing else is added: no
-// quotes, no escaping, bytes as they are.
+// Both lines are made by records/record_line.h: the header line holds every
+// field's name, trailing blanks removed and upper-cased; a data line holds
+// the current record's decoded values (Convert#toStr, the number formatter,
+// with the field's whole picture, justified, blank zero from the shared
+// switch; character columns flattened and trimmed). Every column, the last
+// one included, is followed by the export separator; nothing else is added:
+// no quotes, no escaping, bytes as they are.
 //
 // The columns are the fields 0..LastField (the slot's last field number) of
 // the slot; with LastField -1 the lines are empty. The caller writes each

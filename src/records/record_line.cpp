@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "records/field_decoding.h"
 
 namespace hv {
@@ -45,6 +46,20 @@ void AppendCharColumn(const std::string& value, std::string& line) {
 }
 
 }  // namespace
+
+void AppendColumnName(std::string_view fieldName, std::string& out) {
+  size_t end = fieldName.size();
+  while (end > 0 && fieldName[end - 1] == ' ') --end;
+  for (size_t i = 0; i < end; ++i) out.push_back(AsciiUpper(fieldName[i]));
+}
+
+void AppendHeaderLine(const Model& model, int16_t slot, char separator, std::string& line) {
+  const int16_t last = model.fileDefs.at(slot).lastField;
+  for (int16_t f = 0; f <= last; ++f) {
+    AppendColumnName(model.fieldDefs.at(slot, f).name, line);
+    line.push_back(separator);
+  }
+}
 
 void AppendDataLine(const Model& model, int16_t slot, char separator, int16_t blankZero,
                     std::vector<PreparedPicture>& pictures, std::string& line,

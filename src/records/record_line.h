@@ -2,7 +2,11 @@
 // record, each as its text in the export's columns, built from value tables
 // and compiled pictures that the caller owns, with what a person must be
 // told about it (a number too long for its picture) handed back as events in
-// field order instead of being shown.
+// field order instead of being shown; and the text file's header line.
+//
+// AppendHeaderLine names the columns: each field's name with its trailing
+// blanks removed and upper-cased (AppendColumnName), followed by the
+// separator.
 //
 // AppendDataLine is the one place that decides how a column looks: numbers
 // through the number formatter with the field's whole 25-character picture
@@ -43,6 +47,13 @@ struct LineEvent {
   NumberReport report;
   size_t end = 0;
 };
+
+// Appends a column's name as the header line shows it: the field's name
+// without its trailing blanks, upper-cased.
+void AppendColumnName(std::string_view fieldName, std::string& out);
+
+// Appends the header line of the slot's fields 0..lastField to `line`.
+void AppendHeaderLine(const Model& model, int16_t slot, char separator, std::string& line);
 
 // Appends the data line of the slot's current values in `model` to `line`
 // and the reports of its numbers to `events` (neither is cleared). pictures

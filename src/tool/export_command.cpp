@@ -148,6 +148,11 @@ void ExportOne(const ExportOptions& o, Job& job, SqliteDatabase* database,
 }  // namespace
 
 int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
+  if (o.format.format == Format::kTxt && o.format.style != ValueStyle::kFormatted) {
+    err << "hvtool: export: txt is hvexport's own text file, its numbers through their "
+           "pictures: raw values are for the other formats\n";
+    return 2;
+  }
   std::vector<Job> jobs;
   if (!CollectFiles(o, jobs, err)) return 2;
   if (!o.output.empty() && o.output != "-" && o.format.format != Format::kSqlite &&
@@ -271,7 +276,7 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
       ->capture_default_str();
   cmd->add_option("--values", o->values,
                   "formatted (numbers through their pictures; txt, csv, tsv) or raw (plain "
-                  "values; jsonl, sql, sqlite)")
+                  "values; jsonl, sql, sqlite; not txt)")
       ->check(CLI::IsMember({"formatted", "raw"}));
   cmd->add_option("--encoding", o->encoding,
                   "Character text as cp437 bytes (txt, csv, tsv) or utf-8 (jsonl, sql, sqlite)")

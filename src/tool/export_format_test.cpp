@@ -69,6 +69,8 @@ struct Table {
   }
 };
 
+// The formats made of cells (txt's lines are the export's own: see
+// export_values_test.cpp): the header and one record's cells.
 std::string Formatted(Format format, const std::vector<Cell>& cells, bool raw = false,
                       SqlDialect dialect = SqlDialect::kSqlite) {
   Table t;
@@ -76,19 +78,14 @@ std::string Formatted(Format format, const std::vector<Cell>& cells, bool raw = 
   o.format = format;
   o.style = raw ? ValueStyle::kRaw : ValueStyle::kFormatted;
   o.dialect = dialect;
-  TableFormat f(o, t.columns, t.sql);
+  const Model unread{};  // the cells are given
+  RecordSource source(unread, 0, t.columns, o.style);
+  TableFormat f(o, source, t.sql);
   std::string out;
   f.AppendStart(out);
-  f.AppendRecord(cells, out);
+  f.AppendCells(cells, out);
   f.AppendEnd(out);
   return out;
-}
-
-TEST(TableFormat, TxtIsTheExportsLine) {
-  const std::vector<Cell> cells = {
-      {" A\r\n1 ", false, false}, {"    1,000.00", false, false}, {"  x\ty  ", false, false}};
-  EXPECT_EQ(Formatted(Format::kTxt, cells),
-            "CODE\tAMOUNT\tNOTE\t\r\nA  1\t    1,000.00\tx\ty\t\r\n");
 }
 
 TEST(TableFormat, CsvQuotesOnlyWhatNeedsIt) {

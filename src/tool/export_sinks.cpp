@@ -41,9 +41,8 @@ class TextSink : public RecordSink {
       : options_(options), path_(std::move(path)) {}
   ~TextSink() override { Abandon(); }
 
-  bool Start(const std::vector<ExportColumn>& columns, const SqlTable& table,
-             std::string& error) override {
-    format_ = std::make_unique<TableFormat>(options_, columns, table);
+  bool Start(RecordSource& source, const SqlTable& table, std::string& error) override {
+    format_ = std::make_unique<TableFormat>(options_, source, table);
     if (path_ != "-") {
       temporary_ = path_ + ".partial-" + std::to_string(getpid());
       const int failed = channels_.Open(kOutputChannel, temporary_, ChannelMode::kOutput);
@@ -58,8 +57,8 @@ class TextSink : public RecordSink {
     return Flush(error);
   }
 
-  bool Record(const std::vector<Cell>& cells, std::string& error) override {
-    format_->AppendRecord(cells, buffer_);
+  bool Record(RecordSource&, std::string& error) override {
+    format_->AppendRecord(buffer_);
     return buffer_.size() < kFlushAt || Flush(error);
   }
 
@@ -131,9 +130,9 @@ class SqliteSink : public RecordSink {
     sqlite3_finalize(insert_);
   }
 
-  bool Start(const std::vector<ExportColumn>& columns, const SqlTable& table,
-             std::string& error) override {
+  bool Start(RecordSource& source, const SqlTable& table, std::string& error) override {
     table_ = table;
+    const std::vector<ExportColumn>& columns = source.columns();
     columns_ = &columns;
     if (!Exec(db_, "SAVEPOINT hv_table", error)) return false;
     open_ = true;
@@ -150,7 +149,8 @@ class SqliteSink : public RecordSink {
     return true;
   }
 
-  bool Record(const std::vector<Cell>& cells, std::string& error) override {
+  bool Record(RecordSource& source, std::string& error) override {
+    const std::vector<Cell>& cells = source.Cells();
     for (size_t k = 0; k < cells.size(); ++k) {
       const Cell& cell = cells[k];
       const int index = static_cast<int>(k) + 1;

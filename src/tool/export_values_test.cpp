@@ -1,12 +1,15 @@
-// A record's values as hvtool export takes them from the value tables.
+// A record's values as hvtool export takes them from the value tables, and
+// the lines of its formats made from them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "testing/allocation_count.h"
 #include "testing/fakes.h"
 #include "tool/definition.h"
 #include "tool/field_values.h"
+#include "tool/table_format.h"
 
 namespace hv::tool {
 namespace {
@@ -84,6 +87,108 @@ TEST_F(ValuesTest, NotANumberIsNullAndATooLongNumberIsFlagged) {
   EXPECT_FALSE(null);
   Value(1, ValueStyle::kRaw, nullptr, &tooLong);
   EXPECT_FALSE(tooLong);
+}
+
+// The values of a record of the definition: Code, Count, Big, Amount,
+// Ratio, Exact.
+struct Values {
+  std::string code;
+  int16_t count;
+  int32_t big;
+  int64_t amount;
+  float ratio;
+  double exact;
+};
+
+// The header and the lines of txt for each record in turn, through the
+// sink's path (RecordSource, TableFormat); tooLong the source's counts.
+std::string TxtLines(ToolRun& t, const std::vector<ExportColumn>& columns,
+                     const std::vector<Values>& records, bool utf8,
+                     std::vector<int64_t>* tooLong = nullptr) {
+  Model& m = t.run.model;
+  FormatOptions o;
+  o.utf8 = utf8;
+  RecordSource source(m, kToolSlot, columns, o.style);
+  const SqlTable table;
+  TableFormat format(o, source, table);
+  std::string out;
+  format.AppendStart(out);
+  for (const Values& v : records) {
+    m.charValues.at(kToolSlot, 0) = v.code;
+    m.intValues.at(kToolSlot, 0) = v.count;
+    m.longValues.at(kToolSlot, 0) = v.big;
+    m.currencyValues.at(kToolSlot, 0) = v.amount;
+    m.singleValues.at(kToolSlot, 0) = v.ratio;
+    m.doubleValues.at(kToolSlot, 0) = v.exact;
+    format.AppendRecord(out);
+  }
+  format.AppendEnd(out);
+  if (tooLong) *tooLong = source.tooLong();
+  return out;
+}
+
+TEST_F(ValuesTest, TxtIsTheExportsTextFile) {
+  const std::string header = "CODE\tCOUNT\tBIG\tAMOUNT\tRATIO\tEXACT\t\r\n";
+  const struct {
+    Values values;
+    bool utf8;
+    std::string line;
+  } cases[] = {
+      // Line breaks made blanks, outer blanks removed, numbers justified
+      // in their pictures' widths.
+      {{" A\r\n1 ", -1, 7, 10000000, 0.5f, 2}, false, "A  1\t -1\t7\t1,000.00\t0.50\t2.0\t\r\n"},
+      {{"\r\nx\ty\n", 0, 0, 0, 0, 0}, false, "x\ty\t  0\t0\t    0.00\t0.00\t0.0\t\r\n"},
+      // Too long for the picture: as formatted by the whole picture, its
+      // trailing blanks included.
+      {{"", 12345, 0, 0, 0, 0},
+       false,
+       "\t12345" + std::string(22, ' ') + "\t0\t    0.00\t0.00\t0.0\t\r\n"},
+      // UTF-8: the whole line converted from code page 437.
+      {{"M\x81", 1, 0, -25000, 0, 0}, true, "M\u00fc\t  1\t0\t   -2.50\t0.00\t0.0\t\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TxtLines(t, columns, {c.values}, c.utf8), header + c.line) << c.line;
+  }
+}
+
+TEST_F(ValuesTest, TxtCountsTheNumbersTooLongForTheirPictures) {
+  std::vector<int64_t> tooLong;
+  TxtLines(t, columns, {{"", 12345, 0, 0, 0, 0}, {"", 1, 0, 0, 0, 0}, {"", -1000, 10, 0, 0, 0}},
+           false, &tooLong);
+  EXPECT_EQ(tooLong, (std::vector<int64_t>{0, 2, 1, 0, 0, 0}));
+}
+
+// Every format's line of a record allocates nothing once its buffers have
+// grown: the export walks millions of records.
+TEST_F(ValuesTest, ALineAllocatesNothingPerRecord) {
+  m.charValues.at(kToolSlot, 0) = "A\r\nB";
+  m.intValues.at(kToolSlot, 0) = 12345;  // too long: an event
+  m.currencyValues.at(kToolSlot, 0) = 10000000;
+  const SqlTable table = DescribeTable(m, kToolSlot, columns, "t", true);
+  for (const Format format :
+       {Format::kTxt, Format::kCsv, Format::kTsv, Format::kJsonl, Format::kSql}) {
+    for (const bool utf8 : {false, true}) {
+      FormatOptions o;
+      o.format = format;
+      o.style = DefaultStyle(format);
+      o.utf8 = utf8;
+      RecordSource source(m, kToolSlot, columns, o.style);
+      TableFormat lines(o, source, table);
+      std::string out;
+      for (int i = 0; i < 3; ++i) {
+        out.clear();
+        lines.AppendRecord(out);
+      }
+      const std::string first = out;
+      const uint64_t before = testing::AllocationCount();
+      for (int i = 0; i < 100; ++i) {
+        out.clear();
+        lines.AppendRecord(out);
+      }
+      EXPECT_EQ(testing::AllocationCount() - before, 0u) << static_cast<int>(format) << utf8;
+      EXPECT_EQ(out, first);
+    }
+  }
 }
 
 }  // namespace

@@ -77,14 +77,13 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     StatFile(t, stat);
     const SqlTable table =
         DescribeTable(run.model, kToolSlot, columns, request.tableName, request.typed, stat);
-    if (!sink.Start(columns, table, error)) {
+    RecordSource source(run.model, kToolSlot, columns, request.style);
+    if (!sink.Start(source, table, error)) {
       outcome.problem = error;
       int16_t closed = 0;
       CloseDataFile(run, closed, kToolSlot);
       return outcome;
     }
-    std::vector<Cell> cells(columns.size());
-    std::vector<int64_t> tooLong(columns.size(), 0);
     std::array<std::string, 3>& keys = run.model.keyTexts.at(kToolSlot);
     keys[0].clear();
     keys[1].clear();
@@ -95,11 +94,7 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     std::string flag;
     bool sinkFailed = false;
     while (status == status::kOk) {
-      for (size_t k = 0; k < columns.size(); ++k) {
-        ColumnValue(run.model, kToolSlot, columns[k], request.style, cells[k]);
-        if (cells[k].tooLong) ++tooLong[k];
-      }
-      if (!sink.Record(cells, error)) {
+      if (!sink.Record(source, error)) {
         sinkFailed = true;
         break;
       }
@@ -122,7 +117,8 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     int16_t closed = 0;
     CloseDataFile(run, closed, kToolSlot);
     for (size_t k = 0; k < columns.size(); ++k)
-      if (tooLong[k] > 0) outcome.tooLong.emplace_back(columns[k].name, tooLong[k]);
+      if (source.tooLong()[k] > 0)
+        outcome.tooLong.emplace_back(columns[k].name, source.tooLong()[k]);
     if (sinkFailed) {
       sink.Abandon();
       outcome.problem = error;

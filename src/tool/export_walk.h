@@ -1,7 +1,8 @@
 // hvtool export's work on one data file: its definition read into the
 // tool's slot, the file opened read-only as the export opens it, and every
-// record in the order of key 0 decoded and handed to a sink as the cells of
-// its columns, exactly the records and values hvexport writes.
+// record in the order of key 0 decoded and handed to a sink (RecordSource:
+// the text file's line or the cells of its columns), exactly the records
+// and values hvexport writes.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tool/field_values.h"
+#include "tool/record_source.h"
 #include "tool/sql_schema.h"
 #include "tool/table_format.h"
 
@@ -20,9 +22,10 @@ class RecordSink {
  public:
   virtual ~RecordSink() = default;
   // Before the first record; false with error set to refuse.
-  virtual bool Start(const std::vector<ExportColumn>& columns, const SqlTable& table,
-                     std::string& error) = 0;
-  virtual bool Record(const std::vector<Cell>& cells, std::string& error) = 0;
+  // The source stays valid until Finish or Abandon.
+  virtual bool Start(RecordSource& source, const SqlTable& table, std::string& error) = 0;
+  // The record the source stands on.
+  virtual bool Record(RecordSource& source, std::string& error) = 0;
   // After the last record of a complete walk.
   virtual bool Finish(std::string& error) = 0;
   // Instead of Finish when the walk did not end at the end of the file:

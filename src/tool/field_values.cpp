@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "records/record_line.h"
 
 namespace hv::tool {
 namespace {
@@ -55,10 +55,7 @@ bool ExportColumns(const Model& model, int16_t slot, std::vector<ExportColumn>& 
     const FieldDef& def = model.fieldDefs.at(slot, f);
     ExportColumn c;
     c.field = f;
-    std::string_view name = def.name;
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    c.name = std::string(name);
-    for (char& ch : c.name) ch = AsciiUpper(ch);
+    AppendColumnName(def.name, c.name);
     c.dataType = def.dataType;
     c.numeric = IsNumericType(def.dataType);
     c.type = ColumnTypeOf(def.dataType);

@@ -1,7 +1,8 @@
-// The values of a decoded record, field by field, for hvtool export and
-// dump: what a column of the text file shows (the number through its
-// picture) or the plain value (raw), and the column type a database gives
-// it.
+// The values of a decoded record, field by field, for hvtool dump and the
+// formats of hvtool export other than txt (whose lines records/record_line.h
+// makes, as it makes hvexport's): the number through its picture
+// (formatted) or the plain value (raw), and the column type a database
+// gives it.
 //
 // The values are read from the slot's value tables after the record layer
 // has decoded the record, as the export's line builder reads them, so that
@@ -29,7 +30,7 @@ ColumnType ColumnTypeOf(char dataType);
 // One column of the export: a field of the definition.
 struct ExportColumn {
   int16_t field = 0;
-  std::string name;  // trailing blanks removed, upper-cased: the text file's header
+  std::string name;  // as the text file's header names it (AppendColumnName)
   char dataType = 'C';
   bool numeric = false;  // one of N S I L $
   ColumnType type = ColumnType::kText;
@@ -63,7 +64,7 @@ struct Cell {
 
 // The value of one column of the slot's decoded record into cell (its text
 // replaced). Formatted character text keeps every byte, blanks included;
-// the caller trims or flattens it as its format asks.
+// the caller trims it as its format asks.
 void ColumnValue(const Model& model, int16_t slot, const ExportColumn& column, ValueStyle style,
                  Cell& cell);
 

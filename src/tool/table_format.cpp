@@ -71,14 +71,6 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
-// The txt column of a character value: CR and LF made blanks, then the
-// outer blanks removed.
-void AppendTxtCharacter(std::string_view text, std::string& scratch) {
-  scratch.assign(text);
-  for (char& c : scratch)
-    if (c == '\r' || c == '\n') c = ' ';
-}
-
 }  // namespace
 
 ValueStyle DefaultStyle(Format format) {
@@ -106,9 +98,8 @@ const char* FormatExtension(Format format) {
   }
 }
 
-TableFormat::TableFormat(const FormatOptions& options, const std::vector<ExportColumn>& columns,
-                         const SqlTable& table)
-    : options_(options), columns_(columns), table_(table) {
+TableFormat::TableFormat(const FormatOptions& options, RecordSource& source, const SqlTable& table)
+    : options_(options), source_(source), columns_(source.columns()), table_(table) {
   if (options_.format == Format::kJsonl) options_.utf8 = true;
   if (options_.format == Format::kSql) {
     insertStart_ = "INSERT INTO " + QuoteIdentifier(table_.name) + " VALUES (";
@@ -123,13 +114,12 @@ void TableFormat::AppendText(std::string_view text, std::string& out) const {
   }
 }
 
-void TableFormat::AppendStart(std::string& out) const {
+void TableFormat::AppendStart(std::string& out) {
   switch (options_.format) {
     case Format::kTxt:
-      for (const ExportColumn& c : columns_) {
-        out += c.name;
-        out.push_back('\t');
-      }
+      scratch_.clear();
+      source_.AppendTextHeader(scratch_);
+      AppendText(scratch_, out);
       out += "\r\n";
       return;
     case Format::kCsv:
@@ -157,7 +147,22 @@ void TableFormat::AppendStart(std::string& out) const {
   }
 }
 
-void TableFormat::AppendRecord(const std::vector<Cell>& cells, std::string& out) {
+void TableFormat::AppendRecord(std::string& out) {
+  if (options_.format != Format::kTxt) {
+    AppendCells(source_.Cells(), out);
+    return;
+  }
+  if (options_.utf8) {
+    scratch_.clear();
+    source_.AppendTextLine(scratch_);
+    AppendCp437AsUtf8(scratch_, out);
+  } else {
+    source_.AppendTextLine(out);
+  }
+  out += "\r\n";
+}
+
+void TableFormat::AppendCells(const std::vector<Cell>& cells, std::string& out) {
   const Format format = options_.format;
   const bool raw = options_.style == ValueStyle::kRaw;
   if (format == Format::kJsonl) out.push_back('{');
@@ -165,26 +170,9 @@ void TableFormat::AppendRecord(const std::vector<Cell>& cells, std::string& out)
   for (size_t k = 0; k < columns_.size(); ++k) {
     const ExportColumn& column = columns_[k];
     const Cell& cell = cells[k];
-    // The value's text: txt keeps the pictures' blanks and flattens line
-    // breaks; the others drop the justifying blanks.
-    std::string_view text = cell.text;
-    if (format == Format::kTxt) {
-      if (!column.numeric) {
-        AppendTxtCharacter(text, scratch_);
-        text = TrimBlanks(scratch_);
-      }
-    } else {
-      text = TrimBlanks(text);
-    }
+    // The value's text without the justifying blanks.
+    std::string_view text = TrimBlanks(cell.text);
     switch (format) {
-      case Format::kTxt:
-        if (column.numeric) {
-          out.append(text);
-        } else {
-          AppendText(text, out);
-        }
-        out.push_back('\t');
-        break;
       case Format::kCsv:
       case Format::kTsv:
         if (k > 0) out.push_back(format == Format::kCsv ? ',' : '\t');
@@ -228,7 +216,6 @@ void TableFormat::AppendRecord(const std::vector<Cell>& cells, std::string& out)
     }
   }
   switch (format) {
-    case Format::kTxt:
     case Format::kCsv:
       out += "\r\n";
       break;

@@ -113,6 +113,25 @@ TEST_F(WrongInputTest, AFileGivenAsTheOutputDirectoryIsNamedAsNotADirectory) {
   EXPECT_EQ(Said(), "hvtool: export: " + dir.path() + " is a directory: name the database file\n");
 }
 
+// txt is hvexport's own text file: raw values would make it another file.
+// Nothing is written; UTF-8 text is taken.
+TEST_F(WrongInputTest, RawValuesAreRefusedForTxt) {
+  ExportOptions o;
+  o.inputs = {data};
+  o.dictionary = dict;
+  o.format.style = ValueStyle::kRaw;
+  EXPECT_EQ(RunExport(o, out, err), 2);
+  EXPECT_EQ(Said(),
+            "hvtool: export: txt is hvexport's own text file, its numbers through their "
+            "pictures: raw values are for the other formats\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "ACCOUNTS.TXT"));
+  err.str("");
+  o.format.style = ValueStyle::kFormatted;
+  o.format.utf8 = true;
+  EXPECT_EQ(RunExport(o, out, err), 0) << Said();
+  EXPECT_EQ(dir.Read("ACCOUNTS.TXT"), "ACCOUNT NO\tNAME\t\r\nA-0001\tJones\t\r\n");
+}
+
 TEST_F(WrongInputTest, ADefinitionOfAnotherRecordLengthIsNamedOnTheFilesLine) {
   // A file of 20-byte records read by a definition of 16 bytes.
   const std::string wide = dir.path() + "WIDE.DAT";

@@ -15,6 +15,7 @@ cd "$work" || exit 1
 export HV_SCREEN=headless
 unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
       HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER
+source "$(dirname "$0")/genuine_suite.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -92,34 +93,34 @@ grep -q '^CREATE INDEX "meters_key0" ON "meters" ("meter_no");$' formatted.sql |
 grep -Eq '^  PROPERTY ID +"P0000001"$' dump.out || fail "decoded dump: $(head -30 dump.out)"
 grep -Eq '^  ASSESSED VALUE +[0-9.]+  \([0-9,]+\.[0-9]{2}\)$' dump.out || fail "decoded amount: $(grep ASSESSED dump.out)"
 
-# --- Genuine record-manager files under known names, as the export's own
-# end-to-end test describes them.
-mkdir -p genuine/DATA
-cp suite/HVPASS suite/PCODE suite/COLORS.DAT "$help" genuine/
-cp "$fixtures/VARIABLE.DAT" genuine/DATA/PROPERTY.DAT
-cp "$fixtures/MBBSEMU.DAT" genuine/DATA/CUSTOMER.DAT
-chmod u+w genuine/DATA/*
-printf '%s\r\n' "Genuine files." "DEFINE FILE NAME: PROPERTY" "DEFINE FILE PATH: 6" \
-  "DEFINE PAGE SIZE: 512" "DEFINE NUMBER OF FIELDS: 2" \
-  "DEFINE FIELD(0): Marker; 4; MARK(0); L; N; ###########0; 1" \
-  "DEFINE FIELD(1): Group; 2; GROUP(0); I; N; 00; 2" \
-  "DEFINE FIELD(2): Number; 2; NUMBER(1); I; N; 0000; 3" \
-  "DEFINE KEY(0) Group" "DEFINE KEY SEGMENT(Group): 0; 0;" \
-  "DEFINE FILE NAME: CUSTOMER" "DEFINE FILE PATH: 6" "DEFINE PAGE SIZE: 512" \
-  "DEFINE NUMBER OF FIELDS: 4" "DEFINE FIELD(0): Lead; 2; LEAD(0); I; N; 0; 1" \
-  "DEFINE FIELD(1): User; 32; USER(0); C; C; ; 2" \
-  "DEFINE FIELD(2): Number; 4; NUM(0); L; N; ###########0; 3" \
-  "DEFINE FIELD(3): Text; 32; TEXT(1); C; C; ; 4" "DEFINE FIELD(4): Id; 4; ID(1); L; N; 0; 5" \
-  "DEFINE KEY(0) User" "DEFINE KEY SEGMENT(User): 0; 0;" "DEFINE KEY(1) Number" \
-  "DEFINE KEY SEGMENT(Number): 0; 0;" "DEFINE KEY(2) Text" "DEFINE KEY SEGMENT(Text): 0; 0;" \
-  "DEFINE KEY(3) Id" "DEFINE KEY SEGMENT(Id): 0; 0;" >genuine/HV6CRET.FYL
-(cd genuine && "$exe" </dev/null >/dev/null 2>hvexport.err) || fail "hvexport on genuine files: $(cat genuine/hvexport.err)"
+# --- Every genuine record-manager fixture under a known name
+# (genuine_suite.sh): txt as hvexport writes it, numbers too long for their
+# pictures among them, each column's counted as often as hvexport shows
+# message 126 for it. RATECLS's records end inside their first field and
+# hold none of the others, whose values hvexport keeps from the files it
+# exported before; hvtool exports each file on its own, as hvexport does a
+# suite of RATECLS alone.
+genuine_suite genuine suite
+(cd genuine && "$exe" </dev/null >/dev/null 2>hvexport.err) || fail "hvexport on genuine files: $(tail -3 genuine/hvexport.err)"
+mkdir -p alone/DATA
+cp genuine/* alone/ 2>/dev/null
+cp genuine/DATA/RATECLS.DAT alone/DATA/
+(cd alone && "$exe" </dev/null >/dev/null 2>hvexport.err) || fail "hvexport on RATECLS alone: $(tail -3 alone/hvexport.err)"
 mkdir gtxt
 "$tool" export genuine/DATA --output gtxt >out 2>err || fail "export of genuine files: $(cat err)"
-for f in PROPERTY CUSTOMER; do
-  [[ -s genuine/DATA/$f.TXT ]] || fail "hvexport wrote no $f.TXT"
-  cmp -s "genuine/DATA/$f.TXT" "gtxt/$f.TXT" || fail "genuine $f.TXT differs from hvexport's"
+for f in genuine/DATA/*.DAT; do
+  n=$(basename "$f" .DAT)
+  want="genuine/DATA/$n.TXT"
+  [[ $n == RATECLS ]] && want=alone/DATA/RATECLS.TXT
+  [[ -s $want ]] || fail "hvexport wrote no $n.TXT"
+  cmp -s "$want" "gtxt/$n.TXT" || fail "genuine $n.TXT differs from hvexport's: $(cmp "$want" "gtxt/$n.TXT")"
 done
+# "COUNT FILE|FIELD" a line, of hvexport's messages and of hvtool's counts.
+shown=$({ grep -v RATECLS genuine/hvexport.err; cat alone/hvexport.err; } |
+  sed -n 's/^.*\(DATA\/[A-Z]*\.DAT\): record [0-9]* in key 0 order, field \(.*\)$/\1|\2/p' |
+  tr a-z A-Z | sort | uniq -c | awk '{print $1, $2}')
+counted=$(sed -n 's/^hvtool: export: genuine\/\(DATA\/[A-Z]*\.DAT\): \([0-9]*\) values of \(.*\) do not fit its picture.*$/\2 \1|\3/p' err | sort -k2)
+[[ -n $shown && $shown == "$counted" ]] || fail "numbers too long: hvexport showed [$shown], hvtool counted [$counted]"
 
 # The genuine files in the other formats: JSON Lines parse (the zero-padded
 # texts without their padding), the SQLite tables hold every record.
@@ -129,7 +130,8 @@ import json, sys
 rows = [json.loads(l) for l in open(sys.argv[1], encoding='utf-8')]
 assert len(rows) == 4 and all(r['USER'] == 'Sysop' for r in rows), rows
 PY
-"$tool" export genuine/DATA --format sqlite --output genuine.sqlite >/dev/null 2>err || fail "genuine sqlite: $(cat err)"
+"$tool" export genuine/DATA/PROPERTY.DAT genuine/DATA/CUSTOMER.DAT --format sqlite --output genuine.sqlite >/dev/null 2>err ||
+  fail "genuine sqlite: $(cat err)"
 # Their key 0 allows duplicates, which the dictionary does not say: the
 # files' own keys decide, so no primary key.
 [[ "$(sqlite3 genuine.sqlite "select count(*) from property")|$(sqlite3 genuine.sqlite "select count(*) from customer")" == "1024|4" ]] ||
