@@ -57,19 +57,6 @@ int16_t WalkOn(Harness& h, std::string& block, int& count) {
   return s;
 }
 
-// Another program's insert, through an engine of its own.
-int16_t InsertElsewhere(const std::string& path, const std::string& record) {
-  RecordEngine other({.busyTimeoutMs = 0, .opener = {}});
-  std::string block(128, ' ');
-  std::string name = NameKey(path);
-  std::string data = record;
-  uint16_t length = 40;
-  int16_t s = other.Call(0, block, data.data(), length, name, 0);
-  std::string key(8, ' ');
-  if (s == 0) s = other.Call(2, block, data.data(), length, key, 0);
-  return s;
-}
-
 TEST(EngineSnapshot, NewFilesAreInWriteAheadLogMode) {
   Harness h;
   MakeFile(h, "NEW.DAT", 3);

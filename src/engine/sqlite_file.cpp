@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "engine/key_codec.h"
 #include "platform/little_endian.h"
@@ -14,6 +15,11 @@ namespace {
 // Read-ahead limits: records and bytes per run.
 constexpr size_t kMaxBatch = 1024;
 constexpr size_t kReadAheadBytes = 256 * 1024;
+// Runs read in the background, and how many runs of kMaxBatch a walk makes
+// before it reads them so.
+constexpr size_t kMaxBackgroundBatch = 4096;
+constexpr size_t kBackgroundBytes = 1024 * 1024;
+constexpr size_t kLongRunsBeforeBackground = 2;
 constexpr int64_t kAfterAll = std::numeric_limits<int64_t>::max();
 // Above every key: keys are at most 255 bytes.
 constexpr size_t kHighKeyLength = 256;
@@ -47,7 +53,9 @@ SqliteFile::SqliteFile(std::shared_ptr<Store> store, bool readOnly)
       recordLength_(store_->layout().recordLength),
       maxBatch_(std::clamp<size_t>(kReadAheadBytes / recordLength_, 1, kMaxBatch)),
       variable_((store_->layout().fileFlags & fileflag::kVariableLength) != 0),
-      cursors_(store_->layout().keys.size()) {
+      cursors_(store_->layout().keys.size()),
+      backgroundBatch_(
+          std::clamp<size_t>(kBackgroundBytes / recordLength_, 1, kMaxBackgroundBatch)) {
   store_->AddHolder(this);
   currentKey_.reserve(kHighKeyLength);
   seekKey_.reserve(kHighKeyLength);
@@ -60,9 +68,20 @@ SqliteFile::SqliteFile(std::shared_ptr<Store> store, bool readOnly)
   ahead_.ends.reserve(maxBatch_);
 }
 
-SqliteFile::~SqliteFile() { store_->RemoveHolder(this); }
+SqliteFile::~SqliteFile() {
+  FinishReads();
+  store_->RemoveHolder(this);
+}
+
+void SqliteFile::FinishReads() {
+  if (nextRun_ != NextRun::kReading) return;
+  background_->Wait();
+  nextRun_ = NextRun::kRead;
+}
 
 void SqliteFile::ResetCursors() {
+  FinishReads();
+  nextRun_ = NextRun::kNone;
   for (PathCursors& c : cursors_) {
     for (Statement& s : c.parts)
       if (s.Ready()) s.Reset();
@@ -104,11 +123,11 @@ int16_t SqliteFile::Get(GetOp op, char* data, uint16_t& dataLength, std::string&
       break;
     case GetOp::kFirst:
       seekKey_.clear();
-      status = Fill(keyNumber, Direction::kForward, kAfterAll, 1, false);
+      status = FillNow(keyNumber, Direction::kForward, kAfterAll, 1, false);
       break;
     case GetOp::kLast:
       seekKey_.assign(kHighKeyLength, '\xFF');
-      status = Fill(keyNumber, Direction::kBackward, kAfterAll, 1, false);
+      status = FillNow(keyNumber, Direction::kBackward, kAfterAll, 1, false);
       break;
     case GetOp::kEqual:
     case GetOp::kGreaterOrEqual:
@@ -121,8 +140,8 @@ int16_t SqliteFile::Get(GetOp op, char* data, uint16_t& dataLength, std::string&
       // Addresses start at 1: (key, 0) lies before every record of that key,
       // (key, kAfterAll) after them.
       const bool afterEqual = op == GetOp::kGreater || op == GetOp::kLessOrEqual;
-      status = Fill(keyNumber, forward ? Direction::kForward : Direction::kBackward,
-                    afterEqual ? kAfterAll : 0, 1, op == GetOp::kEqual);
+      status = FillNow(keyNumber, forward ? Direction::kForward : Direction::kBackward,
+                       afterEqual ? kAfterAll : 0, 1, op == GetOp::kEqual);
       break;
     }
     default:
@@ -139,20 +158,73 @@ int16_t SqliteFile::Step(int16_t path, Direction direction, char* data, std::str
   const bool same = a.path == path && a.direction == direction &&
                     a.generation == store_->generation() && a.count > 0;
   if (!same || a.next == a.count) {
-    // Runs grow while a walk goes on in one direction, so a lone next after a
-    // seek reads little.
-    const size_t batch = same ? std::min(a.batch * 4, maxBatch_) : std::min<size_t>(16, maxBatch_);
-    seekKey_ = currentKey_;
-    if (int16_t s = Fill(path, direction, currentId_, batch, false)) return s;
+    int16_t status = status::kOk;
+    if (same && TakeNextRun(status)) {
+      if (status != status::kOk) return status;
+    } else {
+      // Runs grow while a walk goes on in one direction, so a lone next after
+      // a seek reads little.
+      const size_t batch =
+          same ? std::min(a.batch * 4, maxBatch_) : std::min<size_t>(16, maxBatch_);
+      longRuns_ = same && batch == maxBatch_ ? longRuns_ + 1 : 0;
+      seekKey_ = currentKey_;
+      if ((status = FillNow(path, direction, currentId_, batch, false)) != 0) return status;
+    }
+    ReadNextRunAhead();
   }
   TakeNext(data, key);
   return status::kOk;
 }
 
-int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t batch,
-                         bool mustEqual) {
-  ReadAhead& a = ahead_;
+int16_t SqliteFile::FillNow(int16_t path, Direction direction, int64_t id, size_t batch,
+                            bool mustEqual) {
+  store_->FinishReads();
+  nextRun_ = NextRun::kNone;
+  return Fill(ahead_, seekKey_, path, direction, id, batch, kReadAheadBytes, mustEqual);
+}
+
+void SqliteFile::ReadNextRunAhead() {
+  const ReadAhead& a = ahead_;
+  const bool longWalk = a.batch == backgroundBatch_ || longRuns_ >= kLongRunsBeforeBackground;
+  if (!longWalk || !a.more || a.count == 0 || !store_->readsWithoutLocks()) return;
+  if (!background_) background_ = std::make_unique<BackgroundRead>([this] { ReadNextRun(); });
+  const size_t keyLength = store_->layout().keys[a.path].length;
+  nextSeek_.assign(a.keys, (a.count - 1) * keyLength, keyLength);
+  nextId_ = a.ids.back();
+  next_.path = a.path;
+  next_.direction = a.direction;
+  nextRun_ = NextRun::kReading;
+  if (!background_->Start()) nextRun_ = NextRun::kNone;
+}
+
+void SqliteFile::ReadNextRun() {
+  const int16_t path = next_.path;
+  const Direction direction = next_.direction;
+  try {
+    nextFailure_ = nullptr;
+    nextStatus_ =
+        Fill(next_, nextSeek_, path, direction, nextId_, backgroundBatch_, kBackgroundBytes, false);
+  } catch (...) {
+    nextFailure_ = std::current_exception();
+  }
+}
+
+bool SqliteFile::TakeNextRun(int16_t& status) {
+  if (nextRun_ == NextRun::kNone) return false;
+  FinishReads();
+  nextRun_ = NextRun::kNone;
+  if (nextFailure_) std::rethrow_exception(std::exchange(nextFailure_, nullptr));
+  // A write since the read (it would have emptied ahead_ too) makes it stale.
+  if (nextStatus_ == status::kOk && next_.generation != store_->generation()) return false;
+  std::swap(ahead_, next_);
+  status = nextStatus_;
+  return true;
+}
+
+int16_t SqliteFile::Fill(ReadAhead& a, const std::string& seek, int16_t path, Direction direction,
+                         int64_t id, size_t batch, size_t bytes, bool mustEqual) {
   a.path = -1;
+  a.more = false;
   a.count = a.next = 0;
   a.keys.clear();
   a.data.clear();
@@ -160,12 +232,12 @@ int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t b
   a.ids.clear();
   size_t n = 0;
   int rc = SQLITE_DONE;
-  int16_t status = ReadRows(path, direction, true, id, batch, n, rc);
+  int16_t status = ReadRows(a, seek, path, direction, true, id, batch, bytes, n, rc);
   // An equal seek wants the key's own records only; a run goes on with the
   // keys beyond once those of the current key are all read.
   if (status == status::kOk && !mustEqual && rc == SQLITE_DONE && n < batch &&
-      a.data.size() < kReadAheadBytes) {
-    status = ReadRows(path, direction, false, id, batch, n, rc);
+      a.data.size() < bytes) {
+    status = ReadRows(a, seek, path, direction, false, id, batch, bytes, n, rc);
   }
   // Reads of a file open as immutable are sound only while its bytes stay as
   // they were at the open.
@@ -180,21 +252,22 @@ int16_t SqliteFile::Fill(int16_t path, Direction direction, int64_t id, size_t b
   a.generation = store_->generation();
   a.count = n;
   a.batch = batch;
+  a.more = rc == SQLITE_ROW;
   return status::kOk;
 }
 
-int16_t SqliteFile::ReadRows(int16_t path, Direction direction, bool sameKey, int64_t id,
-                             size_t batch, size_t& n, int& rc) {
-  ReadAhead& a = ahead_;
+int16_t SqliteFile::ReadRows(ReadAhead& a, const std::string& seek, int16_t path,
+                             Direction direction, bool sameKey, int64_t id, size_t batch,
+                             size_t bytes, size_t& n, int& rc) {
   Statement& s = CursorFor(path, direction, sameKey, rc);
   if (rc != SQLITE_OK) return StatusOf(rc);
   s.Reset();
-  s.BindBlob(1, seekKey_.data(), seekKey_.size());
+  s.BindBlob(1, seek.data(), seek.size());
   if (sameKey) s.BindInt(2, id);
   const size_t keyLength = store_->layout().keys[path].length;
   int16_t status = status::kOk;
   // Variable-length records may be long: a run also ends at its bytes.
-  while (n < batch && a.data.size() < kReadAheadBytes && (rc = s.Step()) == SQLITE_ROW) {
+  while (n < batch && a.data.size() < bytes && (rc = s.Step()) == SQLITE_ROW) {
     size_t rowKeyLength = 0;
     size_t length = 0;
     const char* rowKey = s.Blob(0, rowKeyLength);
@@ -230,6 +303,8 @@ void SqliteFile::TakeNext(char* data, std::string& key) {
 }
 
 int16_t SqliteFile::ReadById(int64_t id, std::string& record) {
+  store_->FinishReads();
+  nextRun_ = NextRun::kNone;
   if (!byId_.Ready()) {
     const int rc = byId_.Prepare(store_->db(), "SELECT key, data FROM k0 WHERE id = ?1");
     if (rc != SQLITE_OK) return StatusOf(rc);

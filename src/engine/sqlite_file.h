@@ -11,12 +11,22 @@
 // store's snapshot (see sqlite_store.h), which other programs' writes leave
 // alone; a file read without one holds no read lock between calls. A write
 // through this connection empties the buffers.
+//
+// Once a walk has gone on for a few runs of the largest size, and reads take
+// no locks (a snapshot or an immutable file), each next run (up to 4096
+// records or 1 MiB) is read on a thread of the open's own while the run
+// before it is handed out: the same statements and the same records as
+// without it, a run ahead. Every other use of the connection waits for that
+// read first (Store::FinishReads), and a run read ahead is dropped when the
+// walk turns elsewhere.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/background_read.h"
 #include "engine/engine_file.h"
 #include "engine/sqlite_store.h"
 
@@ -54,22 +64,36 @@ class SqliteFile : public EngineFile, private CursorHolder {
     std::string data;          // count records
     std::vector<size_t> ends;  // where each record ends in data
     std::vector<int64_t> ids;
+    bool more = false;  // the run ended at its size, not at the path's end
   };
+  // The run after ahead_, read by background_: none, being read, read.
+  enum class NextRun { kNone, kReading, kRead };
 
   void ResetCursors() override;
+  void FinishReads() override;
   int16_t CheckBuffers(uint16_t dataLength, const std::string& key, int16_t keyNumber) const;
-  // Reads up to batch records on path from (seekKey_, id) in a direction into
-  // the read-ahead; 9 (or 4 with mustEqual) when there is none.
-  int16_t Fill(int16_t path, Direction direction, int64_t id, size_t batch, bool mustEqual);
+  // Reads up to batch records (and about `bytes`) on path from (seek, id) in
+  // a direction into `into`; 9 (or 4 with mustEqual) when there is none.
+  int16_t Fill(ReadAhead& into, const std::string& seek, int16_t path, Direction direction,
+               int64_t id, size_t batch, size_t bytes, bool mustEqual);
+  // Fills ahead_ on the connection, after every read in the background.
+  int16_t FillNow(int16_t path, Direction direction, int64_t id, size_t batch, bool mustEqual);
+  // Starts the read of the run after ahead_ in the background, where that
+  // is worth it and allowed.
+  void ReadNextRunAhead();
+  // Makes the run read in the background ahead_; false when there is none.
+  bool TakeNextRun(int16_t& status);
+  void ReadNextRun();  // on background_'s thread
   // Hands out the next record read ahead and makes it current.
   void TakeNext(char* data, std::string& key);
   int16_t Step(int16_t path, Direction direction, char* data, std::string& key);
   // Puts the current record on another key path (8 when it has no place there).
   int16_t MoveToPath(int16_t path);
-  // Appends the records of one part of a run (see CursorSql) to the
-  // read-ahead until n reaches batch; rc is the last step's result.
-  int16_t ReadRows(int16_t path, Direction direction, bool sameKey, int64_t id, size_t batch,
-                   size_t& n, int& rc);
+  // Appends the records of one part of a run (see CursorSql) to `into`
+  // until n reaches batch or its bytes reach `bytes`; rc is the last step's
+  // result.
+  int16_t ReadRows(ReadAhead& into, const std::string& seek, int16_t path, Direction direction,
+                   bool sameKey, int64_t id, size_t batch, size_t bytes, size_t& n, int& rc);
   Statement& CursorFor(int16_t path, Direction direction, bool sameKey, int& rc);
   int16_t ReadById(int64_t id, std::string& record);
 
@@ -90,6 +114,17 @@ class SqliteFile : public EngineFile, private CursorHolder {
   std::string currentKey_;  // its key bytes on path_
   std::string seekKey_;     // bound to the statement that seeks
   std::string record_;      // scratch record
+
+  // The run after ahead_, read in the background, and what its read gave.
+  size_t longRuns_ = 0;  // runs of maxBatch_ in a row on one path
+  size_t backgroundBatch_;
+  NextRun nextRun_ = NextRun::kNone;
+  ReadAhead next_;
+  std::string nextSeek_;
+  int64_t nextId_ = 0;
+  int16_t nextStatus_ = 0;
+  std::exception_ptr nextFailure_;
+  std::unique_ptr<BackgroundRead> background_;  // last: its thread stops first
 };
 
 }  // namespace hv::engine

@@ -177,6 +177,7 @@ std::shared_ptr<Store> Store::Connect(const std::string& path, Access access, in
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
   store->writable_ = sqlite3_db_readonly(db, "main") == 0;
+  store->immutable_ = immutable;
   // The undo of one insert inside a transaction (its savepoint) is kept in
   // memory: it holds a few pages and is dropped after every record, and on
   // disk it cost a write per page and record.
@@ -325,7 +326,12 @@ void Store::AddHolder(CursorHolder* holder) { holders_.push_back(holder); }
 
 void Store::RemoveHolder(CursorHolder* holder) { std::erase(holders_, holder); }
 
+void Store::FinishReads() {
+  for (CursorHolder* h : holders_) h->FinishReads();
+}
+
 void Store::ResetAll() {
+  FinishReads();
   for (CursorHolder* h : holders_) h->ResetCursors();
 }
 
@@ -424,6 +430,7 @@ void Store::EndSnapshot() {
 }
 
 void Store::PrepareToWrite() {
+  FinishReads();
   EndSnapshot();
   if (wal_ || triedWal_ || inTransaction_) return;
   // A file from before write-ahead-log mode is changed to it at its first
@@ -439,6 +446,7 @@ void Store::PrepareToWrite() {
 
 int16_t Store::Insert(const char* record, size_t length, int64_t& id) {
   if (!writable_) return status::kAccessDenied;
+  FinishReads();
   PrepareToWrite();
   if (int16_t s = PrepareWrites()) return s;
   ResetAll();
@@ -470,6 +478,7 @@ int16_t Store::Insert(const char* record, size_t length, int64_t& id) {
 
 int16_t Store::Stat(char* data, uint16_t& dataLength) {
   if (dataLength < StatLength(layout_)) return status::kDataBufferTooShort;
+  FinishReads();
   if (!guard_.on) return ReadStat(data, dataLength);
   // A file read as immutable answers with the statistics of the state it
   // was in at the open: read once, while it was unchanged, and kept.
@@ -510,6 +519,7 @@ int16_t Store::ReadStat(char* data, uint16_t& dataLength) {
 
 int16_t Store::Commit() {
   if (!inTransaction_) return status::kOk;
+  FinishReads();
   ResetAll();
   ++generation_;
   inTransaction_ = false;
@@ -521,6 +531,7 @@ int16_t Store::Commit() {
 
 void Store::Rollback() {
   if (!inTransaction_) return;
+  FinishReads();
   ResetAll();
   ++generation_;
   inTransaction_ = false;

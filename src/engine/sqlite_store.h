@@ -47,6 +47,9 @@ inline constexpr int32_t kFormatVersion = 1;
 class CursorHolder {
  public:
   virtual void ResetCursors() = 0;
+  // Returns once no read of its own runs on the connection in the
+  // background (see BackgroundRead).
+  virtual void FinishReads() = 0;
 
  protected:
   ~CursorHolder() = default;
@@ -93,6 +96,13 @@ class Store : public std::enable_shared_from_this<Store> {
   void PrepareToWrite();
   // Whether reads come from the snapshot taken at the open.
   bool inSnapshot() const { return snapshot_; }
+  // Whether a read can neither wait for a lock nor meet another program's
+  // write (a snapshot, or an immutable file): such reads may run on another
+  // thread, as nothing they do reaches the run's lock-wait watcher.
+  bool readsWithoutLocks() const { return snapshot_ || immutable_; }
+  // Returns once no holder reads on the connection in the background; called
+  // before every other use of the connection.
+  void FinishReads();
   // For a file read as immutable although it lies where it can be changed:
   // 85 once its bytes have changed since the open, so that reads made
   // before the check are known to be of one state of the file; 0 otherwise.
@@ -141,6 +151,7 @@ class Store : public std::enable_shared_from_this<Store> {
     std::string stat;  // the statistics, once read
   } guard_;
   bool writable_ = false;
+  bool immutable_ = false;
   bool wal_ = false;            // the file is in write-ahead-log mode
   bool snapshot_ = false;       // the read transaction of the open is under way
   bool triedWal_ = false;       // the change to write-ahead-log mode was tried

@@ -23,7 +23,7 @@ namespace {
 // Records a batch holds: enough that handing batches over (a worker woken
 // for each) costs nothing next to building them, few enough that the
 // read-ahead stays small (a few MB).
-constexpr int kBatchRecords = 512;
+constexpr int kBatchRecords = 2048;
 constexpr int kMostJobs = 64;
 constexpr unsigned kDefaultMostJobs = 8;
 
@@ -198,8 +198,21 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
     ShowValue(run, rowValue);
   };
   Current at;
+  // The lines taken since the last write, written in one piece before
+  // anything is shown and before the file's export ends: the file gets the
+  // same bytes as with a write a line.
+  const WalkBatch* unwritten = nullptr;
+  size_t unwrittenStart = 0, unwrittenEnd = 0;
+  const auto writeTaken = [&] {
+    if (unwritten == nullptr || unwrittenEnd == unwrittenStart) return;
+    const size_t start = unwrittenStart;
+    unwrittenStart = unwrittenEnd;
+    WriteTextOutput(run, out,
+                    std::string_view(unwritten->lines).substr(start, unwrittenEnd - start));
+  };
   // Ends the file's walk on `at`, leaving the slot as the plain loop does.
   const auto endOnCurrent = [&] {
+    writeTaken();
     drawRow8();
     state.Restore(at);
     run.status = -1;
@@ -210,6 +223,8 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
     for (;;) {
       WalkBatch& batch = batches[taken % depth];
       workers.Wait(batch);
+      unwritten = &batch;
+      unwrittenStart = unwrittenEnd = 0;
       for (int i = 0; i < batch.count; ++i) {
         const bool first = at.batch == nullptr;
         at = Current{&batch, i, first};
@@ -244,6 +259,7 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
           // then the failure goes on as the plain loop's would.
           const std::span<const LineEvent> events(batch.events.data() + eventStart,
                                                   batch.events.size() - eventStart);
+          writeTaken();
           drawRow8();
           ShowLineEvents(run, slot, builder.dataPath, builder.record, events,
                          std::string_view(batch.lines).substr(lineStart));
@@ -254,13 +270,15 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
         if (batch.eventEnds[ui] != eventStart) {
           const std::span<const LineEvent> events(batch.events.data() + eventStart,
                                                   batch.eventEnds[ui] - eventStart);
+          writeTaken();
           drawRow8();
           ShowLineEvents(run, slot, builder.dataPath, builder.record, events, line);
         }
-        WriteTextOutput(run, out, line);
+        unwrittenEnd = batch.lineEnds[ui];
         ++result.linesWritten;
         ShowRecordProgress(run, result.linesWritten, records, progress);
       }
+      writeTaken();
       if (batch.walkFailure) std::rethrow_exception(batch.walkFailure);
       if (batch.walkEnded) {
         // Every record before the walk's end is written: the end counts now.

@@ -61,6 +61,20 @@ inline uint32_t Address(const std::string& data) {
 // The file name as callers pass it: the name, a blank and a NUL byte.
 inline std::string NameKey(const std::string& path) { return path + " " + std::string(1, '\0'); }
 
+// Another program's insert, through an engine of its own, into the file at
+// path whose key 0 is at most 8 bytes.
+inline int16_t InsertElsewhere(const std::string& path, const std::string& record) {
+  RecordEngine other({.busyTimeoutMs = 0, .opener = {}});
+  std::string block(128, ' ');
+  std::string name = NameKey(path);
+  std::string data = record;
+  auto length = static_cast<uint16_t>(data.size());
+  int16_t s = other.Call(op::kOpen, block, data.data(), length, name, 0);
+  std::string key(8, ' ');
+  if (s == 0) s = other.Call(op::kInsert, block, data.data(), length, key, 0);
+  return s;
+}
+
 class Harness {
  public:
   explicit Harness(EngineOptions options = {}) : engine(std::move(options)) {}

@@ -1,0 +1,47 @@
+// A thread of an open file's own that reads the next run of records while
+// the caller hands out the run before it.
+//
+// The thread is started at the first Start and then waits for the next one.
+// Start runs the read on it; Wait returns once that read is done. Between
+// the two the read owns everything it uses (the connection among them): the
+// caller touches none of it until Wait has returned. Waiting spins a little
+// before it sleeps, since the read is usually done when the caller comes for
+// it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace hv::engine {
+
+class BackgroundRead {
+ public:
+  explicit BackgroundRead(std::function<void()> read) : read_(std::move(read)) {}
+  ~BackgroundRead();
+  BackgroundRead(const BackgroundRead&) = delete;
+  BackgroundRead& operator=(const BackgroundRead&) = delete;
+
+  // Starts the read; false (nothing started) when no thread can be had.
+  bool Start();
+  // Returns once the read started last is done (at once when none is under
+  // way).
+  void Wait();
+  bool busy() const { return busy_.load(std::memory_order_acquire); }
+
+ private:
+  void Loop();
+
+  std::function<void()> read_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  bool requested_ = false;
+  bool stopping_ = false;
+  std::atomic<bool> busy_{false};
+  std::thread thread_;
+};
+
+}  // namespace hv::engine

@@ -1,0 +1,144 @@
+// Long walks, whose next runs are read on a thread of the open's own while
+// the run before is handed out: the records and statuses must be those of a
+// walk that reads every run when it needs it, whatever else happens on the
+// connection between two gets (a read by address, another open's walk, a
+// write through another open) and whatever other programs write.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/bulk_load.h"
+#include "testing/engine_test_support.h"
+
+namespace hv::engine::testing {
+namespace {
+
+constexpr int kRecords = 20000;  // several runs of the largest size
+const std::string kStructure = Structure(40, 1, {{1, 8, 0}});
+
+std::string Rec(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%08d", i);
+  return std::string(name, 8) + std::string(32, static_cast<char>('a' + i % 26));
+}
+
+int NumberOf(const std::string& record) { return std::stoi(record.substr(0, 8)); }
+
+// A file of the records 0, 2, 4... (kRecords of them), loaded in reverse
+// order so that key order and address order differ.
+void MakeFile(Harness& h, const std::string& name) {
+  ASSERT_EQ(h.Create(name, kStructure), 0);
+  BulkLoad load;
+  ASSERT_EQ(load.Begin(h.Path(name)), 0);
+  for (int i = kRecords - 1; i >= 0; --i) ASSERT_EQ(load.Add(Rec(2 * i).data(), 40, i), 0);
+  ASSERT_EQ(load.Finish(), 0);
+}
+
+class EngineLongWalk : public ::testing::Test {
+ protected:
+  void SetUp() override { MakeFile(h, "LONG.DAT"); }
+
+  // Opens a position block on the file and gets its first (or last) record.
+  std::string OpenAt(int16_t operation) {
+    std::string block(128, ' ');
+    EXPECT_EQ(h.Open(block, "LONG.DAT"), 0);
+    std::string record;
+    EXPECT_EQ(h.Get(operation, block, 0, "", record, 40), 0);
+    return block;
+  }
+  // One step of a walk on block; the record's number is appended to numbers.
+  int16_t Step(std::string& block, int16_t operation, std::vector<int>& numbers) {
+    std::string record;
+    const int16_t s = h.Get(operation, block, 0, "", record, 40);
+    if (s == 0) numbers.push_back(NumberOf(record));
+    return s;
+  }
+
+  Harness h;
+};
+
+std::vector<int> Evens(int from, int to, int step) {
+  std::vector<int> v;
+  for (int n = from; step > 0 ? n <= to : n >= to; n += step) v.push_back(n);
+  return v;
+}
+
+TEST_F(EngineLongWalk, ForwardAndBackwardWalksGiveEveryRecordInKeyOrder) {
+  struct Case {
+    int16_t first, next;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {{12, 6, Evens(2, 2 * kRecords - 2, 2)},
+                        {13, 7, Evens(2 * kRecords - 4, 0, -2)}};
+  for (const Case& c : cases) {
+    std::string block = OpenAt(c.first);
+    std::vector<int> numbers;
+    int16_t s = 0;
+    while ((s = Step(block, c.next, numbers)) == 0) {
+    }
+    EXPECT_EQ(s, 9);
+    EXPECT_EQ(numbers, c.expected) << "walk with operation " << c.next;
+    EXPECT_EQ(Step(block, c.next, numbers), 9) << "the end stays the end";
+    ASSERT_EQ(h.Close(block), 0);
+  }
+}
+
+TEST_F(EngineLongWalk, OtherUsesOfTheConnectionBetweenTwoGetsLeaveTheWalkWhole) {
+  // Two walks on two opens of the file (one connection), taking turns in
+  // long stretches and record by record, with reads by address and a
+  // statistics call in between: each gives every record once, in order.
+  std::string a = OpenAt(12);
+  std::string b = OpenAt(12);
+  std::vector<int> na{0}, nb{0};
+  for (int i = 0; i < 6000; ++i) ASSERT_EQ(Step(a, 6, na), 0);
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(Step(b, 6, nb), 0);
+    ASSERT_EQ(Step(a, 6, na), 0);
+  }
+  std::string stat(400, ' ');
+  std::string key(255, ' ');
+  ASSERT_EQ(h.Call(op::kStat, a, stat, key, 0), 0);
+  // b reads a record by its address (its position is then that record) and
+  // walks on from there.
+  std::string position(40, ' ');
+  ASSERT_EQ(h.Call(op::kGetPosition, a, position, key, 0), 0);
+  std::string direct = position;
+  ASSERT_EQ(h.Call(op::kGetDirect, b, direct, key, 0), 0);
+  nb.push_back(NumberOf(direct));
+  int16_t s = 0;
+  while ((s = Step(a, 6, na)) == 0) ASSERT_EQ(Step(b, 6, nb), 0);
+  EXPECT_EQ(s, 9);
+  EXPECT_EQ(Step(b, 6, nb), 9);
+  EXPECT_EQ(na, Evens(0, 2 * kRecords - 2, 2));
+  std::vector<int> expected = Evens(0, 2 * 3000, 2);
+  const std::vector<int> rest = Evens(2 * 9000, 2 * kRecords - 2, 2);
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  EXPECT_EQ(nb, expected) << "b goes on from the record it read by address (a's 9001st)";
+}
+
+TEST_F(EngineLongWalk, AWriteThroughAnotherOpenIsSeenByTheWalkAndAnotherProgramsIsNot) {
+  std::string walk = OpenAt(12);
+  std::vector<int> numbers{0};
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(Step(walk, 6, numbers), 0);
+  // Another program inserts beyond the walk's position: the walk's snapshot
+  // does not show it.
+  ASSERT_EQ(InsertElsewhere(h.Path("LONG.DAT"), Rec(30001)), 0);
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(Step(walk, 6, numbers), 0);
+  // A write through this process's connection ends the snapshot: the walk
+  // goes on in the file as it is now, with both new records.
+  std::string writer(128, ' ');
+  ASSERT_EQ(h.Open(writer, "LONG.DAT"), 0);
+  ASSERT_EQ(h.Insert(writer, Rec(30003)), 0);
+  int16_t s = 0;
+  while ((s = Step(walk, 6, numbers)) == 0) {
+  }
+  EXPECT_EQ(s, 9);
+  std::vector<int> expected = Evens(0, 2 * kRecords - 2, 2);
+  expected.insert(expected.begin() + 15001, 30001);  // after 30000
+  expected.insert(expected.begin() + 15003, 30003);  // after 30002
+  EXPECT_EQ(numbers, expected);
+}
+
+}  // namespace
+}  // namespace hv::engine::testing
