@@ -9,10 +9,15 @@
 //   Get Next and Get Position per record to the end of key 0, as the export
 //   reads a file; the first get builds key 0's order (sorted by several
 //   threads, so the CPU time is the whole process's, theirs included).
+//   Arg 2 is 0 for a file the reader can lease, 1 for one the benchmark
+//   holds open for writing, which cannot be leased (as a file of another
+//   owner or on a file system without leases): both read the mapping, the
+//   second with no lease to say that another program wants to write.
 // "per_record" is the time per record, "rss_growth_mb" how much the resident
 // memory other than the mapped file grew over the run (the key order's entries: 14 bytes a record
 // for key 0). The files are built once under $TMPDIR/hvbench-genuine and kept.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +96,13 @@ void GenuineOpen(benchmark::State& state) {
 void GenuineOpenAndWalkKey0(benchmark::State& state) {
   const auto format = static_cast<genuine::Format>(state.range(0));
   const std::string path = EnsureFile(format);
+  struct Writer {
+    int fd;
+    ~Writer() {
+      if (fd >= 0) ::close(fd);
+    }
+  } writer{state.range(1) != 0 ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1};
+  if (state.range(1) != 0 && writer.fd < 0) return state.SkipWithError("cannot open for writing");
   const double before = ResidentMb();
   double grown = 0;
   int64_t total = 0;
@@ -129,8 +141,10 @@ BENCHMARK(GenuineOpen)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(GenuineOpenAndWalkKey0)
-    ->Arg(int(genuine::Format::kPre6))
-    ->Arg(int(genuine::Format::kV6))
+    ->Args({int(genuine::Format::kPre6), 0})
+    ->Args({int(genuine::Format::kPre6), 1})
+    ->Args({int(genuine::Format::kV6), 0})
+    ->Args({int(genuine::Format::kV6), 1})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "genuine/bytes.h"
+#include "platform/guarded_map.h"
 #include "platform/record_codes.h"
 
 namespace hv::genuine {
@@ -45,8 +46,9 @@ Reader::~Reader() { Close(); }
 
 void Reader::Close() {
   StopMapping();
-  if (map_ != nullptr) ::munmap(const_cast<uint8_t*>(map_), static_cast<size_t>(fileSize_));
-  map_ = nullptr;
+  if (mapping_.begin() != nullptr)
+    ::munmap(const_cast<uint8_t*>(mapping_.begin()), mapping_.size());
+  mapping_ = platform::GuardedMap();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   layout_ = Layout{};
@@ -66,11 +68,12 @@ void Reader::StopMapping() {
   if (!mapUsable_) return;
   mapUsable_ = false;
   cachedPage_ = 0;
-  ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+  if (leased_) ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+  leased_ = false;
 }
 
 void Reader::CheckLease() {
-  if (!mapUsable_) return;
+  if (!leased_) return;
   const int64_t now = CoarseNowMs();
   if (++callsSinceCheck_ < kCheckEvery && now - checkedAtMs_ < kCheckAfterMs) return;
   callsSinceCheck_ = 0;
@@ -81,9 +84,12 @@ void Reader::CheckLease() {
 
 bool Reader::ReadAt(uint64_t offset, void* out, size_t size) {
   if (offset > fileSize_ || size > fileSize_ - offset) return false;
-  if (const uint8_t* map = Mapped()) {
-    if (size > 0) std::memcpy(out, map + offset, size);
-    return true;
+  if (mapUsable_) {
+    // A fault here is a file cut short (or a page the system cannot read):
+    // pread would find the same, so the mapping is left for good.
+    if (size == 0 || mapping_.Copy(out, offset, size)) return true;
+    StopMapping();
+    return false;
   }
   auto* p = static_cast<uint8_t*>(out);
   while (size > 0) {
@@ -99,14 +105,12 @@ bool Reader::ReadAt(uint64_t offset, void* out, size_t size) {
 
 const uint8_t* Reader::At(uint64_t offset, size_t size, std::vector<uint8_t>& buffer) {
   if (offset > fileSize_ || size > fileSize_ - offset) return nullptr;
-  if (const uint8_t* map = Mapped()) return map + offset;
   buffer.resize(size);
   return ReadAt(offset, buffer.data(), size) ? buffer.data() : nullptr;
 }
 
 const uint8_t* Reader::Page(uint32_t physical) {
   if (physical == 0 || physical >= physicalPages_) return nullptr;
-  if (const uint8_t* map = Mapped()) return map + uint64_t{physical} * layout_.pageSize;
   if (cachedPage_ != physical) {
     page_.resize(layout_.pageSize);
     cachedPage_ = 0;
@@ -118,16 +122,19 @@ const uint8_t* Reader::Page(uint32_t physical) {
 
 void Reader::Touch(const uint32_t* addresses, size_t count) {
   CheckLease();
-  const uint8_t* map = Mapped();
-  if (map == nullptr) return;
-  const uint64_t length = layout_.physicalLength;
+  if (!mapUsable_) return;
+  const uint8_t* map = mapping_.begin();
+  const uint64_t length = layout_.physicalLength, size = fileSize_;
   uint8_t seen = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const uint64_t address = addresses[i];
-    if (address + length > fileSize_) continue;
-    for (uint64_t at = address; at < address + length; at = (at | 63) + 1) seen |= map[at];
-    seen |= map[address + length - 1];
-  }
+  auto load = [&] {
+    for (size_t i = 0; i < count; ++i) {
+      const uint64_t address = addresses[i];
+      if (address + length > size) continue;
+      for (uint64_t at = address; at < address + length; at = (at | 63) + 1) seen |= map[at];
+      seen |= map[address + length - 1];
+    }
+  };
+  if (!mapping_.Run(load)) return StopMapping();
   touched_ ^= seen;
 }
 
@@ -147,24 +154,23 @@ int16_t Reader::Open(const std::string& path) {
   }
   fileSize_ = static_cast<uint64_t>(st.st_size);
   // Mapped, the gets in key order copy a record out of the page cache instead
-  // of asking the kernel for each. The lease's break is told by a signal
-  // that is ignored unless handled (SIGURG), not the default SIGIO, which
-  // would end the process; CheckLease asks instead. Where the file cannot be
-  // mapped and leased the reads go through pread.
-  if (fileSize_ > 0 && fileSize_ <= kMaxMapped && ::fcntl(fd_, F_SETSIG, SIGURG) == 0 &&
-      ::fcntl(fd_, F_SETLEASE, F_RDLCK) == 0) {
+  // of asking the kernel for each. The lease, where the file can have one,
+  // tells when another program wants to write or cut the file; its break is
+  // told by a signal that is ignored unless handled (SIGURG), not the
+  // default SIGIO, which would end the process: CheckLease asks instead.
+  // Where the file cannot be mapped the reads go through pread.
+  if (fileSize_ > 0 && fileSize_ <= kMaxMapped) {
     void* map = ::mmap(nullptr, static_cast<size_t>(fileSize_), PROT_READ, MAP_SHARED, fd_, 0);
     if (map != MAP_FAILED) {
-      map_ = static_cast<const uint8_t*>(map);
+      mapping_ = platform::GuardedMap(map, static_cast<size_t>(fileSize_));
       mapUsable_ = true;
+      ::madvise(map, static_cast<size_t>(fileSize_), MADV_WILLNEED);
+      leased_ = ::fcntl(fd_, F_SETSIG, SIGURG) == 0 && ::fcntl(fd_, F_SETLEASE, F_RDLCK) == 0;
       callsSinceCheck_ = 0;
       checkedAtMs_ = CoarseNowMs();
-      ::madvise(map, static_cast<size_t>(fileSize_), MADV_WILLNEED);
-    } else {
-      ::fcntl(fd_, F_SETLEASE, F_UNLCK);
     }
   }
-  // The size may have changed between the fstat and the lease.
+  // The size may have changed between the fstat and the mapping.
   if (mapUsable_ && (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) != fileSize_))
     StopMapping();
   uint8_t head[4096];

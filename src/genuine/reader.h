@@ -10,16 +10,22 @@
 // The file is mapped into memory and records are copied out of it when asked
 // for; nothing per record is kept in memory. A mapped file cut short by
 // another program would kill the process (SIGBUS) at the next read of a page
-// past its new end, so the mapping is read only under a read lease: another
-// program's open for writing or truncate waits (up to the system's lease
-// break time, 45 s by default) until this reader lets go. The reader asks
-// whether its lease is being broken at each of its calls, at most every 64
-// calls or 50 ms, and when it is, reads with pread from then on (a record
-// past the new end is then damage, status 2) and gives the lease up. Where
-// the file cannot be mapped or leased (a file of another owner, a file
-// system without leases) every read goes through pread. A record's address is the file offset of
-// its slot: a positive 32-bit value that finds the record again. Scan visits the live records in
-// physical order, which is the order of their addresses.
+// past its new end, so every read of the mapping is a guarded copy
+// (platform/guarded_map.h) into the reader's own buffers: a fault there makes
+// that read fail with damage (status 2), as a pread finding the new end
+// does, and the reader reads with pread from then on. Where the file can be
+// leased (nobody has it open for writing, it is this process's to lease and
+// its file system has leases) the reader also holds a read lease, which
+// tells it that another program wants to write or cut the file: that
+// program's open or truncate waits (up to the system's lease break time,
+// 45 s by default) until this reader lets go. The reader asks whether its
+// lease is being broken at each of its calls, at most every 64 calls or
+// 50 ms, and when it is, reads with pread from then on and gives the lease
+// up. Where the file cannot be mapped every read goes through pread.
+//
+// A record's address is the file offset of its slot: a positive 32-bit value
+// that finds the record again. Scan visits the live records in physical
+// order, which is the order of their addresses.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +34,7 @@
 #include <vector>
 
 #include "genuine/layout.h"
+#include "platform/guarded_map.h"
 
 namespace hv::genuine {
 
@@ -45,6 +52,10 @@ class Reader {
   bool IsOpen() const { return fd_ >= 0; }
 
   const Layout& layout() const { return layout_; }
+  // How the file is read: through its mapping (guarded copies), and with a
+  // read lease besides; with pread when not mapped.
+  bool mapped() const { return mapUsable_; }
+  bool leased() const { return leased_; }
   // Why the last call failed (empty after a success).
   const std::string& message() const { return message_; }
 
@@ -62,7 +73,8 @@ class Reader {
   // TLB misses overlap: a walk in key order names the records it will read
   // next, which lie anywhere in the file (a prefetch hint alone does not
   // wait for a page-table walk here). Does nothing when the file is not
-  // mapped; addresses outside the file are passed over.
+  // mapped; addresses outside the file are passed over; a fault (the file
+  // cut short) leaves the mapping, so the read of that record finds it.
   void Touch(const uint32_t* addresses, size_t count);
   // The whole record, fixed and variable parts.
   int16_t ReadWhole(uint32_t address, std::string& out);
@@ -83,17 +95,16 @@ class Reader {
   int16_t Damaged(const std::string& text) {
     return Fail(status::kIoError, "damaged genuine file: " + text);
   }
+  // Copies size bytes at offset out of the mapping (a guarded copy) or with
+  // pread; false when they lie outside the file or cannot be read.
   bool ReadAt(uint64_t offset, void* out, size_t size);
-  // The mapping, while it may be read; null otherwise.
-  const uint8_t* Mapped() const { return mapUsable_ ? map_ : nullptr; }
   // Called on entering each call that reads: asks (now and then) whether
   // another program waits to write the file, and if so stops reading the
-  // mapping and gives up the lease. No pointer into the mapping may be held
-  // across it.
+  // mapping and gives up the lease.
   void CheckLease();
   void StopMapping();
-  // size bytes at offset: in the mapping, or read into buffer; null when they
-  // lie outside the file or cannot be read.
+  // size bytes at offset read into buffer (sized here, outside any guarded
+  // copy); null when they lie outside the file or cannot be read.
   const uint8_t* At(uint64_t offset, size_t size, std::vector<uint8_t>& buffer);
   const uint8_t* Page(uint32_t physical);
 
@@ -115,8 +126,9 @@ class Reader {
 
   int fd_ = -1;
   uint64_t fileSize_ = 0;
-  const uint8_t* map_ = nullptr;  // the whole file, when mapped
-  bool mapUsable_ = false;        // mapped and leased, no break seen
+  platform::GuardedMap mapping_;  // the whole file, when mapped
+  bool mapUsable_ = false;        // mapped, no fault and no lease break seen
+  bool leased_ = false;           // mapUsable_ and a read lease held
   uint32_t callsSinceCheck_ = 0;
   int64_t checkedAtMs_ = 0;  // coarse monotonic clock
   uint32_t physicalPages_ = 0;
@@ -128,11 +140,11 @@ class Reader {
   std::vector<uint32_t> logicalOf_;   // 6.x: per physical page
   std::vector<uint32_t> physicalOf_;  // 6.x: per logical page, 0 none
   std::vector<uint32_t> deleted_;     // 5.x: slot addresses, sorted
-  std::vector<uint8_t> slot_;         // the slot last read by ReadSlot, when not mapped
+  std::vector<uint8_t> slot_;         // the slot last read by ReadSlot
   const uint8_t* slotAt_ = nullptr;   // where that slot's bytes are
   std::vector<uint8_t> page_;         // one cached page
   uint32_t cachedPage_ = 0;           // 0: none (page 0 is never cached)
-  std::vector<uint8_t> chunk_;        // consecutive data pages of a scan, when not mapped
+  std::vector<uint8_t> chunk_;        // consecutive data pages of a scan
   uint8_t touched_ = 0;               // what Touch loaded, kept so the loads stay
 };
 

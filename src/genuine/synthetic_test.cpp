@@ -1,7 +1,9 @@
 // The reader on files written to order: deleted records, free slots,
 // stale copies and shadow pages, several page allocation tables, variable
 // parts spread over pages, and the files it must refuse.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -72,28 +74,39 @@ TEST(GenuineSynthetic, EveryLiveRecordComesBackWhole) {
       MakeRecord(i, c.recordLength, c.variable, c.variableLimit, out);
     };
     WriteSyntheticFile(path, spec, c.count, source, deleted);
-    Reader r;
-    ASSERT_EQ(r.Open(path), 0) << r.message();
-    EXPECT_EQ(r.layout().recordCount, c.count - deleted.size());
-    std::vector<std::pair<size_t, uint32_t>> found;  // record number, address
-    uint32_t previous = 0;
-    ASSERT_EQ(r.Scan([&](uint32_t a, const uint8_t* p) {
-      EXPECT_GT(a, previous);  // physical order
-      previous = a;
-      found.emplace_back(ReadLE32(p), a);
-    }),
-              0);
-    ASSERT_EQ(found.size(), c.count - deleted.size());
-    std::sort(found.begin(), found.end());
-    size_t next = 0;
-    std::string expected, whole;
-    for (size_t i = 0; i < c.count; ++i) {
-      if (deleted.count(i)) continue;
-      ASSERT_EQ(found[next].first, i);
-      source(i, expected);
-      ASSERT_EQ(r.ReadWhole(found[next].second, whole), 0) << r.message();
-      ASSERT_EQ(whole, expected) << "record " << i;
-      ++next;
+    // Read with a lease, and without one: the file open for writing here
+    // cannot be leased; both read the mapping.
+    for (bool heldForWriting : {false, true}) {
+      SCOPED_TRACE(heldForWriting ? "unleased" : "leased");
+      const int writer = heldForWriting ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+      ASSERT_EQ(writer >= 0, heldForWriting);
+      Reader r;
+      ASSERT_EQ(r.Open(path), 0) << r.message();
+      EXPECT_TRUE(r.mapped());
+      EXPECT_EQ(r.leased(), !heldForWriting);
+      EXPECT_EQ(r.layout().recordCount, c.count - deleted.size());
+      std::vector<std::pair<size_t, uint32_t>> found;  // record number, address
+      uint32_t previous = 0;
+      ASSERT_EQ(r.Scan([&](uint32_t a, const uint8_t* p) {
+        EXPECT_GT(a, previous);  // physical order
+        previous = a;
+        found.emplace_back(ReadLE32(p), a);
+      }),
+                0);
+      ASSERT_EQ(found.size(), c.count - deleted.size());
+      std::sort(found.begin(), found.end());
+      size_t next = 0;
+      std::string expected, whole;
+      for (size_t i = 0; i < c.count; ++i) {
+        if (deleted.count(i)) continue;
+        ASSERT_EQ(found[next].first, i);
+        source(i, expected);
+        ASSERT_EQ(r.ReadWhole(found[next].second, whole), 0) << r.message();
+        ASSERT_EQ(whole, expected) << "record " << i;
+        ++next;
+      }
+      EXPECT_TRUE(r.mapped());
+      if (writer >= 0) ::close(writer);
     }
   }
 }
