@@ -140,6 +140,8 @@ TEST(GenuineSynthetic, KeysFindTheCollatingSequenceTheyName) {
   EXPECT_EQ(r.layout().segments[0].collation, 0);
   EXPECT_EQ(r.layout().segments[1].collation, 1);
   EXPECT_EQ(r.layout().collations[1].name, "LOWER");
+  // Closed first: the write would wait for the reader's lease to break.
+  r.Close();
   WriteSyntheticFile(path, TwoCollations(3), 3, source);
   EXPECT_EQ(r.Open(path), status::kIoError);
   EXPECT_NE(r.message().find("collating sequence"), std::string::npos) << r.message();
@@ -226,6 +228,7 @@ TEST(GenuineSynthetic, WarnsOfAFileThatNeedsRecoveryAndRefusesABrokenDeletedChai
   const size_t last = 1024 + 6 + 15 * 16;  // page 1 stands for an index page
   for (int i = 0; i < 4; ++i) bytes[last + i] = bytes[0x10 + i];
   ASSERT_EQ(first, 1024u + 6 + 2 * 16);
+  r.Close();  // the write would wait for the reader's lease to break
   dir.Write("R.DAT", bytes);
   EXPECT_EQ(r.Open(path), status::kIoError);
   EXPECT_NE(r.message().find("deleted-record chain"), std::string::npos) << r.message();
