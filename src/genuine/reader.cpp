@@ -126,13 +126,17 @@ void Reader::Touch(const uint32_t* addresses, size_t count) {
   const uint8_t* map = mapping_.begin();
   const uint64_t length = layout_.physicalLength, size = fileSize_;
   uint8_t seen = 0;
-  auto load = [&] {
+  // Everything in locals: a store through `seen` on each load would make
+  // the compiler fetch the rest again after it.
+  auto load = [map, addresses, count, length, size, &seen] {
+    uint8_t loaded = 0;
     for (size_t i = 0; i < count; ++i) {
       const uint64_t address = addresses[i];
       if (address + length > size) continue;
-      for (uint64_t at = address; at < address + length; at = (at | 63) + 1) seen |= map[at];
-      seen |= map[address + length - 1];
+      for (uint64_t at = address; at < address + length; at = (at | 63) + 1) loaded |= map[at];
+      loaded |= map[address + length - 1];
     }
+    seen = loaded;
   };
   if (!mapping_.Run(load)) return StopMapping();
   touched_ ^= seen;
