@@ -9,19 +9,6 @@ namespace hv {
 
 namespace {
 
-bool IsNumericType(char type) {
-  switch (type) {
-    case 'N':
-    case 'S':
-    case 'I':
-    case 'L':
-    case '$':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A character that becomes a blank in the text file: CR and LF are made
 // blanks before the outer blanks are removed, so they go at the ends too.
 bool BlankInText(char c) { return c == ' ' || c == '\r' || c == '\n'; }
@@ -47,6 +34,55 @@ void AppendCharColumn(const std::string& value, std::string& line) {
 
 }  // namespace
 
+bool IsNumericType(char dataType) {
+  switch (dataType) {
+    case 'N':
+    case 'S':
+    case 'I':
+    case 'L':
+    case '$':
+      return true;
+    default:
+      return false;
+  }
+}
+
+FieldNumber NumberOf(const Model& model, int16_t slot, const FieldDef& field) {
+  FieldNumber n;
+  switch (field.dataType) {
+    case 'N':
+      n.d = model.doubleValues.at(slot, field.slot);
+      break;
+    case 'S':
+      n.s = model.singleValues.at(slot, field.slot);
+      break;
+    case 'I':
+      n.i = model.intValues.at(slot, field.slot);
+      break;
+    case 'L':
+      n.l = model.longValues.at(slot, field.slot);
+      break;
+    default:
+      n.c = model.currencyValues.at(slot, field.slot);
+      break;
+  }
+  return n;
+}
+
+const std::string* CharValueOf(const Model& model, int16_t slot, const FieldDef& field) {
+  if (field.dataType != 'C' && (field.slot < 0 || field.slot > model.charValues.bound()))
+    return nullptr;
+  return &model.charValues.at(slot, field.slot);
+}
+
+NumberReport AppendNumberColumn(const Model& model, int16_t slot, const FieldDef& field,
+                                int16_t blankZero, const PreparedPicture& picture,
+                                std::string& out) {
+  const FieldNumber n = NumberOf(model, slot, field);
+  return AppendNumberText(1, blankZero, std::string_view(&field.dataType, 1), picture, n.d, n.s,
+                          n.i, n.l, n.c, out);
+}
+
 void AppendColumnName(std::string_view fieldName, std::string& out) {
   size_t end = fieldName.size();
   while (end > 0 && fieldName[end - 1] == ' ') --end;
@@ -70,43 +106,17 @@ void AppendDataLine(const Model& model, int16_t slot, char separator, int16_t bl
     const FieldDef& field = model.fieldDefs.at(slot, f);
     const char type = field.dataType;
     if (IsNumericType(type)) {
-      double d = 0;
-      float s = 0;
-      int16_t i = 0;
-      int32_t l = 0;
-      int64_t c = 0;
-      switch (type) {
-        case 'N':
-          d = model.doubleValues.at(slot, field.slot);
-          break;
-        case 'S':
-          s = model.singleValues.at(slot, field.slot);
-          break;
-        case 'I':
-          i = model.intValues.at(slot, field.slot);
-          break;
-        case 'L':
-          l = model.longValues.at(slot, field.slot);
-          break;
-        default:
-          c = model.currencyValues.at(slot, field.slot);
-          break;
-      }
       if (pictures.size() <= static_cast<size_t>(f)) pictures.resize(static_cast<size_t>(f) + 1);
       PreparedPicture& picture = pictures[f];
       if (picture.text != field.picture) PreparePicture(field.picture, picture);
-      const std::string_view letter(&field.dataType, 1);
-      NumberReport report = AppendNumberText(1, blankZero, letter, picture, d, s, i, l, c, line);
+      NumberReport report = AppendNumberColumn(model, slot, field, blankZero, picture, line);
       if (report.problem != NumberProblem::kNone) {
         report.start -= lineStart;
         events.push_back(LineEvent{f, report, line.size() - lineStart});
       }
-    } else if (type == 'C' || (field.slot >= 0 && field.slot <= model.charValues.bound())) {
-      AppendCharColumn(model.charValues.at(slot, field.slot), line);
+    } else if (const std::string* value = CharValueOf(model, slot, field)) {
+      AppendCharColumn(*value, line);
     }
-    // An unlisted type letter raised no value-slot maximum, so its slot may
-    // lie beyond the character values: nothing was ever held there, and the
-    // column is empty.
     line.push_back(separator);
   }
 }

@@ -48,6 +48,32 @@ struct LineEvent {
   size_t end = 0;
 };
 
+// One of the five numeric type letters (N S I L $).
+bool IsNumericType(char dataType);
+
+// The value of a numeric field of the slot's current record, as the number
+// formatter takes it: only the member of the field's type is read.
+struct FieldNumber {
+  double d = 0;
+  float s = 0;
+  int16_t i = 0;
+  int32_t l = 0;
+  int64_t c = 0;
+};
+FieldNumber NumberOf(const Model& model, int16_t slot, const FieldDef& field);
+
+// The character value of a field that is not numeric; null for an unlisted
+// type letter whose value slot lies beyond the character values (it raised
+// no value-slot maximum: nothing was ever held there).
+const std::string* CharValueOf(const Model& model, int16_t slot, const FieldDef& field);
+
+// Appends a numeric field's column as the data line shows it (through the
+// compiled picture, justified, blank zero as given) and returns the
+// formatter's report, its start counted in `out`.
+NumberReport AppendNumberColumn(const Model& model, int16_t slot, const FieldDef& field,
+                                int16_t blankZero, const PreparedPicture& picture,
+                                std::string& out);
+
 // Appends a column's name as the header line shows it: the field's name
 // without its trailing blanks, upper-cased.
 void AppendColumnName(std::string_view fieldName, std::string& out);

@@ -10,10 +10,6 @@
 namespace hv::tool {
 namespace {
 
-bool IsNumericType(char type) {
-  return type == 'N' || type == 'S' || type == 'I' || type == 'L' || type == '$';
-}
-
 template <typename T>
 void AppendChars(T value, std::string& out) {
   char buffer[64];
@@ -59,7 +55,6 @@ bool ExportColumns(const Model& model, int16_t slot, std::vector<ExportColumn>& 
     c.dataType = def.dataType;
     c.numeric = IsNumericType(def.dataType);
     c.type = ColumnTypeOf(def.dataType);
-    c.valueSlot = def.slot;
     if (c.numeric) {
       try {
         PreparePicture(def.picture, c.picture);
@@ -79,65 +74,43 @@ void ColumnValue(const Model& model, int16_t slot, const ExportColumn& column, V
   cell.text.clear();
   cell.null = false;
   cell.tooLong = false;
-  const int16_t s = column.valueSlot;
+  const FieldDef& field = model.fieldDefs.at(slot, column.field);
   if (!column.numeric) {
-    // An unlisted type letter raised no value-slot maximum, so its slot may
-    // lie beyond the character values: nothing was ever held there.
-    if (column.dataType != 'C' && (s < 0 || s > model.charValues.bound())) return;
-    const std::string& value = model.charValues.at(slot, s);
+    const std::string* value = CharValueOf(model, slot, field);
+    if (value == nullptr) return;
     if (style == ValueStyle::kFormatted) {
-      cell.text = value;
+      cell.text = *value;
       return;
     }
-    std::string_view text = value;
+    std::string_view text = *value;
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     cell.text.assign(text);
     return;
   }
-  double d = 0;
-  float f = 0;
-  int16_t i = 0;
-  int32_t l = 0;
-  int64_t c = 0;
-  switch (column.dataType) {
-    case 'N':
-      d = model.doubleValues.at(slot, s);
-      break;
-    case 'S':
-      f = model.singleValues.at(slot, s);
-      break;
-    case 'I':
-      i = model.intValues.at(slot, s);
-      break;
-    case 'L':
-      l = model.longValues.at(slot, s);
-      break;
-    default:
-      c = model.currencyValues.at(slot, s);
-      break;
-  }
   if (style == ValueStyle::kFormatted) {
-    const NumberReport report = AppendNumberText(1, 0, std::string_view(&column.dataType, 1),
-                                                 column.picture, d, f, i, l, c, cell.text);
+    // The number as the text file's column shows it.
+    const NumberReport report =
+        AppendNumberColumn(model, slot, field, 0, column.picture, cell.text);
     cell.tooLong = report.problem == NumberProblem::kTooShort;
     return;
   }
+  const FieldNumber n = NumberOf(model, slot, field);
   switch (column.dataType) {
     case 'N':
-      AppendReal(d, cell);
+      AppendReal(n.d, cell);
       break;
     case 'S':
-      AppendReal(f, cell);
+      AppendReal(n.s, cell);
       break;
     case 'I':
-      AppendChars(i, cell.text);
+      AppendChars(n.i, cell.text);
       break;
     case 'L':
-      AppendChars(l, cell.text);
+      AppendChars(n.l, cell.text);
       break;
     default:
-      AppendCurrencyDecimal(c, cell.text);
+      AppendCurrencyDecimal(n.c, cell.text);
       break;
   }
 }

@@ -34,7 +34,6 @@ struct ExportColumn {
   char dataType = 'C';
   bool numeric = false;  // one of N S I L $
   ColumnType type = ColumnType::kText;
-  int16_t valueSlot = 0;
   PreparedPicture picture;  // numeric columns
 };
 
