@@ -1,11 +1,14 @@
-// Long walks, whose next runs are read on a thread of the open's own while
-// the run before is handed out: the records and statuses must be those of a
-// walk that reads every run when it needs it, whatever else happens on the
-// connection between two gets (a read by address, another open's walk, a
-// write through another open) and whatever other programs write.
+// Long walks, whose next runs are read ahead on a thread of the open's own
+// (one read thread) or by several threads side by side (more): the records
+// and statuses must be those of a walk that reads every run when it needs it
+// (no read thread), whatever else happens on the connection between two gets
+// (a read by address, another open's walk, a write through another open),
+// whatever other programs write, and on a damaged file.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bulk_load.h"
@@ -35,7 +38,32 @@ void MakeFile(Harness& h, const std::string& name) {
   ASSERT_EQ(load.Finish(), 0);
 }
 
-class EngineLongWalk : public ::testing::Test {
+// A walk by key 0 from the first record through a file, by an engine of
+// its own: the records' numbers and the status that ended it.
+EngineOptions WithReadThreads(int readThreads) {
+  EngineOptions options;
+  options.readThreads = readThreads;
+  return options;
+}
+
+std::pair<std::vector<int>, int16_t> WalkAlone(const std::string& path, int readThreads) {
+  RecordEngine engine(WithReadThreads(readThreads));
+  std::string block(128, ' ');
+  std::string name = NameKey(path);
+  std::string record(40, ' ');
+  uint16_t length = 40;
+  std::vector<int> numbers;
+  int16_t s = engine.Call(op::kOpen, block, record.data(), length, name, 0);
+  std::string key(8, ' ');
+  for (int16_t operation = op::kGetFirst; s == 0; operation = op::kGetNext) {
+    length = 40;
+    s = engine.Call(operation, block, record.data(), length, key, 0);
+    if (s == 0) numbers.push_back(NumberOf(record));
+  }
+  return {numbers, s};
+}
+
+class EngineLongWalk : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override { MakeFile(h, "LONG.DAT"); }
 
@@ -55,7 +83,7 @@ class EngineLongWalk : public ::testing::Test {
     return s;
   }
 
-  Harness h;
+  Harness h{WithReadThreads(GetParam())};
 };
 
 std::vector<int> Evens(int from, int to, int step) {
@@ -64,7 +92,7 @@ std::vector<int> Evens(int from, int to, int step) {
   return v;
 }
 
-TEST_F(EngineLongWalk, ForwardAndBackwardWalksGiveEveryRecordInKeyOrder) {
+TEST_P(EngineLongWalk, ForwardAndBackwardWalksGiveEveryRecordInKeyOrder) {
   struct Case {
     int16_t first, next;
     std::vector<int> expected;
@@ -84,7 +112,7 @@ TEST_F(EngineLongWalk, ForwardAndBackwardWalksGiveEveryRecordInKeyOrder) {
   }
 }
 
-TEST_F(EngineLongWalk, OtherUsesOfTheConnectionBetweenTwoGetsLeaveTheWalkWhole) {
+TEST_P(EngineLongWalk, OtherUsesOfTheConnectionBetweenTwoGetsLeaveTheWalkWhole) {
   // Two walks on two opens of the file (one connection), taking turns in
   // long stretches and record by record, with reads by address and a
   // statistics call in between: each gives every record once, in order.
@@ -117,7 +145,7 @@ TEST_F(EngineLongWalk, OtherUsesOfTheConnectionBetweenTwoGetsLeaveTheWalkWhole) 
   EXPECT_EQ(nb, expected) << "b goes on from the record it read by address (a's 9001st)";
 }
 
-TEST_F(EngineLongWalk, AWriteThroughAnotherOpenIsSeenByTheWalkAndAnotherProgramsIsNot) {
+TEST_P(EngineLongWalk, AWriteThroughAnotherOpenIsSeenByTheWalkAndAnotherProgramsIsNot) {
   std::string walk = OpenAt(12);
   std::vector<int> numbers{0};
   for (int i = 0; i < 5000; ++i) ASSERT_EQ(Step(walk, 6, numbers), 0);
@@ -139,6 +167,34 @@ TEST_F(EngineLongWalk, AWriteThroughAnotherOpenIsSeenByTheWalkAndAnotherPrograms
   expected.insert(expected.begin() + 15003, 30003);  // after 30002
   EXPECT_EQ(numbers, expected);
 }
+
+TEST_P(EngineLongWalk, ADamagedPageEndsTheWalkWhereAWalkWithoutReadThreadsEndsIt) {
+  // A page in the middle of the file's records made garbage, all of it (a
+  // part would leave SQLite cells pointing anywhere, read differently from
+  // walk to walk).
+  const std::string path = h.Path("LONG.DAT");
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(0, std::ios::end);
+    const auto size = static_cast<long>(file.tellg());
+    file.seekp((size / 16384 / 2) * 16384);
+    const std::string garbage(16384, '\xFF');
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+  const auto plain = WalkAlone(path, 0);
+
+  ASSERT_NE(plain.second, 9) << "the damage is met";
+  ASSERT_GT(plain.first.size(), 4000u) << "after several runs";
+  const auto walked = WalkAlone(path, GetParam());
+
+  EXPECT_EQ(walked.second, plain.second);
+  EXPECT_EQ(walked.first, plain.first);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadThreads, EngineLongWalk, ::testing::Values(0, 1, 4),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return "threads" + std::to_string(p.param);
+                         });
 
 }  // namespace
 }  // namespace hv::engine::testing

@@ -37,7 +37,8 @@ std::string FileNameOf(const std::string& key) {
 RecordEngine::RecordEngine(EngineOptions options)
     : options_(std::move(options)),
       tag_(std::random_device{}()),
-      sqlite_(std::make_unique<SqliteBackend>(options_.busyTimeoutMs, &waits_)) {
+      sqlite_(
+          std::make_unique<SqliteBackend>(options_.busyTimeoutMs, &waits_, options_.readThreads)) {
   waits_.timeoutMs = options_.busyTimeoutMs;
 }
 

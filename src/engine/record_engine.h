@@ -33,6 +33,12 @@ struct EngineOptions {
   // taken from its current directory); without it names are used as
   // written, from the process's current directory.
   FileSystem* files = nullptr;
+  // Threads a long walk of one of the engine's own files reads with: 0 none
+  // (every run is read when it is needed), 1 one that reads the next run
+  // while the run before is handed out, 2 or more that many, each reading
+  // parts of the rest of a walk by key 0 on its own connection where the
+  // file alone holds the state read (else one, as for 1).
+  int readThreads = 1;
 };
 
 class SqliteBackend;

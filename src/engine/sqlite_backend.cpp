@@ -23,6 +23,7 @@ struct SqliteBackend::State : TransactionJoin {
   int busyTimeoutMs = 0;
   LockWaits* waits = nullptr;
   bool active = false;
+  int readThreads = 1;
   std::vector<std::shared_ptr<Store>> joined;
   // Open stores by the file's device and inode, so that all opens of one file
   // share a connection (and a re-created file gets a new one).
@@ -30,9 +31,10 @@ struct SqliteBackend::State : TransactionJoin {
   std::mt19937 random{std::random_device{}()};
 };
 
-SqliteBackend::SqliteBackend(int busyTimeoutMs, LockWaits* waits)
+SqliteBackend::SqliteBackend(int busyTimeoutMs, LockWaits* waits, int readThreads)
     : state_(std::make_unique<State>()) {
   state_->busyTimeoutMs = busyTimeoutMs;
+  state_->readThreads = readThreads;
   state_->waits = waits;
 }
 
@@ -67,7 +69,7 @@ std::unique_ptr<EngineFile> SqliteBackend::Open(const std::string& hostPath, boo
   // Forget stores no open holds any more.
   std::erase_if(state_->stores, [](const auto& entry) { return entry.second.expired(); });
   status = status::kOk;
-  return std::make_unique<SqliteFile>(std::move(store), readOnly);
+  return std::make_unique<SqliteFile>(std::move(store), readOnly, state_->readThreads);
 }
 
 int16_t SqliteBackend::Create(const std::string& hostPath, const char* structure, size_t length,

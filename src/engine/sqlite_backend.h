@@ -18,8 +18,8 @@ struct LockWaits;
 class SqliteBackend {
  public:
   // waits: where the lock waits of its connections go (null: each waits
-  // busyTimeoutMs, silently).
-  explicit SqliteBackend(int busyTimeoutMs, LockWaits* waits = nullptr);
+  // busyTimeoutMs, silently); readThreads: see EngineOptions.
+  explicit SqliteBackend(int busyTimeoutMs, LockWaits* waits = nullptr, int readThreads = 1);
   ~SqliteBackend();
   SqliteBackend(const SqliteBackend&) = delete;
   SqliteBackend& operator=(const SqliteBackend&) = delete;

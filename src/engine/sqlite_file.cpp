@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "engine/key_codec.h"
@@ -20,6 +21,11 @@ constexpr size_t kReadAheadBytes = 256 * 1024;
 constexpr size_t kMaxBackgroundBatch = 4096;
 constexpr size_t kBackgroundBytes = 1024 * 1024;
 constexpr size_t kLongRunsBeforeBackground = 2;
+// Runs of a walk read side by side, a chunk of the file about one run; at
+// most this many chunks and threads.
+constexpr size_t kParallelBytes = 512 * 1024;
+constexpr int64_t kMostChunks = 4096;
+constexpr int kMostReadThreads = 16;
 constexpr int64_t kAfterAll = std::numeric_limits<int64_t>::max();
 // Above every key: keys are at most 255 bytes.
 constexpr size_t kHighKeyLength = 256;
@@ -47,7 +53,7 @@ std::string CursorSql(int16_t path, bool forward, bool sameKey) {
 
 }  // namespace
 
-SqliteFile::SqliteFile(std::shared_ptr<Store> store, bool readOnly)
+SqliteFile::SqliteFile(std::shared_ptr<Store> store, bool readOnly, int readThreads)
     : store_(std::move(store)),
       readOnly_(readOnly),
       recordLength_(store_->layout().recordLength),
@@ -55,7 +61,8 @@ SqliteFile::SqliteFile(std::shared_ptr<Store> store, bool readOnly)
       variable_((store_->layout().fileFlags & fileflag::kVariableLength) != 0),
       cursors_(store_->layout().keys.size()),
       backgroundBatch_(
-          std::clamp<size_t>(kBackgroundBytes / recordLength_, 1, kMaxBackgroundBatch)) {
+          std::clamp<size_t>(kBackgroundBytes / recordLength_, 1, kMaxBackgroundBatch)),
+      readThreads_(std::clamp(readThreads, 0, kMostReadThreads)) {
   store_->AddHolder(this);
   currentKey_.reserve(kHighKeyLength);
   seekKey_.reserve(kHighKeyLength);
@@ -69,8 +76,14 @@ SqliteFile::SqliteFile(std::shared_ptr<Store> store, bool readOnly)
 }
 
 SqliteFile::~SqliteFile() {
-  FinishReads();
+  DropReadAhead();
   store_->RemoveHolder(this);
+}
+
+void SqliteFile::DropReadAhead() {
+  FinishReads();
+  nextRun_ = NextRun::kNone;
+  parallel_.reset();
 }
 
 void SqliteFile::FinishReads() {
@@ -80,8 +93,7 @@ void SqliteFile::FinishReads() {
 }
 
 void SqliteFile::ResetCursors() {
-  FinishReads();
-  nextRun_ = NextRun::kNone;
+  DropReadAhead();
   for (PathCursors& c : cursors_) {
     for (Statement& s : c.parts)
       if (s.Ready()) s.Reset();
@@ -167,6 +179,7 @@ int16_t SqliteFile::Step(int16_t path, Direction direction, char* data, std::str
       const size_t batch =
           same ? std::min(a.batch * 4, maxBatch_) : std::min<size_t>(16, maxBatch_);
       longRuns_ = same && batch == maxBatch_ ? longRuns_ + 1 : 0;
+      if (!same) parallelTried_ = false;
       seekKey_ = currentKey_;
       if ((status = FillNow(path, direction, currentId_, batch, false)) != 0) return status;
     }
@@ -179,14 +192,22 @@ int16_t SqliteFile::Step(int16_t path, Direction direction, char* data, std::str
 int16_t SqliteFile::FillNow(int16_t path, Direction direction, int64_t id, size_t batch,
                             bool mustEqual) {
   store_->FinishReads();
-  nextRun_ = NextRun::kNone;
+  DropReadAhead();
   return Fill(ahead_, seekKey_, path, direction, id, batch, kReadAheadBytes, mustEqual);
 }
 
 void SqliteFile::ReadNextRunAhead() {
   const ReadAhead& a = ahead_;
   const bool longWalk = a.batch == backgroundBatch_ || longRuns_ >= kLongRunsBeforeBackground;
-  if (!longWalk || !a.more || a.count == 0 || !store_->readsWithoutLocks()) return;
+  if (!longWalk || !a.more || a.count == 0 || readThreads_ == 0 || !store_->readsWithoutLocks() ||
+      parallel_)
+    return;
+  if (readThreads_ >= 2 && !parallelTried_ && a.path == 0 && a.direction == Direction::kForward) {
+    parallelTried_ = true;
+    if (StartParallelWalk()) return;
+  }
+  // One read at a time on the connection: another open's comes first.
+  store_->FinishReads();
   if (!background_) background_ = std::make_unique<BackgroundRead>([this] { ReadNextRun(); });
   const size_t keyLength = store_->layout().keys[a.path].length;
   nextSeek_.assign(a.keys, (a.count - 1) * keyLength, keyLength);
@@ -209,7 +230,69 @@ void SqliteFile::ReadNextRun() {
   }
 }
 
+bool SqliteFile::StartParallelWalk() {
+  if (!store_->FileHoldsSnapshot()) return false;
+  store_->FinishReads();
+  const ReadAhead& a = ahead_;
+  const size_t keyLength = store_->layout().keys[0].length;
+  ParallelWalk::Setup setup{
+      .path = store_->path(),
+      .splits = {},
+      .fromKey = a.keys.substr((a.count - 1) * keyLength, keyLength),
+      .fromId = a.ids.back(),
+      .keyLength = keyLength,
+      .recordLength = recordLength_,
+      .variable = variable_,
+      .runRecords = std::clamp<size_t>(kParallelBytes / recordLength_, 1, kMaxBackgroundBatch),
+      .runBytes = kParallelBytes,
+      .readers = readThreads_};
+  // The chunks' bounds: the keys of records spread over the file's
+  // addresses, about one a run's worth of records.
+  int64_t lastId = 0;
+  if (QueryInt(store_->db(), "SELECT coalesce(max(id), 0) FROM k0", lastId) != SQLITE_OK)
+    return false;
+  const auto bounds =
+      std::min<int64_t>(kMostChunks, lastId / static_cast<int64_t>(setup.runRecords));
+  Statement sample;
+  if (bounds < 2 ||
+      sample.Prepare(store_->db(), "SELECT key FROM k0 WHERE id >= ?1 ORDER BY id LIMIT 1") !=
+          SQLITE_OK)
+    return false;
+  for (int64_t i = 1; i <= bounds; ++i) {
+    sample.Reset();
+    sample.BindInt(1, 1 + i * lastId / (bounds + 1));
+    if (sample.Step() != SQLITE_ROW) continue;
+    size_t length = 0;
+    const char* key = sample.Blob(0, length);
+    if (key != nullptr && length == keyLength && std::string_view(key, length) > setup.fromKey)
+      setup.splits.emplace_back(key, length);
+  }
+  sample.Reset();
+  std::sort(setup.splits.begin(), setup.splits.end());
+  setup.splits.erase(std::unique(setup.splits.begin(), setup.splits.end()), setup.splits.end());
+  parallel_ = ParallelWalk::Start(std::move(setup));
+  return parallel_ != nullptr;
+}
+
 bool SqliteFile::TakeNextRun(int16_t& status) {
+  if (parallel_) {
+    const int16_t path = ahead_.path;
+    if (parallel_->Next(ahead_) != status::kOk) {
+      // The end, or a read that failed: the walk goes on by itself from its
+      // last record, and finds the end or the failure as a plain walk does.
+      parallel_.reset();
+      return false;
+    }
+    ahead_.path = path;
+    ahead_.direction = Direction::kForward;
+    ahead_.generation = store_->generation();
+    ahead_.batch = backgroundBatch_;
+    ahead_.next = 0;
+    ahead_.more = true;
+    status = store_->CheckUnchanged();
+    if (status != status::kOk) ahead_.Clear();
+    return true;
+  }
   if (nextRun_ == NextRun::kNone) return false;
   FinishReads();
   nextRun_ = NextRun::kNone;
@@ -223,13 +306,7 @@ bool SqliteFile::TakeNextRun(int16_t& status) {
 
 int16_t SqliteFile::Fill(ReadAhead& a, const std::string& seek, int16_t path, Direction direction,
                          int64_t id, size_t batch, size_t bytes, bool mustEqual) {
-  a.path = -1;
-  a.more = false;
-  a.count = a.next = 0;
-  a.keys.clear();
-  a.data.clear();
-  a.ends.clear();
-  a.ids.clear();
+  a.Clear();
   size_t n = 0;
   int rc = SQLITE_DONE;
   int16_t status = ReadRows(a, seek, path, direction, true, id, batch, bytes, n, rc);
@@ -304,7 +381,7 @@ void SqliteFile::TakeNext(char* data, std::string& key) {
 
 int16_t SqliteFile::ReadById(int64_t id, std::string& record) {
   store_->FinishReads();
-  nextRun_ = NextRun::kNone;
+  DropReadAhead();
   if (!byId_.Ready()) {
     const int rc = byId_.Prepare(store_->db(), "SELECT key, data FROM k0 WHERE id = ?1");
     if (rc != SQLITE_OK) return StatusOf(rc);

@@ -18,7 +18,11 @@
 // before it is handed out: the same statements and the same records as
 // without it, a run ahead. Every other use of the connection waits for that
 // read first (Store::FinishReads), and a run read ahead is dropped when the
-// walk turns elsewhere.
+// walk turns elsewhere. With more read threads allowed, a forward walk by
+// key 0 of a file whose bytes alone hold the snapshot reads the rest of the
+// walk with that many threads instead (ParallelWalk); should one of them
+// fail, the walk goes on from its last record as without them, so a damaged
+// file gives the status and the records a plain walk gives.
 #pragma once
 
 #include <exception>
@@ -28,13 +32,16 @@
 
 #include "engine/background_read.h"
 #include "engine/engine_file.h"
+#include "engine/parallel_walk.h"
+#include "engine/record_run.h"
 #include "engine/sqlite_store.h"
 
 namespace hv::engine {
 
 class SqliteFile : public EngineFile, private CursorHolder {
  public:
-  SqliteFile(std::shared_ptr<Store> store, bool readOnly);
+  // readThreads: see EngineOptions.
+  SqliteFile(std::shared_ptr<Store> store, bool readOnly, int readThreads = 1);
   ~SqliteFile() override;
 
   int16_t Get(GetOp op, char* data, uint16_t& dataLength, std::string& key,
@@ -47,24 +54,10 @@ class SqliteFile : public EngineFile, private CursorHolder {
   int16_t Close() override;
 
  private:
-  enum class Direction { kForward, kBackward };
+  using ReadAhead = RecordRun;
   // Forward same key, forward beyond, backward same key, backward beyond.
   struct PathCursors {
     Statement parts[4];
-  };
-  // Records read ahead on one path in one direction, in the order handed out.
-  struct ReadAhead {
-    int16_t path = -1;
-    Direction direction = Direction::kForward;
-    uint64_t generation = 0;
-    size_t count = 0;          // records in the buffer
-    size_t next = 0;           // the next one to hand out
-    size_t batch = 0;          // records asked for by the last read
-    std::string keys;          // count keys of the path's key length
-    std::string data;          // count records
-    std::vector<size_t> ends;  // where each record ends in data
-    std::vector<int64_t> ids;
-    bool more = false;  // the run ended at its size, not at the path's end
   };
   // The run after ahead_, read by background_: none, being read, read.
   enum class NextRun { kNone, kReading, kRead };
@@ -83,6 +76,10 @@ class SqliteFile : public EngineFile, private CursorHolder {
   void ReadNextRunAhead();
   // Makes the run read in the background ahead_; false when there is none.
   bool TakeNextRun(int16_t& status);
+  // Starts reading the rest of the walk side by side; false when it cannot.
+  bool StartParallelWalk();
+  // Drops what was read ahead in the background (waiting for it).
+  void DropReadAhead();
   void ReadNextRun();  // on background_'s thread
   // Hands out the next record read ahead and makes it current.
   void TakeNext(char* data, std::string& key);
@@ -124,6 +121,9 @@ class SqliteFile : public EngineFile, private CursorHolder {
   int64_t nextId_ = 0;
   int16_t nextStatus_ = 0;
   std::exception_ptr nextFailure_;
+  int readThreads_;
+  bool parallelTried_ = false;  // for the walk under way
+  std::unique_ptr<ParallelWalk> parallel_;
   std::unique_ptr<BackgroundRead> background_;  // last: its thread stops first
 };
 

@@ -23,17 +23,6 @@ int Run(Statement& s) {
 // The size of a write-ahead log's index once a connection has used it.
 constexpr uint64_t kSmallestIndex = 32 * 1024;
 
-// One integer from a single-row query, or the failing result code.
-int QueryInt(sqlite3* db, const char* sql, int64_t& value) {
-  Statement s;
-  int rc = s.Prepare(db, sql);
-  if (rc != SQLITE_OK) return rc;
-  rc = s.Step();
-  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
-  value = s.Int(0);
-  return SQLITE_OK;
-}
-
 // Status of a failure while a file is being opened: damage means the file
 // is not one of ours.
 int16_t OpenStatusOf(int rc) {
@@ -66,24 +55,6 @@ bool InLogMode(const std::string& path) {
   const ssize_t n = ::pread(fd, header, sizeof header, 0);
   ::close(fd);
   return n == sizeof header && header[18] == 2 && header[19] == 2;
-}
-
-// A path as a URI that opens the file read-only and immutable: SQLite then
-// takes no locks and looks for no journal or log beside it.
-std::string ImmutableUri(const std::string& path) {
-  std::string uri = "file:";
-  for (const char c : path) {
-    if (c == '%' || c == '?' || c == '#') {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      const auto byte = static_cast<unsigned char>(c);
-      uri += '%';
-      uri += kHex[byte >> 4];
-      uri += kHex[byte & 0xF];
-    } else {
-      uri += c;
-    }
-  }
-  return uri + "?immutable=1";
 }
 
 std::string KeyTable(size_t n) {
@@ -171,13 +142,11 @@ std::shared_ptr<Store> Store::Connect(const std::string& path, Access access, in
   sqlite3_extended_result_codes(db, 1);
   if (waits != nullptr) store->busy_ = BusyWait{waits, path};
   store->WaitForLocks(true);
-  // A file that passes for one of ours still gets no say in what runs.
-  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  TrustNothingInFile(db);
   store->writable_ = sqlite3_db_readonly(db, "main") == 0;
   store->immutable_ = immutable;
+  store->path_ = path;
+  store->access_ = access;
   // The undo of one insert inside a transaction (its savepoint) is kept in
   // memory: it holds a few pages and is dropped after every record, and on
   // disk it cost a write per page and record.
@@ -325,6 +294,30 @@ int16_t Store::ChangedSince() const {
 void Store::AddHolder(CursorHolder* holder) { holders_.push_back(holder); }
 
 void Store::RemoveHolder(CursorHolder* holder) { std::erase(holders_, holder); }
+
+bool Store::FileHoldsSnapshot() const {
+  if (immutable_) return true;
+  if (!snapshot_ || access_ != Access::kShared) return false;
+  // The log's index (its layout is SQLite's file format): two copies of its
+  // header, equal when not being written, then the checkpoint's progress.
+  struct Index {
+    uint32_t version, unused, change;
+    uint8_t initialised, bigEndianSums;
+    uint16_t pageSize;
+    uint32_t lastFrame, pages, frameSums[2], salt[2], sums[2];
+  };
+  static_assert(sizeof(Index) == 48);
+  Index copies[2];
+  uint32_t backfilled = 0;
+  const int fd = ::open((path_ + "-shm").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool read = ::pread(fd, copies, sizeof copies, 0) == sizeof copies &&
+                    ::pread(fd, &backfilled, sizeof backfilled, sizeof copies) ==
+                        static_cast<ssize_t>(sizeof backfilled);
+  ::close(fd);
+  return read && std::memcmp(&copies[0], &copies[1], sizeof(Index)) == 0 &&
+         copies[0].initialised != 0 && copies[0].lastFrame == backfilled;
+}
 
 void Store::FinishReads() {
   for (CursorHolder* h : holders_) h->FinishReads();

@@ -103,6 +103,14 @@ class Store : public std::enable_shared_from_this<Store> {
   // Returns once no holder reads on the connection in the background; called
   // before every other use of the connection.
   void FinishReads();
+  // Whether the file's own bytes hold the state this store reads, and keep
+  // it for as long as the snapshot lasts, so that other connections may read
+  // them as an immutable file (see ParallelWalk): a file read as immutable,
+  // or a snapshot whose log has been copied into the file (the log's index
+  // says every frame of it is). No checkpoint copies a later frame into the
+  // file while the snapshot's reader holds its place in the log.
+  bool FileHoldsSnapshot() const;
+  const std::string& path() const { return path_; }
   // For a file read as immutable although it lies where it can be changed:
   // 85 once its bytes have changed since the open, so that reads made
   // before the check are known to be of one state of the file; 0 otherwise.
@@ -140,6 +148,8 @@ class Store : public std::enable_shared_from_this<Store> {
   void ResetAll();
 
   sqlite3* db_ = nullptr;
+  std::string path_;
+  Access access_ = Access::kShared;
   BusyWait busy_;  // the busy handler's context, when lock waits are watched
   FileLayout layout_;
   int busyTimeoutMs_ = 0;

@@ -40,6 +40,16 @@ class Statement {
 
 // Runs one statement to its end; returns SQLite's result code.
 int Exec(sqlite3* db, const char* sql);
+// One integer from a single-row query, or the failing result code.
+int QueryInt(sqlite3* db, const char* sql, int64_t& value);
+
+// A path as a URI that opens the file read-only and immutable: SQLite then
+// takes no locks and looks for no journal or log beside it.
+std::string ImmutableUri(const std::string& path);
+
+// A file that passes for one of ours still gets no say in what runs on the
+// connection: no triggers, no views, nothing the schema could ask for.
+void TrustNothingInFile(sqlite3* db);
 
 // The record manager's status for a failed SQLite call: 85 file locked,
 // 18 disk full, 14 needs recovery (an interrupted write that a read-only

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "environment/immediate_end.h"
 #include "export/command_line.h"
 #include "export/fatal_report.h"
+#include "export/pipelined_lines.h"
 #include "export/startup.h"
 #include "genuine/genuine_file.h"
 #include "input/device_selection.h"
@@ -39,6 +41,11 @@ int main(int argc, char** argv) {
   // The engine's own files, and genuine record-manager files read in place.
   hv::engine::EngineOptions engineOptions = hv::genuine::WithGenuineFiles();
   engineOptions.files = &files;
+  // Reads of long walks take as many threads as the lines do; one job is a
+  // run without threads.
+  const int jobs =
+      hv::ExportJobs(shell.GetEnv("HV_EXPORT_JOBS"), std::thread::hardware_concurrency());
+  engineOptions.readThreads = jobs > 1 ? jobs : 0;
   hv::engine::RecordEngine records{engineOptions};
 
   const bool terminal =

@@ -1,0 +1,180 @@
+#include "engine/parallel_walk.h"
+
+#include <system_error>
+#include <utility>
+
+#include "engine/sqlite_util.h"
+#include "platform/record_codes.h"
+
+namespace hv::engine {
+namespace {
+
+constexpr size_t kRunsPerReader = 2;
+
+// The rows of key 0 in one stretch: those of key ?1 after address ?2, or
+// those from key ?1 (after it, with `after`) up to key ?2 (without `bound`:
+// to the end). Each is a plain range of the table's primary key.
+const char* ChunkSql(bool sameKey, bool after, bool bound) {
+  if (sameKey) return "SELECT key, id, data FROM k0 WHERE key = ?1 AND id > ?2 ORDER BY key, id";
+  if (after)
+    return bound ? "SELECT key, id, data FROM k0 WHERE key > ?1 AND key < ?2 ORDER BY key, id"
+                 : "SELECT key, id, data FROM k0 WHERE key > ?1 ORDER BY key, id";
+  return bound ? "SELECT key, id, data FROM k0 WHERE key >= ?1 AND key < ?2 ORDER BY key, id"
+               : "SELECT key, id, data FROM k0 WHERE key >= ?1 ORDER BY key, id";
+}
+
+}  // namespace
+
+std::unique_ptr<ParallelWalk> ParallelWalk::Start(Setup setup) {
+  if (setup.splits.empty() || setup.readers < 2) return nullptr;
+  std::unique_ptr<ParallelWalk> walk(new ParallelWalk(std::move(setup)));
+  const std::string uri = ImmutableUri(walk->setup_.path);
+  for (Reader& reader : walk->readers_) {
+    if (sqlite3_open_v2(uri.c_str(), &reader.db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+      return nullptr;
+    sqlite3_extended_result_codes(reader.db, 1);
+    TrustNothingInFile(reader.db);
+  }
+  try {
+    for (size_t r = 0; r < walk->readers_.size(); ++r)
+      walk->threads_.emplace_back([w = walk.get(), r] { w->Read(r); });
+  } catch (const std::system_error&) {
+    return nullptr;  // the destructor stops the threads started
+  }
+  return walk;
+}
+
+ParallelWalk::ParallelWalk(Setup setup)
+    : setup_(std::move(setup)),
+      chunks_(setup_.splits.size() + 1),
+      readers_(std::min(static_cast<size_t>(setup_.readers), chunks_)) {
+  for (Reader& reader : readers_) {
+    for (size_t i = 0; i < kRunsPerReader; ++i) {
+      reader.runs.push_back(std::make_unique<RecordRun>());
+      reader.free.push_back(reader.runs.back().get());
+    }
+  }
+}
+
+ParallelWalk::~ParallelWalk() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    stopping_ = true;
+  }
+  for (Reader& reader : readers_) reader.room.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  for (Reader& reader : readers_) sqlite3_close_v2(reader.db);
+}
+
+int16_t ParallelWalk::Next(RecordRun& run) {
+  std::unique_lock<std::mutex> hold(lock_);
+  for (;;) {
+    if (failed_ || chunk_ == chunks_) return status::kEndOfFile;
+    Reader& reader = readers_[chunk_ % readers_.size()];
+    ready_.wait(hold, [&reader] { return !reader.ready.empty(); });
+    const Ready got = reader.ready.front();
+    reader.ready.pop_front();
+    if (got.status != status::kOk) {
+      failed_ = true;
+      return got.status;
+    }
+    if (got.chunkEnd) ++chunk_;
+    const bool empty = got.run->count == 0;
+    if (!empty) std::swap(run, *got.run);
+    reader.free.push_back(got.run);
+    reader.room.notify_one();
+    if (!empty) return status::kOk;
+  }
+}
+
+RecordRun* ParallelWalk::TakeFree(size_t r) {
+  Reader& reader = readers_[r];
+  std::unique_lock<std::mutex> hold(lock_);
+  reader.room.wait(hold, [&] { return stopping_ || !reader.free.empty(); });
+  if (stopping_) return nullptr;
+  RecordRun* run = reader.free.back();
+  reader.free.pop_back();
+  hold.unlock();
+  run->Clear();
+  run->keys.reserve(setup_.runRecords * setup_.keyLength);
+  run->data.reserve(setup_.runBytes + setup_.recordLength);
+  run->ends.reserve(setup_.runRecords);
+  run->ids.reserve(setup_.runRecords);
+  return run;
+}
+
+void ParallelWalk::Publish(size_t r, RecordRun* run, int16_t status, bool chunkEnd) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    readers_[r].ready.push_back(Ready{run, status, chunkEnd});
+  }
+  ready_.notify_one();
+}
+
+bool ParallelWalk::ReadRows(size_t r, sqlite3_stmt* statement, RecordRun*& run) {
+  int rc = SQLITE_OK;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    const auto keyLength = static_cast<size_t>(sqlite3_column_bytes(statement, 0));
+    const auto* key = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+    const auto length = static_cast<size_t>(sqlite3_column_bytes(statement, 2));
+    const auto* record = static_cast<const char*>(sqlite3_column_blob(statement, 2));
+    if (length < setup_.recordLength || (!setup_.variable && length != setup_.recordLength) ||
+        keyLength != setup_.keyLength || record == nullptr || key == nullptr) {
+      Publish(r, run, status::kIoError, false);
+      return false;
+    }
+    if (run->count == setup_.runRecords ||
+        (run->count > 0 && run->data.size() + length > setup_.runBytes)) {
+      Publish(r, run, status::kOk, false);
+      if ((run = TakeFree(r)) == nullptr) return false;
+    }
+    run->keys.append(key, keyLength);
+    run->data.append(record, length);
+    run->ends.push_back(run->data.size());
+    run->ids.push_back(sqlite3_column_int64(statement, 1));
+    ++run->count;
+  }
+  if (rc == SQLITE_DONE) return true;
+  Publish(r, run, StatusOf(rc), false);
+  return false;
+}
+
+void ParallelWalk::Read(size_t r) {
+  const size_t step = readers_.size();
+  // Prepared once a reader: [sameKey], [after][bound] for the rest.
+  Statement sameKey, beyond[2][2];
+  for (size_t chunk = r; chunk < chunks_; chunk += step) {
+    RecordRun* run = TakeFree(r);
+    if (run == nullptr) return;
+    const bool bound = chunk + 1 < chunks_;
+    const std::string* high = bound ? &setup_.splits[chunk] : nullptr;
+    // Chunk 0 starts after the walk's current record: first the rest of its
+    // key's records, then the keys beyond it.
+    if (chunk == 0 && !ReadPart(r, sameKey, true, false, setup_.fromKey, nullptr, run)) return;
+    const std::string& low = chunk == 0 ? setup_.fromKey : setup_.splits[chunk - 1];
+    if (!ReadPart(r, beyond[chunk == 0][bound], false, chunk == 0, low, high, run)) return;
+    Publish(r, run, status::kOk, true);
+  }
+}
+
+bool ParallelWalk::ReadPart(size_t r, Statement& statement, bool sameKey, bool after,
+                            const std::string& low, const std::string* high, RecordRun*& run) {
+  if (!statement.Ready()) {
+    const int rc = statement.Prepare(readers_[r].db, ChunkSql(sameKey, after, high != nullptr));
+    if (rc != SQLITE_OK) {
+      Publish(r, run, StatusOf(rc), false);
+      return false;
+    }
+  }
+  statement.Reset();
+  statement.BindBlob(1, low.data(), low.size());
+  if (sameKey) statement.BindInt(2, setup_.fromId);
+  if (high != nullptr) statement.BindBlob(2, high->data(), high->size());
+  const bool read = ReadRows(r, statement.get(), run);
+  statement.Reset();
+  return read;
+}
+
+}  // namespace hv::engine

@@ -1,0 +1,39 @@
+// A run of records read ahead on one key path in one direction: what a walk
+// hands out from memory, one record after the other, until it needs the next
+// run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hv::engine {
+
+enum class Direction { kForward, kBackward };
+
+struct RecordRun {
+  int16_t path = -1;  // -1: nothing read
+  Direction direction = Direction::kForward;
+  uint64_t generation = 0;   // the store's generation it was read in
+  size_t count = 0;          // records in the run
+  size_t next = 0;           // the next one to hand out
+  size_t batch = 0;          // records asked for by its read
+  std::string keys;          // count keys of the path's key length
+  std::string data;          // count records
+  std::vector<size_t> ends;  // where each record ends in data
+  std::vector<int64_t> ids;
+  bool more = false;  // the run ended at its size, not at the path's end
+
+  void Clear() {
+    path = -1;
+    count = next = 0;
+    more = false;
+    keys.clear();
+    data.clear();
+    ends.clear();
+    ids.clear();
+  }
+};
+
+}  // namespace hv::engine
