@@ -45,8 +45,10 @@ void WalkBatch::Add(std::string_view record, std::string_view key, const WalkSte
 }
 
 LineWorkers::LineWorkers(int count, const Model& model, int16_t slot, char separator,
-                         bool blankZero)
-    : queue_(static_cast<size_t>(count) + 2, nullptr), makers_(static_cast<size_t>(count)) {
+                         bool blankZero, Doorbell& built)
+    : built_(built),
+      queue_(static_cast<size_t>(count) + 2, nullptr),
+      makers_(static_cast<size_t>(count)) {
   for (RecordLineMaker& maker : makers_) maker.Compile(model, slot, separator, blankZero);
   threads_.reserve(makers_.size());
   try {
@@ -68,16 +70,10 @@ LineWorkers::~LineWorkers() {
 void LineWorkers::Submit(WalkBatch& batch) {
   {
     std::lock_guard<std::mutex> hold(lock_);
-    batch.ready = false;
     queue_[(head_ + waiting_) % queue_.size()] = &batch;
     ++waiting_;
   }
   work_.notify_one();
-}
-
-void LineWorkers::Wait(WalkBatch& batch) {
-  std::unique_lock<std::mutex> hold(lock_);
-  built_.wait(hold, [&batch] { return batch.ready; });
 }
 
 void LineWorkers::Work(RecordLineMaker& maker) {
@@ -106,11 +102,8 @@ void LineWorkers::Work(RecordLineMaker& maker) {
     } catch (...) {
       b.failure = std::current_exception();
     }
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      b.ready = true;
-    }
-    built_.notify_all();
+    b.ready.store(true);
+    built_.Ring();
   }
 }
 

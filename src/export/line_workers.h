@@ -1,19 +1,20 @@
 // Worker threads that build text-file lines from batches of records read
-// ahead by the main thread.
+// ahead by the walk.
 //
-// The main thread fills a WalkBatch with the records of the walk (each the
-// whole record buffer as the get left it, with its key and where the walk
-// stood) and hands it over with Submit; one worker decodes the batch's
-// records in order into a value table of its own and appends their lines
-// (each ended by CR LF) and events; Wait gives the batch back once it is
-// built. Batches are built side by side, by whichever worker is free, and are
-// taken back in the order the caller chooses. Nothing of the run is read or
-// written by a worker. An exception a record's line raises stops its batch
+// The walk fills a WalkBatch with the records of the range (each the whole
+// record buffer as the get left it, with its key and where the walk stood)
+// and hands it over with Submit; one worker decodes the batch's records in
+// order into a value table of its own and appends their lines (each ended by
+// CR LF) and events, then sets the batch's `ready` and rings the bell given
+// to the constructor. Batches are built side by side, by whichever worker is
+// free, and are taken back in the order the caller chooses. Nothing of the
+// run is read or written by a worker. An exception a record's line raises stops its batch
 // there: `built` says how many lines are whole and `failure` holds what the
 // next record raised, with its events (those of the numbers before the one
 // that failed) already appended.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "dictionary/model.h"
+#include "export/doorbell.h"
 #include "records/record_line.h"
 
 namespace hv {
@@ -63,7 +65,8 @@ struct WalkBatch {
   std::vector<size_t> valueEnds;
   int built = 0;               // records whose line is whole
   std::exception_ptr failure;  // what record `built` raised
-  bool ready = false;          // built, guarded by the workers' lock
+  // Built: false from Reset until the worker is done (a bell's condition).
+  std::atomic<bool> ready{false};
 
   std::string_view Record(int i) const {
     return std::string_view(records).substr(static_cast<size_t>(i) * recordSize, recordSize);
@@ -86,18 +89,18 @@ struct WalkBatch {
 class LineWorkers {
  public:
   // `count` threads, each with its own compiled copy of the slot's
-  // definition and value tables as `model` holds them now.
-  LineWorkers(int count, const Model& model, int16_t slot, char separator, bool blankZero);
+  // definition and value tables as `model` holds them now; `built` is rung
+  // after every batch built (it must outlive the workers).
+  LineWorkers(int count, const Model& model, int16_t slot, char separator, bool blankZero,
+              Doorbell& built);
   ~LineWorkers();
   LineWorkers(const LineWorkers&) = delete;
   LineWorkers& operator=(const LineWorkers&) = delete;
 
   // Hands the batch to the next free worker; it must stay alive and
-  // untouched until Wait returns for it. At most `queueRoom` batches wait at
-  // once (the constructor's count plus two).
+  // untouched until it is ready. At most `queueRoom` batches wait at once
+  // (the constructor's count plus two).
   void Submit(WalkBatch& batch);
-  // Blocks until the batch is built.
-  void Wait(WalkBatch& batch);
 
   int queueRoom() const { return static_cast<int>(queue_.size()); }
   // The threads started (fewer than asked when the system has no more).
@@ -108,7 +111,7 @@ class LineWorkers {
 
   std::mutex lock_;
   std::condition_variable work_;
-  std::condition_variable built_;
+  Doorbell& built_;
   std::vector<WalkBatch*> queue_;  // a ring
   size_t head_ = 0;
   size_t waiting_ = 0;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "environment/codes.h"
+#include "export/batch_walker.h"
 #include "export/dictionary_lookup.h"
+#include "export/doorbell.h"
 #include "export/line_workers.h"
 #include "export/record_progress.h"
 #include "export/stop.h"
@@ -20,10 +22,6 @@ namespace hv {
 
 namespace {
 
-// Records a batch holds: enough that handing batches over (a worker woken
-// for each) costs nothing next to building them, few enough that the
-// read-ahead stays small (a few MB).
-constexpr int kBatchRecords = 2048;
 constexpr int kMostJobs = 64;
 constexpr unsigned kDefaultMostJobs = 8;
 
@@ -40,57 +38,6 @@ size_t LineSizeGuess(const Model& model, int16_t slot) {
   }
   return size;
 }
-
-// The main thread's walk, a batch at a time.
-class BatchWalk {
- public:
-  BatchWalk(Run& run, int16_t slot) : run_(run), slot_(slot) {}
-
-  bool ended() const { return ended_; }
-
-  // Fills the batch with the next records of the range; the first batch
-  // starts with the record StartRange made current.
-  void Fill(WalkBatch& batch, size_t lineSize) {
-    Model& m = run_.model;
-    FileDef& file = m.fileDefs.at(slot_);
-    const std::string& record = m.recordBuffers.at(slot_);
-    const std::string& keyBuffer = m.keyBuffers.at(slot_);
-    const std::string* value = m.charValues.row(slot_);
-    batch.Reset(record.size(), keyBuffer.size(), kBatchRecords, lineSize,
-                value != nullptr && m.charValues.bound() >= 0 ? value->size() : 0);
-    std::string& key = m.keyTexts.at(slot_)[0];
-    if (first_) {
-      first_ = false;
-      batch.Add(record, keyBuffer, WalkStep{file.currentPos, file.resumePos, file.lastOperation});
-    }
-    while (batch.count < kBatchRecords) {
-      int16_t status = status::kOk;
-      try {
-        NextInRange(run_, status, slot_, key, flag_, Decoding::kBytesOnly);
-      } catch (...) {
-        // Raised where the plain loop raises it: after the records before.
-        batch.walkFailure = std::current_exception();
-        batch.walkEnded = true;
-        ended_ = true;
-        return;
-      }
-      if (status != status::kOk || IsRangeDone(flag_)) {
-        batch.walkEnded = true;
-        batch.endStatus = status;
-        ended_ = true;
-        return;
-      }
-      batch.Add(record, keyBuffer, WalkStep{file.currentPos, file.resumePos, file.lastOperation});
-    }
-  }
-
- private:
-  Run& run_;
-  int16_t slot_;
-  std::string flag_;
-  bool first_ = true;
-  bool ended_ = false;
-};
 
 // The record of a batch that a plain loop would have current.
 struct Current {
@@ -159,31 +106,28 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
                          std::string& progress, FileExportResult& result, int jobs) {
   const int16_t slot = kExportSlot;
   const size_t lineSize = LineSizeGuess(run.model, slot);
-  WalkState state(run, slot);
-  std::vector<WalkBatch> batches;
-  // The workers copy the value tables as StartRange left them: every value
-  // no record of this file holds is in them already.
-  LineWorkers workers(jobs, run.model, slot, run.values.exportSeparator,
-                      run.values.sharedBlankZero);
-  if (workers.running() == 0) return false;
-  const size_t depth = static_cast<size_t>(workers.queueRoom());
-  batches.resize(depth);
-  BatchWalk walk(run, slot);
-  size_t submitted = 0, taken = 0;
-  // One batch is kept back from the read-ahead: the one taken last, which
-  // holds the record the plain loop would have current until the next
-  // batch's first record is taken.
-  const auto readAhead = [&] {
-    while (!walk.ended() && submitted - taken < depth - 1) {
-      WalkBatch& batch = batches[submitted % depth];
-      walk.Fill(batch, lineSize);
-      workers.Submit(batch);
-      ++submitted;
-    }
-  };
-
   const bool firstCharValue =
       run.model.charValues.row(slot) != nullptr && run.model.charValues.bound() >= 0;
+  const size_t valueSize = firstCharValue ? run.model.charValues.row(slot)->size() : 0;
+  WalkState state(run, slot);
+  // Declared before the workers and the walker, which use them until they
+  // are joined.
+  Doorbell built;
+  // As many batches as the workers' queue holds.
+  const size_t depth = static_cast<size_t>(jobs) + 2;
+  std::vector<WalkBatch> batches(depth);
+  // The workers copy the value tables as StartRange left them: every value
+  // no record of this file holds is in them already.
+  LineWorkers workers(jobs, run.model, slot, run.values.exportSeparator, run.values.sharedBlankZero,
+                      built);
+  if (workers.running() == 0) return false;
+  // From here until walker.Stop() the walker alone touches the slot's walk
+  // state and the record manager. One batch is kept back from the
+  // read-ahead: the one taken last, which holds the record the plain loop
+  // would have current until the next batch's first record is taken.
+  BatchWalker walker(run, slot, batches.data(), depth, workers, built, lineSize, valueSize);
+  if (!walker.started()) return false;
+
   // Row 8 is drawn for a record only when the presenter would show it (never
   // headless), and for the last record it would have shown when the file's
   // export ends or a message is shown: the grid is then as the plain loop
@@ -212,6 +156,7 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
   };
   // Ends the file's walk on `at`, leaving the slot as the plain loop does.
   const auto endOnCurrent = [&] {
+    walker.Stop();
     writeTaken();
     drawRow8();
     state.Restore(at);
@@ -219,10 +164,8 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
     result.endStatus = run.status;
   };
   try {
-    readAhead();
-    for (;;) {
-      WalkBatch& batch = batches[taken % depth];
-      workers.Wait(batch);
+    for (uint64_t round = 0;; ++round) {
+      const WalkBatch& batch = walker.Take(round);
       unwritten = &batch;
       unwrittenStart = unwrittenEnd = 0;
       for (int i = 0; i < batch.count; ++i) {
@@ -282,16 +225,16 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
       if (batch.walkFailure) std::rethrow_exception(batch.walkFailure);
       if (batch.walkEnded) {
         // Every record before the walk's end is written: the end counts now.
+        walker.Stop();
         drawRow8();
         if (at.batch != nullptr) UnpackFields(run.model, slot, at.batch->Record(at.index));
         run.status = batch.endStatus == status::kOk ? int16_t{-1} : batch.endStatus;
         result.endStatus = run.status;
         return true;
       }
-      ++taken;
-      readAhead();
     }
   } catch (...) {
+    walker.Stop();
     drawRow8();
     state.Restore(at);
     throw;

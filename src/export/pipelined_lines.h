@@ -1,19 +1,23 @@
 // The data lines of one file written with the help of worker threads.
 //
-// The main thread walks the range in batches of raw records, a few batches
-// ahead, and hands each batch to the line workers (line_workers.h); it then
-// takes the built batches back in record order and does, record by record,
-// what the plain loop of file_export.cpp does: the stop-signal check, the key poll (Esc or Ctrl-C
-// end the file before this record's line), the record's value on row 8, the messages of its numbers
-// (message 126, shown in the same order with the same texts), the write and the progress. What the
-// read-ahead found at the walk's end (the range done, or a record-manager failure) counts only once
-// every record before it is written, so the lines, the status and the text
-// file are those of the plain loop. When the file ends early (Esc, Ctrl-C,
-// the user's "Y" to quitting, a stop signal, a fatal error), the slot's walk
-// state (the record buffer, key buffer, current and resume addresses, last
-// operation, the walk's low key) and the value tables are put back as the
-// plain loop leaves them; only the record manager's own cursor stays where
-// the read-ahead left it (nothing reads it before the file is closed).
+// A walker thread reads the range in batches of raw records, a few batches
+// ahead, and hands each batch to the line workers (batch_walker.h,
+// line_workers.h); the main thread takes the built batches back in record
+// order and does, record by record, what the plain loop of file_export.cpp
+// does: the stop-signal check, the key poll (Esc or Ctrl-C end the file
+// before this record's line), the record's value on row 8, the messages of
+// its numbers (message 126, shown in the same order with the same texts),
+// the write and the progress. A lock wait the walk meets is shown by the
+// main thread where the plain loop would have waited. What the read-ahead
+// found at the walk's end (the range done, or a record-manager failure)
+// counts only once every record before it is written, so the lines, the
+// status and the text file are those of the plain loop. When the file ends
+// early (Esc, Ctrl-C, the user's "Y" to quitting, a stop signal, a fatal
+// error), the walker is stopped first, then the slot's walk state (the
+// record buffer, key buffer, current and resume addresses, last operation,
+// the walk's low key) and the value tables are put back as the plain loop
+// leaves them; only the record manager's own cursor stays where the
+// read-ahead left it (nothing reads it before the file is closed).
 //
 // HV_EXPORT_JOBS sets the number of workers: a whole number 1 to 64; 1 is
 // the plain loop, with no threads. Unset, or anything else (0, a negative

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dictionary/data_run.h"
+#include "platform/record_manager.h"
 
 namespace hv {
 
@@ -32,6 +33,10 @@ struct Run : DataRun {
   std::string exportingData;
   // The text file being written while a file is exported, else empty.
   std::string exportingText;
+  // The watcher of lock waits that the record manager was given for the run
+  // (lock_wait.h), or null: a thread that walks a file in the main thread's
+  // place hands its waits over to be shown by it.
+  LockWaitWatcher* lockWaits = nullptr;
   // Lines for standard error that the shutdown writes once the terminal is
   // given back.
   std::vector<std::string> closingLines;

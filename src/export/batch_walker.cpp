@@ -1,0 +1,200 @@
+#include "export/batch_walker.h"
+
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/record_codes.h"
+#include "records/key_range.h"
+
+namespace hv {
+
+BatchWalker::BatchWalker(Run& run, int16_t slot, WalkBatch* ring, size_t depth,
+                         LineWorkers& workers, Doorbell& built, size_t lineSize, size_t valueSize)
+    : run_(run),
+      slot_(slot),
+      ring_(ring),
+      depth_(depth),
+      workers_(workers),
+      built_(built),
+      lineSize_(lineSize),
+      valueSize_(valueSize),
+      runWatcher_(run.lockWaits) {
+  if (runWatcher_ != nullptr) run_.os.records.WatchLockWaits(this);
+  try {
+    thread_ = std::thread([this] { Walk(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the caller walks in the plain loop.
+    if (runWatcher_ != nullptr) run_.os.records.WatchLockWaits(runWatcher_);
+    stopped_ = true;
+  }
+}
+
+BatchWalker::~BatchWalker() { Stop(); }
+
+void BatchWalker::Walk() {
+  try {
+    do {
+      if (!Open()) break;
+      Fill();
+      if (stopping_.load()) break;
+      // Null when the batch went over early, before a lock wait: what the
+      // read after the wait found goes into the next one.
+      if (open_ != nullptr) Submit();
+    } while (!ended_ || carried_ || carriedEnd_);
+  } catch (...) {
+    walkerFailure_ = std::current_exception();
+  }
+  exited_.store(true);
+  built_.Ring();
+}
+
+bool BatchWalker::Open() {
+  wake_.Wait([this] { return stopping_.load() || next_ < taken_.load() + depth_ - 1; });
+  if (stopping_.load()) return false;
+  const Model& m = run_.model;
+  open_ = &ring_[next_ % depth_];
+  open_->Reset(m.recordBuffers.at(slot_).size(), m.keyBuffers.at(slot_).size(), kBatchRecords,
+               lineSize_, valueSize_);
+  if (carried_) {
+    carried_ = false;
+    AddCurrent();
+  }
+  if (carriedEnd_) {
+    carriedEnd_ = false;
+    open_->walkEnded = true;
+    open_->endStatus = carriedStatus_;
+    open_->walkFailure = carriedFailure_;
+    carriedFailure_ = nullptr;
+  }
+  return true;
+}
+
+void BatchWalker::Fill() {
+  std::string& key = run_.model.keyTexts.at(slot_)[0];
+  while (!ended_ && open_ != nullptr && open_->count < kBatchRecords &&
+         !stopping_.load(std::memory_order_relaxed)) {
+    int16_t status = status::kOk;
+    try {
+      NextInRange(run_, status, slot_, key, flag_, Decoding::kBytesOnly);
+    } catch (...) {
+      // Raised where the plain loop raises it: after the records before.
+      End(status::kOk, std::current_exception());
+      return;
+    }
+    if (status != status::kOk || IsRangeDone(flag_)) {
+      End(status, nullptr);
+      return;
+    }
+    AddCurrent();
+  }
+}
+
+void BatchWalker::Submit() {
+  workers_.Submit(*open_);
+  open_ = nullptr;
+  ++next_;
+  submitted_.store(next_);
+  built_.Ring();
+}
+
+void BatchWalker::AddCurrent() {
+  if (open_ == nullptr) {
+    carried_ = true;
+    return;
+  }
+  const Model& m = run_.model;
+  const FileDef& file = m.fileDefs.at(slot_);
+  open_->Add(m.recordBuffers.at(slot_), m.keyBuffers.at(slot_),
+             WalkStep{file.currentPos, file.resumePos, file.lastOperation});
+}
+
+void BatchWalker::End(int16_t status, std::exception_ptr failure) {
+  ended_ = true;
+  if (open_ == nullptr) {
+    carriedEnd_ = true;
+    carriedStatus_ = status;
+    carriedFailure_ = std::move(failure);
+    return;
+  }
+  open_->walkEnded = true;
+  open_->endStatus = status;
+  open_->walkFailure = std::move(failure);
+}
+
+bool BatchWalker::KeepWaiting(const std::string& path, int waitedMs) {
+  if (stopping_.load()) return false;
+  // The records read before the wait go first: the main thread shows the
+  // wait once they are done.
+  if (open_ != nullptr && open_->count > 0) Submit();
+  return Ask(true, path, waitedMs, status::kOk);
+}
+
+void BatchWalker::WaitEnded(const std::string& path, int waitedMs, int16_t status) {
+  if (stopping_.load()) return;
+  Ask(false, path, waitedMs, status);
+}
+
+bool BatchWalker::Ask(bool keepWaiting, const std::string& path, int waitedMs, int16_t status) {
+  callRound_ = next_;
+  callKeepWaiting_ = keepWaiting;
+  callPath_ = path;
+  callWaitedMs_ = waitedMs;
+  callStatus_ = status;
+  call_.store(CallState::kAsked);
+  built_.Ring();
+  wake_.Wait([this] { return call_.load() == CallState::kAnswered; });
+  const bool answer = callAnswer_;
+  call_.store(CallState::kNone);
+  return answer;
+}
+
+void BatchWalker::Answer(bool stopping) {
+  bool answer = false;
+  if (callKeepWaiting_) {
+    if (!stopping) {
+      runWaitOpen_ = true;
+      answer = runWatcher_->KeepWaiting(callPath_, callWaitedMs_);
+    }
+  } else if (runWaitOpen_) {
+    runWaitOpen_ = false;
+    if (!stopping) runWatcher_->WaitEnded(callPath_, callWaitedMs_, callStatus_);
+  }
+  callAnswer_ = answer;
+  call_.store(CallState::kAnswered);
+  wake_.Ring();
+}
+
+const WalkBatch& BatchWalker::Take(uint64_t round) {
+  taken_.store(round);
+  wake_.Ring();
+  const WalkBatch& batch = ring_[round % depth_];
+  const auto built = [&] { return submitted_.load() > round && batch.ready.load(); };
+  const auto asked = [&] { return call_.load() == CallState::kAsked && callRound_ == round; };
+  const auto gone = [&] { return exited_.load() && submitted_.load() <= round; };
+  for (;;) {
+    built_.Wait([&] { return built() || asked() || gone(); });
+    if (built()) return batch;
+    if (asked()) {
+      Answer(false);
+      continue;
+    }
+    if (walkerFailure_) std::rethrow_exception(walkerFailure_);
+    throw std::logic_error("the walk ended without its last batch");
+  }
+}
+
+void BatchWalker::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  stopping_.store(true);
+  wake_.Ring();
+  for (;;) {
+    built_.Wait([this] { return exited_.load() || call_.load() == CallState::kAsked; });
+    if (call_.load() != CallState::kAsked) break;
+    Answer(true);
+  }
+  thread_.join();
+  if (runWatcher_ != nullptr) run_.os.records.WatchLockWaits(runWatcher_);
+}
+
+}  // namespace hv
