@@ -3,7 +3,8 @@
 // the same texts, the same lines on standard error, the same outcome and the
 // same walk state and value tables left in the run, whether the file is
 // exported whole, ended by Esc after a given record, cut short by a failed
-// walk or by an error a record's line raises, or empty.
+// walk, by a lock wait part way (freed, given up, Esc) or by an error a
+// record's line raises, or empty.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,8 +14,10 @@
 
 #include "engine/record_engine.h"
 #include "export/export_file.h"
+#include "export/lock_wait.h"
 #include "export/pipelined_lines.h"
 #include "platform/errors.h"
+#include "platform/record_codes.h"
 #include "testing/export_test_run.h"
 #include "testing/test_suite.h"
 
@@ -62,27 +65,49 @@ std::vector<std::string> Records(int n, int badDateAt = -1) {
 }
 
 // The engine, with every get next after the first `callsBeforeFailure`
-// answered by `failure`.
+// answered by `failure`, and get next number `lockAt` (0: the first) made
+// to wait for a lock that another program holds until the operation has
+// waited `lockFreesAfterMs`. The wait is told to the watcher as the engine
+// tells it: before every pause of 100 ms, and once the operation has ended
+// (status 85 when the watcher gives up).
 class FailingNext : public RecordManager {
  public:
   explicit FailingNext(RecordManager& inner) : inner_(inner) {}
+  void WatchLockWaits(LockWaitWatcher* watcher) override { watcher_ = watcher; }
   int16_t Call(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
                std::string& key, int16_t keyNumber) override {
+    const bool locked = op % 100 == 6 && nexts++ == lockAt;
     if (op % 100 == 6 && failure != 0 && calls++ >= callsBeforeFailure) return failure;
-    return inner_.Call(op, positionBlock, data, dataLength, key, keyNumber);
+    if (!locked) return inner_.Call(op, positionBlock, data, dataLength, key, keyNumber);
+    int waited = 0;
+    for (; waited < lockFreesAfterMs; waited += 100) {
+      if (!watcher_->KeepWaiting(kPath, waited)) {
+        watcher_->WaitEnded(kPath, waited, status::kFileLocked);
+        return status::kFileLocked;
+      }
+    }
+    const int16_t status = inner_.Call(op, positionBlock, data, dataLength, key, keyNumber);
+    watcher_->WaitEnded(kPath, waited, status);
+    return status;
   }
   int16_t failure = 0;
   int callsBeforeFailure = 0;
   int calls = 0;
+  int lockAt = -1;
+  int lockFreesAfterMs = 0;
 
  private:
+  static constexpr const char* kPath = "DATA/PROPERTY.DAT";
   RecordManager& inner_;
+  LockWaitWatcher* watcher_ = nullptr;
+  int nexts = 0;
 };
 
 // Everything an export of PROPERTY leaves that a person or later code sees.
 struct Outcome {
   std::string text;
   std::string shown;
+  std::string looks;  // row 23 where the key script looked at it
   std::string diagnostics;
   std::string report;
   std::string state;
@@ -94,17 +119,23 @@ struct Outcome {
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
   return out << "fatal " << o.fatal << ", keys left " << o.keysLeft << "\nshown:\n"
-             << o.shown << "\ndiagnostics:\n"
+             << o.shown << "\nlooks:\n"
+             << o.looks << "\ndiagnostics:\n"
              << o.diagnostics << "\nstate:\n"
              << o.state << "\ntext: " << o.text.size() << " bytes";
 }
 
 struct Case {
   std::vector<std::string> records;
-  std::function<void(testing::ScriptedKeys&)> keys;  // none: polls find nothing
+  // The keys the polls and dialogs find (none: polls find nothing); `look`,
+  // added to the script with AddCheck, notes row 23 when the script gets there.
+  std::function<void(testing::ScriptedKeys&, const std::function<void()>& look)> keys;
   bool headless = true;
   int16_t failure = 0;
   int callsBeforeFailure = 0;
+  int lockAt = -1;
+  int lockFreesAfterMs = 0;
+  int lockWaitSeconds = kDefaultLockWaitSeconds;
 };
 
 Case Of(std::vector<std::string> records) {
@@ -139,16 +170,19 @@ Outcome Export(const Case& setup, const std::string& jobs) {
   FailingNext failing(engine);
   failing.failure = setup.failure;
   failing.callsBeforeFailure = setup.callsBeforeFailure;
+  failing.lockAt = setup.lockAt;
+  failing.lockFreesAfterMs = setup.lockFreesAfterMs;
   testing::TestRun t(&failing, &files);
   t.SetParam(6, "DATA/");
   t.tp.shell.env["HV_EXPORT_JOBS"] = jobs;
   t.tp.platform.headless = setup.headless;
+  const WatchedLockWaits lockWaits(t.run, setup.lockWaitSeconds);
+  Outcome o;
   if (setup.keys)
-    setup.keys(t.tp.keys);
+    setup.keys(t.tp.keys, [&] { o.looks += t.run.grid.RowText(23) + "\n"; });
   else
     t.tp.keys.pollsMayRunDry = true;
 
-  Outcome o;
   try {
     ExportDataFile(t.run, "PROPERTY.DAT");
   } catch (const FatalError& e) {
@@ -177,7 +211,8 @@ Outcome Export(const Case& setup, const std::string& jobs) {
   for (int k = 0; k <= m.intValues.bound(); ++k) s << " " << m.intValues.at(1, k);
   for (int k = 0; k <= m.currencyValues.bound(); ++k) s << " " << m.currencyValues.at(1, k);
   for (int k = 0; k <= m.doubleValues.bound(); ++k) s << " " << m.doubleValues.at(1, k);
-  s << "\nrow 8 '" << t.run.grid.RowText(8) << "'\nrow 11 '" << t.run.grid.RowText(11) << "'";
+  s << "\nrow 8 '" << t.run.grid.RowText(8) << "'\nrow 11 '" << t.run.grid.RowText(11)
+    << "'\nrow 23 '" << t.run.grid.RowText(23) << "'";
   o.state = s.str();
   return o;
 }
@@ -212,7 +247,7 @@ TEST(ExportJobs, EscAfterAGivenRecord) {
   // first batch, at a batch's end or start, in the middle, at the last.
   for (int r : {1, 2, 256, 257, 258, 300, 700}) {
     Case setup = Of(Records(700));
-    setup.keys = [r](testing::ScriptedKeys& keys) {
+    setup.keys = [r](testing::ScriptedKeys& keys, const std::function<void()>&) {
       for (int i = 1; i < r; ++i) keys.Add("");
       keys.Add("\x1b");
       keys.pollsMayRunDry = true;
@@ -230,7 +265,7 @@ TEST(ExportJobs, OnATerminalEveryDialogWaitsForItsKeyInTheSameOrder) {
   // dialog out of its place would take a poll's key or give its Esc to one.
   Case setup = Of(Records(400));
   setup.headless = false;
-  setup.keys = [](testing::ScriptedKeys& keys) {
+  setup.keys = [](testing::ScriptedKeys& keys, const std::function<void()>&) {
     for (int i = 0; i < 249; ++i) {
       keys.Add("a");
       if (i % 97 == 0) keys.Add("\x1b");
@@ -254,6 +289,120 @@ TEST(ExportJobs, AWalkThatFailsPartWay) {
     EXPECT_EQ(o.text, "the earlier export\r\n");
     EXPECT_NE(o.diagnostics.find("after " + std::to_string(calls + 1) + " line"), std::string::npos)
         << o.diagnostics;
+  }
+}
+
+// Get next number k reads record k + 2: the plain loop polls the keys of
+// records 1 to k + 1 and writes their lines before it waits. A batch holds
+// 2048 records, StartRange's first and 2047 read by get next 0 to 2046.
+constexpr const char* kWaitRow =
+    "Waiting for DATA/PROPERTY.DAT: another program holds it locked (0 of at most ";
+
+TEST(ExportJobs, ALockWaitPartWayIsShownWhereThePlainLoopWaits) {
+  // Headless: the look at row 23 comes at the wait's first poll, after the
+  // polls of the records before it; the wait's lines go to standard error
+  // between the place lines of the records before and after it. A lock that
+  // frees lets the file end whole; one held past the bound is given up and
+  // the walk fails with status 85.
+  struct Wait {
+    int at;
+    int freesAfterMs;
+    int boundSeconds;
+  } waits[] = {{0, 300, 30},    {500, 300, 30},  {2046, 300, 30},
+               {2047, 300, 30}, {2047, 5000, 1}, {700, 5000, 1}};
+  for (const Wait w : waits) {
+    Case setup = Of(Records(2100));
+    setup.lockAt = w.at;
+    setup.lockFreesAfterMs = w.freesAfterMs;
+    setup.lockWaitSeconds = w.boundSeconds;
+    setup.keys = [w](testing::ScriptedKeys& keys, const std::function<void()>& look) {
+      for (int i = 0; i <= w.at; ++i) keys.Add("");
+      keys.AddCheck(look);
+      keys.pollsMayRunDry = true;
+    };
+    const std::string what = "a lock at get next " + std::to_string(w.at) + " for " +
+                             std::to_string(w.freesAfterMs) + " ms";
+    const Outcome o = SameForEveryJobs(setup, what);
+    EXPECT_EQ(o.looks.rfind(kWaitRow, 0), 0u) << what << "\n" << o;
+    EXPECT_NE(o.diagnostics.find("hvexport: DATA/PROPERTY.DAT is locked by another program; "
+                                 "waiting up to " +
+                                 std::to_string(w.boundSeconds) + " s\n"),
+              std::string::npos)
+        << what << "\n"
+        << o.diagnostics;
+    EXPECT_NE(o.state.find("row 23 '" + std::string(80, ' ') + "'"), std::string::npos)
+        << what << "\n"
+        << o.state;
+    if (w.freesAfterMs < w.boundSeconds * 1000) {
+      EXPECT_EQ(Lines(o.text), 2101u) << what;
+      EXPECT_NE(o.diagnostics.find("hvexport: DATA/PROPERTY.DAT: the lock came free after 0.3 s\n"),
+                std::string::npos)
+          << what << "\n"
+          << o.diagnostics;
+    } else {
+      EXPECT_EQ(o.text, "the earlier export\r\n") << what;
+      EXPECT_NE(
+          o.diagnostics.find("hvexport: DATA/PROPERTY.DAT: still locked after 1.0 s, given up"),
+          std::string::npos)
+          << what << "\n"
+          << o.diagnostics;
+      EXPECT_NE(o.diagnostics.find("the walk stopped at status 85 after " +
+                                   std::to_string(w.at + 1) + " lines"),
+                std::string::npos)
+          << what << "\n"
+          << o.diagnostics;
+    }
+  }
+}
+
+TEST(ExportJobs, OnATerminalALockWaitTakesItsKeysInTheSameOrder) {
+  // One script for the polls, the dialogs and the wait: each record's poll
+  // an "a", each 126 dialog an Esc, the wait's first poll a look at row 23
+  // and its second a "w" that it drops (the lock then frees, and Esc at the
+  // poll of 40 records later ends the file) or an Esc that gives the wait up
+  // (the walk fails with status 85, its message 121 closed by an Esc).
+  for (int at : {0, 2046, 2047}) {
+    for (bool giveUp : {false, true}) {
+      Case setup = Of(Records(2100));
+      setup.headless = false;
+      setup.lockAt = at;
+      setup.lockFreesAfterMs = 200;
+      setup.keys = [at, giveUp](testing::ScriptedKeys& keys, const std::function<void()>& look) {
+        const auto record = [&keys](int i) {
+          keys.Add("a");
+          if (i % 97 == 0) keys.Add("\x1b");
+        };
+        for (int i = 0; i <= at; ++i) record(i);
+        keys.AddCheck(look);
+        if (giveUp) {
+          keys.Add("\x1b");
+          keys.Add("\x1b");
+        } else {
+          keys.Add("w");
+          for (int i = at + 1; i < at + 40; ++i) record(i);
+          keys.Add("\x1b");
+        }
+        keys.pollsMayRunDry = true;
+      };
+      const std::string what =
+          "a lock at get next " + std::to_string(at) + (giveUp ? ", given up" : ", freed");
+      const Outcome o = SameForEveryJobs(setup, what);
+      EXPECT_EQ(o.keysLeft, 0u) << what << "\n" << o;
+      EXPECT_EQ(o.looks.rfind(kWaitRow, 0), 0u) << what << "\n" << o;
+      if (giveUp) {
+        EXPECT_EQ(o.text, "the earlier export\r\n") << what;
+        // The key of the last record read, the one before the wait.
+        char key[16];
+        std::snprintf(key, sizeof key, "P%05d", at);
+        EXPECT_NE(o.shown.find("121|" + std::string(key) + "|PROPERTY.DAT | 6| 85|"),
+                  std::string::npos)
+            << what << "\n"
+            << o.shown;
+      } else {
+        EXPECT_EQ(Lines(o.text), static_cast<size_t>(at + 41)) << what << "\n" << o;
+        EXPECT_NE(o.state.find("quit 'Y'"), std::string::npos) << what << "\n" << o;
+      }
+    }
   }
 }
 
