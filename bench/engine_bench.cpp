@@ -187,7 +187,10 @@ void Report(benchmark::State& state, int64_t records, uint64_t allocations) {
 void EngineWalkKey0(benchmark::State& state) {
   const WalkFiles files = EnsureFiles();
   if (!files.ready) return state.SkipWithError("the engine file could not be built");
-  engine::RecordEngine engine;
+  // The engine's read threads: none, one a run ahead, or that many side by side.
+  engine::EngineOptions options;
+  options.readThreads = static_cast<int>(state.range(0));
+  engine::RecordEngine engine(options);
   std::string block(128, ' ');
   std::string key = NameKey(files.engineFile);
   std::string record(kRecordLength, ' ');
@@ -218,7 +221,13 @@ void EngineWalkKey0(benchmark::State& state) {
   }
   Report(state, total, allocations);
 }
-BENCHMARK(EngineWalkKey0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(EngineWalkKey0)
+    ->ArgName("readThreads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void PlainTableWalk(benchmark::State& state, const char* sql) {
   const WalkFiles files = EnsureFiles();
