@@ -104,6 +104,38 @@ int16_t RecordEngine::Dispatch(int16_t code, std::string& positionBlock, char* d
   }
 }
 
+void RecordEngine::GetRun(int16_t op, std::string& positionBlock, std::string& data,
+                          uint16_t dataLength, std::string& key, int16_t keyNumber,
+                          RecordRunOut& run) {
+  int16_t found = status::kOk;
+  EngineFile* file = op == op::kGetNext && positionBlock.size() >= kBlockLength
+                         ? FileOf(positionBlock, found)
+                         : nullptr;
+  // Anything else goes call by call, and fails as such a call does.
+  if (file == nullptr)
+    return RecordManager::GetRun(op, positionBlock, data, dataLength, key, keyNumber, run);
+  run.Clear();
+  while (run.count < run.most) {
+    uint16_t length = dataLength;
+    waits_.StartOperation();
+    const int16_t status = file->Get(GetOp::kNext, data.data(), length, key, keyNumber);
+    waits_.EndOperation(status);
+    if (status != status::kOk) {
+      run.status = status;
+      return;
+    }
+    char address[4];
+    uint16_t addressLength = std::min<uint16_t>(4, dataLength);
+    const uint32_t position =
+        file->GetPosition(address, addressLength) == status::kOk ? ReadLE32(address) : 0;
+    run.records += data;
+    run.keys += key;
+    run.positions.push_back(position);
+    ++run.count;
+    if (static_cast<int32_t>(position) == run.stopAfter) return;
+  }
+}
+
 int16_t RecordEngine::GetWithPosition(int16_t op, std::string& positionBlock, char* data,
                                       uint16_t& dataLength, std::string& key, int16_t keyNumber,
                                       uint32_t& position) {

@@ -56,6 +56,9 @@ class RecordEngine : public RecordManager {
   // current: no second call and no bytes of the record written over.
   int16_t GetWithPosition(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
                           std::string& key, int16_t keyNumber, uint32_t& position) override;
+  // Get-next runs straight from the open file, without a call each.
+  void GetRun(int16_t op, std::string& positionBlock, std::string& data, uint16_t dataLength,
+              std::string& key, int16_t keyNumber, RecordRunOut& run) override;
   void WatchLockWaits(LockWaitWatcher* watcher) override { waits_.watcher = watcher; }
 
  private:

@@ -27,4 +27,25 @@ int16_t RecordManager::GetWithPosition(int16_t op, std::string& positionBlock, c
   return status;
 }
 
+void RecordManager::GetRun(int16_t op, std::string& positionBlock, std::string& data,
+                           uint16_t dataLength, std::string& key, int16_t keyNumber,
+                           RecordRunOut& run) {
+  run.Clear();
+  while (run.count < run.most) {
+    uint16_t length = dataLength;
+    uint32_t position = 0;
+    const int16_t status =
+        GetWithPosition(op, positionBlock, data.data(), length, key, keyNumber, position);
+    if (status != status::kOk) {
+      run.status = status;
+      return;
+    }
+    run.records += data;
+    run.keys += key;
+    run.positions.push_back(position);
+    ++run.count;
+    if (static_cast<int32_t>(position) == run.stopAfter) return;
+  }
+}
+
 }  // namespace hv

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/record_codes.h"
 
@@ -25,6 +26,32 @@ class LockWaitWatcher {
   virtual bool KeepWaiting(const std::string& path, int waitedMs) = 0;
   // The operation that waited has ended with `status` (85: given up).
   virtual void WaitEnded(const std::string& path, int waitedMs, int16_t status) = 0;
+};
+
+// The records of a walk handed out by one call (RecordManager::GetRun):
+// what the same get repeated on the same buffers gives, one get after the
+// other.
+struct RecordRunOut {
+  // Asked: at most `most` gets, and none after the one whose record's
+  // address (as a signed number) is stopAfter.
+  int most = 0;
+  int32_t stopAfter = 0;
+  // Given: for each get that succeeded, in order, the whole data buffer and
+  // the whole key buffer as it left them and its record's address (0 when
+  // it cannot be had); the status of the get that failed, 0 when none did.
+  int count = 0;
+  std::string records;
+  std::string keys;
+  std::vector<uint32_t> positions;
+  int16_t status = 0;
+
+  void Clear() {
+    count = 0;
+    records.clear();
+    keys.clear();
+    positions.clear();
+    status = 0;
+  }
 };
 
 class RecordManager {
@@ -52,6 +79,13 @@ class RecordManager {
   virtual int16_t GetWithPosition(int16_t op, std::string& positionBlock, char* data,
                                   uint16_t& dataLength, std::string& key, int16_t keyNumber,
                                   uint32_t& position);
+
+  // GetWithPosition with op (a get's code) repeated, each time offering
+  // dataLength bytes of `data`, into `run` (cleared first): see RecordRunOut.
+  // This form makes the calls one by one; a record manager that can hand out
+  // a walk's records without a call each does so.
+  virtual void GetRun(int16_t op, std::string& positionBlock, std::string& data,
+                      uint16_t dataLength, std::string& key, int16_t keyNumber, RecordRunOut& run);
 };
 
 }  // namespace hv

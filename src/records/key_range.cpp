@@ -134,6 +134,33 @@ void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key, 
   if (status == status::kOk) key = run.model.keyBuffers.at(slot);
 }
 
+void NextRunInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key,
+                    std::string& flag, RecordRunOut& records) {
+  status = status::kOk;
+  flag.clear();
+  FileDef& file = run.model.fileDefs.at(slot);
+  const int32_t before = file.currentPos;
+  file.resumePos = file.currentPos;
+  if (file.currentPos == file.stopPos) {
+    records.Clear();
+    flag = "Exit";
+    file.resumePos = 0;
+    return;
+  }
+  // The run stops after the range's last record: the next call says Exit.
+  records.stopAfter = file.stopPos;
+  GetNextRun(run, slot, records);
+  if (records.count > 0) {
+    const size_t n = static_cast<size_t>(records.count);
+    file.resumePos = n > 1 ? static_cast<int32_t>(records.positions[n - 2]) : before;
+    key = run.model.keyBuffers.at(slot);
+  }
+  if (records.status != status::kOk) {
+    status = records.status;
+    file.resumePos = file.currentPos;
+  }
+}
+
 bool IsRangeDone(const std::string& flag) { return EqualNoCase(flag, "EXIT"); }
 
 }  // namespace hv

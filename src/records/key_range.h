@@ -40,6 +40,15 @@ void StartRange(DataRun& run, int16_t& status, int16_t slot, RangeMode mode, std
 void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key, std::string& flag,
                  Decoding decoding = Decoding::kDecode);
 
+// NextInRange with Decoding::kBytesOnly, repeated up to records.most times
+// in one call to the record manager (GetNextRun): records receives the
+// records it hands out, in order; status and flag are those of the call after
+// the last of them when the walk ended there (flag "Exit": the range was done
+// before the first; a status: the get after the last record failed), and the
+// slot is left as the last of those calls leaves it.
+void NextRunInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key,
+                    std::string& flag, RecordRunOut& records);
+
 // Whether NextInRange's flag says the range is done ("Exit", in any case).
 bool IsRangeDone(const std::string& flag);
 

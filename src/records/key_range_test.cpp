@@ -22,8 +22,16 @@ class ObservedEngine : public RecordManager {
   int16_t Call(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
                std::string& key, int16_t keyNumber) override {
     ops.push_back(op);
-    if (op == failOp) return failStatus;
+    if (op == failOp && passesBeforeFailing-- <= 0) return failStatus;
     return engine.Call(op, positionBlock, data, dataLength, key, keyNumber);
+  }
+  // With answerRuns the engine hands out a run of records in one call.
+  void GetRun(int16_t op, std::string& positionBlock, std::string& data, uint16_t dataLength,
+              std::string& key, int16_t keyNumber, RecordRunOut& run) override {
+    if (!answerRuns)
+      return RecordManager::GetRun(op, positionBlock, data, dataLength, key, keyNumber, run);
+    ops.push_back(op);
+    engine.GetRun(op, positionBlock, data, dataLength, key, keyNumber, run);
   }
   // With answerPositions the engine answers a get and its address at once;
   // otherwise they come as two calls (the interface's own form).
@@ -37,9 +45,11 @@ class ObservedEngine : public RecordManager {
   }
   engine::RecordEngine engine;
   bool answerPositions = false;
+  bool answerRuns = false;
   std::vector<int16_t> ops;
   int16_t failOp = -1;
   int16_t failStatus = 0;
+  int passesBeforeFailing = 0;  // calls of failOp that succeed first
 };
 
 // Records of 8 bytes: a 3-character code (key 0, duplicates allowed) and a
@@ -255,6 +265,102 @@ TEST_F(WalkTest, AFailedReadWithTheReportSwitchShows121) {
   EXPECT_EQ(a[2], " 9");
   EXPECT_EQ(a[3], " 9");
   EXPECT_EQ(t.run.msg.lastStatus, 9);
+}
+
+// What a walk of NextInRange calls (bytes only) leaves: every record's
+// bytes, key and where the walk stood, then how it ended and the slot's
+// state after the last call.
+struct WalkTrace {
+  std::vector<std::string> records, keys;
+  std::vector<int32_t> positions, resumes;
+  int16_t status = 0;
+  std::string flag, key, keyBuffer, recordBuffer;
+  int32_t currentPos = 0, resumePos = 0;
+  int16_t lastOperation = 0;
+  bool operator==(const WalkTrace&) const = default;
+};
+
+TEST_F(WalkTest, ARunOfRecordsIsWhatNextInRangeCallsHandOutOneByOne) {
+  struct Case {
+    const char* from;
+    const char* to;
+    int most;            // records a run
+    bool answerRuns;     // the engine hands out the run (else call by call)
+    int failAfter = -1;  // get nexts that succeed before one fails with 2
+  };
+  const Case cases[] = {
+      {"", "", 2, false},    {"", "", 2, true},       {"", "", 7, true},
+      {"", "", 1, true},     {"ABB", "BBB", 3, true}, {"ABB", "BBB", 2, false},
+      {"", "", 3, false, 4}, {"", "", 3, false, 0},
+  };
+  Make({{"BBB", 1},
+        {"AAA", 2},
+        {"BBB", 3},
+        {"CCC", 4},
+        {"ABB", 5},
+        {"ACC", 6},
+        {"BAA", 7},
+        {"DDD", 8}});
+  for (const Case& c : cases) {
+    const auto walk = [&](bool runs) {
+      rm.answerRuns = c.answerRuns;
+      rm.failOp = -1;
+      low = c.from;
+      high = c.to;
+      m.fileDefs.at(1).resumePos = 0;  // a walk that failed would be resumed
+      StartRange(t.run, status, 1, RangeMode::kBegin, low, high, 0);
+      EXPECT_EQ(status, 0);
+      if (c.failAfter >= 0) {
+        rm.failOp = op::kGetNext;
+        rm.failStatus = 2;
+        rm.passesBeforeFailing = c.failAfter;
+      }
+      WalkTrace trace;
+      const FileDef& file = m.fileDefs.at(1);
+      RecordRunOut run;
+      run.most = c.most;
+      const size_t recordSize = m.recordBuffers.at(1).size();
+      const size_t keySize = m.keyBuffers.at(1).size();
+      int32_t before = file.currentPos;
+      while (status == 0 && flag.empty()) {
+        if (runs) {
+          NextRunInRange(t.run, status, 1, low, flag, run);
+          for (size_t i = 0; i < static_cast<size_t>(run.count); ++i) {
+            trace.records.push_back(run.records.substr(i * recordSize, recordSize));
+            trace.keys.push_back(run.keys.substr(i * keySize, keySize));
+            trace.positions.push_back(static_cast<int32_t>(run.positions[i]));
+            trace.resumes.push_back(before);
+            before = static_cast<int32_t>(run.positions[i]);
+          }
+        } else {
+          NextInRange(t.run, status, 1, low, flag, Decoding::kBytesOnly);
+          if (status != 0 || !flag.empty()) break;
+          trace.records.push_back(m.recordBuffers.at(1));
+          trace.keys.push_back(m.keyBuffers.at(1));
+          trace.positions.push_back(file.currentPos);
+          trace.resumes.push_back(file.resumePos);
+        }
+      }
+      trace.status = status;
+      trace.flag = flag;
+      trace.key = low;
+      trace.keyBuffer = m.keyBuffers.at(1);
+      trace.recordBuffer = m.recordBuffers.at(1);
+      trace.currentPos = file.currentPos;
+      trace.resumePos = file.resumePos;
+      trace.lastOperation = file.lastOperation;
+      flag.clear();
+      return trace;
+    };
+    const WalkTrace oneByOne = walk(false);
+    const WalkTrace inRuns = walk(true);
+    EXPECT_TRUE(inRuns == oneByOne) << c.from << "-" << c.to << " most " << c.most << " runs "
+                                    << c.answerRuns << " fail after " << c.failAfter;
+    EXPECT_EQ(oneByOne.records.size(), c.failAfter >= 0 ? static_cast<size_t>(c.failAfter)
+                                       : *c.from != 0   ? 4u  // ACC BAA BBB BBB
+                                                        : 7u)
+        << "every record but the first, which StartRange reads";
+  }
 }
 
 }  // namespace

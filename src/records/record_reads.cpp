@@ -79,6 +79,19 @@ void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, s
   }
 }
 
+void GetNextRun(DataRun& run, int16_t slot, RecordRunOut& records) {
+  if (records.most <= 0) return records.Clear();
+  Model& m = run.model;
+  FileDef& file = m.fileDefs.at(slot);
+  std::string& buffer = m.recordBuffers.at(slot);
+  const size_t offered = file.recLen < 0 ? 0 : static_cast<size_t>(file.recLen);
+  const auto length = static_cast<uint16_t>(std::min(offered, buffer.size()));
+  file.lastOperation = Biased(run, op::kGetNext);
+  run.os.records.GetRun(file.lastOperation, m.positionBlocks.at(slot), buffer, length,
+                        m.keyBuffers.at(slot), file.keyNumber, records);
+  if (records.count > 0) file.currentPos = static_cast<int32_t>(records.positions.back());
+}
+
 void GetPosition(DataRun& run, int16_t& status, int16_t slot, int32_t& position) {
   status = QueryPosition(run, slot, run.model.fileDefs.at(slot).recLen, position);
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/record_manager.h"
+
 #include "dictionary/data_run.h"
 #include "platform/record_codes.h"
 
@@ -28,6 +30,13 @@ enum class Decoding : uint8_t { kDecode, kBytesOnly };
 // alone: the record is only in the record buffer.
 void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, std::string& key,
                int16_t reportSwitch, Decoding decoding = Decoding::kDecode);
+
+// GetRecord's get next with Decoding::kBytesOnly and no report, repeated in
+// one call to the record manager (RecordManager::GetRun): `records` receives
+// each record's bytes (the whole record buffer), key buffer and address, and
+// the status of a get that failed. The slot is left as the last of those
+// GetRecord calls leaves it.
+void GetNextRun(DataRun& run, int16_t slot, RecordRunOut& records);
 
 // The current record's address into position (left as it was on failure).
 void GetPosition(DataRun& run, int16_t& status, int16_t slot, int32_t& position);
