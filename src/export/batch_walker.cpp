@@ -59,6 +59,7 @@ bool BatchWalker::Open() {
     carried_ = false;
     AddCurrent();
   }
+  AddRunRecords();
   if (carriedEnd_) {
     carriedEnd_ = false;
     open_->walkEnded = true;
@@ -71,21 +72,52 @@ bool BatchWalker::Open() {
 
 void BatchWalker::Fill() {
   std::string& key = run_.model.keyTexts.at(slot_)[0];
+  const FileDef& file = run_.model.fileDefs.at(slot_);
+  const Model& m = run_.model;
+  // Room for a batch's run at once, so that a longer file costs no more.
+  runOut_.records.reserve(kBatchRecords * m.recordBuffers.at(slot_).size());
+  runOut_.keys.reserve(kBatchRecords * m.keyBuffers.at(slot_).size());
+  runOut_.positions.reserve(kBatchRecords);
   while (!ended_ && open_ != nullptr && open_->count < kBatchRecords &&
          !stopping_.load(std::memory_order_relaxed)) {
     int16_t status = status::kOk;
+    runOut_.most = kBatchRecords - open_->count;
+    runResume_ = file.currentPos;
+    runAdded_ = 0;
+    inRun_ = true;
     try {
-      NextInRange(run_, status, slot_, key, flag_, Decoding::kBytesOnly);
+      NextRunInRange(run_, status, slot_, key, flag_, runOut_);
     } catch (...) {
       // Raised where the plain loop raises it: after the records before.
+      inRun_ = false;
+      AddRunRecords();
       End(status::kOk, std::current_exception());
       return;
     }
+    inRun_ = false;
+    AddRunRecords();
     if (status != status::kOk || IsRangeDone(flag_)) {
       End(status, nullptr);
       return;
     }
-    AddCurrent();
+  }
+}
+
+void BatchWalker::AddRunRecords() {
+  const Model& m = run_.model;
+  const size_t recordSize = m.recordBuffers.at(slot_).size();
+  const size_t keySize = m.keyBuffers.at(slot_).size();
+  const int16_t operation = m.fileDefs.at(slot_).lastOperation;
+  const std::string_view records(runOut_.records), keys(runOut_.keys);
+  // As each NextInRange call would have left the walk: on the record it read,
+  // ready to resume after the one before.
+  while (open_ != nullptr && runAdded_ < static_cast<size_t>(runOut_.count)) {
+    const auto position = static_cast<int32_t>(runOut_.positions[runAdded_]);
+    open_->Add(records.substr(runAdded_ * recordSize, recordSize),
+               keys.substr(runAdded_ * keySize, keySize),
+               WalkStep{position, runResume_, operation});
+    runResume_ = position;
+    ++runAdded_;
   }
 }
 
@@ -125,6 +157,7 @@ bool BatchWalker::KeepWaiting(const std::string& path, int waitedMs) {
   if (stopping_.load()) return false;
   // The records read before the wait go first: the main thread shows the
   // wait once they are done.
+  if (inRun_) AddRunRecords();
   if (open_ != nullptr && open_->count > 0) Submit();
   return Ask(true, path, waitedMs, status::kOk);
 }

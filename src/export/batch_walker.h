@@ -1,8 +1,9 @@
 // The walk of the pipelined export, on a thread of its own.
 //
 // The walker reads the range that StartRange has begun (its first record
-// current) with NextInRange, records only, a batch at a time into a ring of
-// batches, and hands each full batch to the line workers (line_workers.h).
+// current) with NextRunInRange (NextInRange, records only, a run of records
+// a call), a batch at a time into a ring of batches, and hands each full
+// batch to the line workers (line_workers.h).
 // The main thread takes the batches back in order with Take. The ring
 // bounds the read-ahead: the walker fills round r (0, 1, ...) only once the
 // main thread has taken round r - depth + 2, so the batch it took last and
@@ -83,6 +84,9 @@ class BatchWalker : private LockWaitWatcher {
   void Submit();
   // The record now in the slot, into the open batch (or kept for the next).
   void AddCurrent();
+  // The records of the run not yet in a batch, into the open one (those it
+  // cannot take wait for the next).
+  void AddRunRecords();
   void End(int16_t status, std::exception_ptr failure);
 
   // LockWaitWatcher, on the walker's thread.
@@ -114,6 +118,10 @@ class BatchWalker : private LockWaitWatcher {
   int16_t carriedStatus_ = 0;
   std::exception_ptr carriedFailure_;
   std::string flag_;
+  RecordRunOut runOut_;
+  size_t runAdded_ = 0;    // records of runOut_ in a batch
+  int32_t runResume_ = 0;  // where the walk stood before the next of them
+  bool inRun_ = false;     // runOut_ is being read
 
   // Shared, through the bells.
   std::atomic<uint64_t> taken_{0};      // the round the main thread is on
