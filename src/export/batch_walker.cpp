@@ -108,17 +108,21 @@ void BatchWalker::AddRunRecords() {
   const size_t recordSize = m.recordBuffers.at(slot_).size();
   const size_t keySize = m.keyBuffers.at(slot_).size();
   const int16_t operation = m.fileDefs.at(slot_).lastOperation;
-  const std::string_view records(runOut_.records), keys(runOut_.keys);
+  const size_t count = static_cast<size_t>(runOut_.count);
+  if (open_ == nullptr || runAdded_ == count) return;
+  // Each record is the whole record buffer and the whole key buffer, the
+  // sizes the batch keeps: the run's records go over in one piece.
+  const size_t n = std::min(count - runAdded_, static_cast<size_t>(kBatchRecords - open_->count));
+  open_->AddMany(std::string_view(runOut_.records).substr(runAdded_ * recordSize, n * recordSize),
+                 std::string_view(runOut_.keys).substr(runAdded_ * keySize, n * keySize), n);
   // As each NextInRange call would have left the walk: on the record it read,
   // ready to resume after the one before.
-  while (open_ != nullptr && runAdded_ < static_cast<size_t>(runOut_.count)) {
-    const auto position = static_cast<int32_t>(runOut_.positions[runAdded_]);
-    open_->Add(records.substr(runAdded_ * recordSize, recordSize),
-               keys.substr(runAdded_ * keySize, keySize),
-               WalkStep{position, runResume_, operation});
+  for (size_t i = runAdded_; i < runAdded_ + n; ++i) {
+    const auto position = static_cast<int32_t>(runOut_.positions[i]);
+    open_->steps.push_back(WalkStep{position, runResume_, operation});
     runResume_ = position;
-    ++runAdded_;
   }
+  runAdded_ += n;
 }
 
 void BatchWalker::Submit() {

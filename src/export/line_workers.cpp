@@ -44,6 +44,12 @@ void WalkBatch::Add(std::string_view record, std::string_view key, const WalkSte
   ++count;
 }
 
+void WalkBatch::AddMany(std::string_view newRecords, std::string_view newKeys, size_t n) {
+  records.append(newRecords);
+  keys.append(newKeys);
+  count += static_cast<int>(n);
+}
+
 LineWorkers::LineWorkers(int count, const Model& model, int16_t slot, char separator,
                          bool blankZero, Doorbell& built)
     : built_(built),

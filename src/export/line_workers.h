@@ -84,6 +84,9 @@ struct WalkBatch {
   void Reset(size_t recordBytes, size_t keyBytes, int capacity, size_t lineSize, size_t valueSize);
   // Appends a record read by the walk.
   void Add(std::string_view record, std::string_view key, const WalkStep& step);
+  // Appends n records and keys of exactly recordSize and keySize bytes
+  // each; their steps are the caller's to append.
+  void AddMany(std::string_view records, std::string_view keys, size_t n);
 };
 
 class LineWorkers {
