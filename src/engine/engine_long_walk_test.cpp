@@ -5,6 +5,7 @@
 // (a read by address, another open's walk, a write through another open),
 // whatever other programs write, and on a damaged file.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <string>
@@ -17,7 +18,7 @@
 namespace hv::engine::testing {
 namespace {
 
-constexpr int kRecords = 20000;  // several runs of the largest size
+constexpr int kRecords = 60000;  // more runs than the read threads keep ready
 const std::string kStructure = Structure(40, 1, {{1, 8, 0}});
 
 std::string Rec(int i) {
@@ -149,9 +150,22 @@ TEST_P(EngineLongWalk, AWriteThroughAnotherOpenIsSeenByTheWalkAndAnotherPrograms
   std::string walk = OpenAt(12);
   std::vector<int> numbers{0};
   for (int i = 0; i < 5000; ++i) ASSERT_EQ(Step(walk, 6, numbers), 0);
-  // Another program inserts beyond the walk's position: the walk's snapshot
-  // does not show it.
+  // Another program inserts beyond the walk's position and copies its log
+  // into the file as far as it may: the walk's snapshot does not show it,
+  // and the parts read side by side from the file's bytes do not either.
   ASSERT_EQ(InsertElsewhere(h.Path("LONG.DAT"), Rec(30001)), 0);
+  {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(h.Path("LONG.DAT").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM k0", nullptr, nullptr, nullptr), SQLITE_OK);
+    int logFrames = -1, copied = -1;
+    EXPECT_EQ(
+        sqlite3_wal_checkpoint_v2(other, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied),
+        SQLITE_OK);
+    EXPECT_GT(logFrames, 0) << "the insert is in the log";
+    EXPECT_LT(copied, logFrames) << "the walk's reader keeps its frames out of the file";
+    sqlite3_close(other);
+  }
   for (int i = 0; i < 3000; ++i) ASSERT_EQ(Step(walk, 6, numbers), 0);
   // A write through this process's connection ends the snapshot: the walk
   // goes on in the file as it is now, with both new records.
