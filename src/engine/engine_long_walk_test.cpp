@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -146,14 +147,16 @@ TEST_P(EngineLongWalk, OtherUsesOfTheConnectionBetweenTwoGetsLeaveTheWalkWhole) 
   EXPECT_EQ(nb, expected) << "b goes on from the record it read by address (a's 9001st)";
 }
 
-TEST_P(EngineLongWalk, AWriteThroughAnotherOpenIsSeenByTheWalkAndAnotherProgramsIsNot) {
+TEST_P(EngineLongWalk, AnotherProgramsWriteIsNotInTheWalkAndAWriteOfItsOwnEndsTheSnapshot) {
   std::string walk = OpenAt(12);
   std::vector<int> numbers{0};
   for (int i = 0; i < 5000; ++i) ASSERT_EQ(Step(walk, 6, numbers), 0);
-  // Another program inserts beyond the walk's position and copies its log
-  // into the file as far as it may: the walk's snapshot does not show it,
-  // and the parts read side by side from the file's bytes do not either.
-  ASSERT_EQ(InsertElsewhere(h.Path("LONG.DAT"), Rec(30001)), 0);
+  // Another program inserts near the end of the file, beyond what has been
+  // read ahead, and copies its log into the file as far as it may: neither
+  // the walk's snapshot nor the parts read side by side from the file's
+  // bytes show the record.
+  const int late = 2 * kRecords - 3;
+  ASSERT_EQ(InsertElsewhere(h.Path("LONG.DAT"), Rec(late)), 0);
   {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(h.Path("LONG.DAT").c_str(), &other), SQLITE_OK);
@@ -166,19 +169,24 @@ TEST_P(EngineLongWalk, AWriteThroughAnotherOpenIsSeenByTheWalkAndAnotherPrograms
     EXPECT_LT(copied, logFrames) << "the walk's reader keeps its frames out of the file";
     sqlite3_close(other);
   }
-  for (int i = 0; i < 3000; ++i) ASSERT_EQ(Step(walk, 6, numbers), 0);
-  // A write through this process's connection ends the snapshot: the walk
-  // goes on in the file as it is now, with both new records.
-  std::string writer(128, ' ');
-  ASSERT_EQ(h.Open(writer, "LONG.DAT"), 0);
-  ASSERT_EQ(h.Insert(writer, Rec(30003)), 0);
   int16_t s = 0;
   while ((s = Step(walk, 6, numbers)) == 0) {
   }
   EXPECT_EQ(s, 9);
   std::vector<int> expected = Evens(0, 2 * kRecords - 2, 2);
-  expected.insert(expected.begin() + 15001, 30001);  // after 30000
-  expected.insert(expected.begin() + 15003, 30003);  // after 30002
+  EXPECT_EQ(numbers, expected) << "the other program's record is not in the snapshot";
+  // A write through this process's connection ends the snapshot: a walk
+  // from then on sees the file as it is now, both new records in it.
+  std::string writer(128, ' ');
+  ASSERT_EQ(h.Open(writer, "LONG.DAT"), 0);
+  ASSERT_EQ(h.Insert(writer, Rec(30003)), 0);
+  std::string again = OpenAt(12);
+  numbers.assign(1, 0);
+  while ((s = Step(again, 6, numbers)) == 0) {
+  }
+  EXPECT_EQ(s, 9);
+  for (int added : {30003, late})
+    expected.insert(std::upper_bound(expected.begin(), expected.end(), added), added);
   EXPECT_EQ(numbers, expected);
 }
 
