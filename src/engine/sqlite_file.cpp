@@ -134,6 +134,7 @@ int16_t SqliteFile::Get(GetOp op, char* data, uint16_t& dataLength, std::string&
                     data, key);
       break;
     case GetOp::kFirst:
+      parallelTried_ = false;  // a walk that starts anew may read side by side again
       seekKey_.clear();
       status = FillNow(keyNumber, Direction::kForward, kAfterAll, 1, false);
       break;
@@ -146,6 +147,7 @@ int16_t SqliteFile::Get(GetOp op, char* data, uint16_t& dataLength, std::string&
     case GetOp::kGreater:
     case GetOp::kLessOrEqual:
     case GetOp::kLess: {
+      parallelTried_ = false;
       EncodeKeyValue(def, key.data(), seekKey_);
       const bool forward =
           op == GetOp::kEqual || op == GetOp::kGreaterOrEqual || op == GetOp::kGreater;
@@ -435,6 +437,7 @@ int16_t SqliteFile::GetDirect(char* data, uint16_t& dataLength, std::string& key
   if (id <= 0) return status::kBadRecordAddress;
   if (int16_t s = ReadById(id, record_)) return s;
   ahead_.path = -1;
+  parallelTried_ = false;
   const auto returned = static_cast<uint16_t>(std::min<size_t>(record_.size(), dataLength));
   std::memcpy(data, record_.data(), returned);
   dataLength = returned;
