@@ -10,6 +10,10 @@ namespace hv::engine {
 namespace {
 
 constexpr size_t kRunsPerReader = 2;
+// A reader looks for a stop every this many SQLite instructions, at the file
+// every so many of those looks (a stat, about every millisecond).
+constexpr int kInstructionsPerLook = 16384;
+constexpr int kLooksPerStat = 64;
 
 // The rows of key 0 in one stretch: those of key ?1 after address ?2, or
 // those from key ?1 (after it, with `after`) up to key ?2 (without `bound`:
@@ -36,6 +40,8 @@ std::unique_ptr<ParallelWalk> ParallelWalk::Start(Setup setup) {
       return nullptr;
     sqlite3_extended_result_codes(reader.db, 1);
     TrustNothingInFile(reader.db);
+    reader.walk = walk.get();
+    sqlite3_progress_handler(reader.db, kInstructionsPerLook, &ParallelWalk::Progress, &reader);
   }
   try {
     for (size_t r = 0; r < walk->readers_.size(); ++r)
@@ -58,10 +64,19 @@ ParallelWalk::ParallelWalk(Setup setup)
   }
 }
 
+int ParallelWalk::Progress(void* context) {
+  Reader& reader = *static_cast<Reader*>(context);
+  const ParallelWalk& walk = *reader.walk;
+  if (walk.stopping_.load()) return 1;
+  if (++reader.looks < kLooksPerStat) return 0;
+  reader.looks = 0;
+  return walk.setup_.unchanged && walk.setup_.unchanged() != status::kOk ? 1 : 0;
+}
+
 ParallelWalk::~ParallelWalk() {
   {
     std::lock_guard<std::mutex> hold(lock_);
-    stopping_ = true;
+    stopping_.store(true);
   }
   for (Reader& reader : readers_) reader.room.notify_all();
   for (std::thread& thread : threads_) thread.join();
@@ -92,8 +107,8 @@ int16_t ParallelWalk::Next(RecordRun& run) {
 RecordRun* ParallelWalk::TakeFree(size_t r) {
   Reader& reader = readers_[r];
   std::unique_lock<std::mutex> hold(lock_);
-  reader.room.wait(hold, [&] { return stopping_ || !reader.free.empty(); });
-  if (stopping_) return nullptr;
+  reader.room.wait(hold, [&] { return stopping_.load() || !reader.free.empty(); });
+  if (stopping_.load()) return nullptr;
   RecordRun* run = reader.free.back();
   reader.free.pop_back();
   hold.unlock();
@@ -148,6 +163,9 @@ void ParallelWalk::Read(size_t r) {
   for (size_t chunk = r; chunk < chunks_; chunk += step) {
     RecordRun* run = TakeFree(r);
     if (run == nullptr) return;
+    if (setup_.unchanged) {
+      if (const int16_t changed = setup_.unchanged()) return Publish(r, run, changed, false);
+    }
     const bool bound = chunk + 1 < chunks_;
     const std::string* high = bound ? &setup_.splits[chunk] : nullptr;
     // Chunk 0 starts after the walk's current record: first the rest of its

@@ -5,7 +5,11 @@
 // That is sound only while the file alone holds the state the walk reads and
 // nothing changes its bytes: a snapshot whose log has been copied into the
 // file and whose read transaction stays open for as long as this walk runs
-// (Store::FileHoldsSnapshot), or a file read as immutable anyway.
+// (Store::FileHoldsSnapshot), or a file read as immutable anyway. For the
+// latter, `unchanged` tells whether the bytes are still as they were: a
+// reader stops (and the walk fails) once they are not, before each chunk and
+// every so often inside a read, so that no read of a changing file can run
+// on and on; the destructor stops every read the same way.
 //
 // The keys after the walk's current record are cut into chunks at `splits`
 // (key-0 bytes taken from the file's records, ascending): chunk 0 runs from
@@ -18,10 +22,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,6 +52,9 @@ class ParallelWalk {
     size_t runRecords = 1;
     size_t runBytes = 1;
     int readers = 2;
+    // 0 while the file's bytes are as the walk began, else the status to
+    // give (called on the readers' threads); none: they cannot change.
+    std::function<int16_t()> unchanged;
   };
 
   // Null when the connections or the threads cannot be had.
@@ -66,7 +75,9 @@ class ParallelWalk {
     bool chunkEnd = false;
   };
   struct Reader {
+    ParallelWalk* walk = nullptr;
     sqlite3* db = nullptr;
+    int looks = 0;  // progress-handler calls since the last look at the file
     std::vector<std::unique_ptr<RecordRun>> runs;  // its buffers
     std::vector<RecordRun*> free;
     std::deque<Ready> ready;
@@ -81,6 +92,9 @@ class ParallelWalk {
                 const std::string* high, RecordRun*& run);
   bool ReadRows(size_t r, sqlite3_stmt* statement, RecordRun*& run);
   RecordRun* TakeFree(size_t r);
+  // SQLite's progress handler of reader r's connection: nonzero ends the
+  // statement under way.
+  static int Progress(void* reader);
   void Publish(size_t r, RecordRun* run, int16_t status, bool chunkEnd);
 
   Setup setup_;
@@ -89,7 +103,7 @@ class ParallelWalk {
   bool failed_ = false;
   std::mutex lock_;
   std::condition_variable ready_;
-  bool stopping_ = false;
+  std::atomic<bool> stopping_{false};
   std::vector<Reader> readers_;
   std::vector<std::thread> threads_;
 };

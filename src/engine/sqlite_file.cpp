@@ -247,7 +247,10 @@ bool SqliteFile::StartParallelWalk() {
       .variable = variable_,
       .runRecords = std::clamp<size_t>(kParallelBytes / recordLength_, 1, kMaxBackgroundBatch),
       .runBytes = kParallelBytes,
-      .readers = readThreads_};
+      .readers = readThreads_,
+      .unchanged = {}};
+  if (store_->guarded())
+    setup.unchanged = [store = store_.get()] { return store->CheckUnchanged(); };
   // The chunks' bounds: the keys of records spread over the file's
   // addresses, about one a run's worth of records.
   int64_t lastId = 0;
@@ -320,7 +323,7 @@ int16_t SqliteFile::Fill(ReadAhead& a, const std::string& seek, int16_t path, Di
   }
   // Reads of a file open as immutable are sound only while its bytes stay as
   // they were at the open.
-  if (status == status::kOk) status = store_->CheckUnchanged();
+  if (const int16_t changed = store_->CheckUnchanged()) status = changed;
   if (status == status::kOk && n == 0) {
     const bool ended = rc == SQLITE_DONE || rc == SQLITE_ROW;
     status = ended ? (mustEqual ? status::kKeyNotFound : status::kEndOfFile) : StatusOf(rc);
@@ -403,7 +406,7 @@ int16_t SqliteFile::ReadById(int64_t id, std::string& record) {
     status = rc == SQLITE_DONE ? status::kBadRecordAddress : StatusOf(rc);
   }
   byId_.Reset();
-  if (status == status::kOk) status = store_->CheckUnchanged();
+  if (const int16_t changed = store_->CheckUnchanged()) status = changed;
   return status;
 }
 

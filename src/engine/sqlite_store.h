@@ -115,6 +115,8 @@ class Store : public std::enable_shared_from_this<Store> {
   // 85 once its bytes have changed since the open, so that reads made
   // before the check are known to be of one state of the file; 0 otherwise.
   int16_t CheckUnchanged() const { return guard_.on ? ChangedSince() : int16_t{0}; }
+  // Whether CheckUnchanged looks at the file (it may be changed while open).
+  bool guarded() const { return guard_.on; }
 
   void AddHolder(CursorHolder* holder);
   void RemoveHolder(CursorHolder* holder);
@@ -141,6 +143,7 @@ class Store : public std::enable_shared_from_this<Store> {
   // Lock waits as the open asked (true) or none (false).
   void WaitForLocks(bool wait);
   int16_t ChangedSince() const;
+  static int OnProgress(void* store);  // SQLite's progress handler, for a guarded file
   int16_t ReadStat(char* data, uint16_t& dataLength);
   void EndSnapshot();
   int16_t PrepareWrites();
@@ -160,6 +163,7 @@ class Store : public std::enable_shared_from_this<Store> {
     uint64_t size = 0;
     std::string stat;  // the statistics, once read
   } guard_;
+  int progressLooks_ = 0;  // progress-handler calls since the last look
   bool writable_ = false;
   bool immutable_ = false;
   bool wal_ = false;            // the file is in write-ahead-log mode
