@@ -1,15 +1,10 @@
 #include "tool/sql_schema.h"
 
 #include "platform/ascii.h"
-#include "platform/little_endian.h"
+#include "tool/sql_keys.h"
 
 namespace hv::tool {
 namespace {
-
-constexpr uint16_t kDuplicates = 0x0001;
-constexpr uint16_t kNullAll = 0x0008;
-constexpr uint16_t kSegmented = 0x0010;
-constexpr uint16_t kNullAny = 0x0200;
 
 bool IsAlnum(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
 
@@ -34,26 +29,69 @@ std::string SqlName(std::string_view name) {
 
 namespace {
 
-// Per key of a file's statistics: it allows duplicates or leaves records
-// out (a null key).
-std::vector<bool> KeysNotUnique(const std::string& stat) {
-  std::vector<bool> notUnique;
-  bool any = false;
-  for (size_t at = 16; at + 16 <= stat.size(); at += 16) {
-    const uint16_t flags = ReadLE16(stat.data() + at + 4);
-    any = any || (flags & (kDuplicates | kNullAll | kNullAny)) != 0;
-    if (flags & kSegmented) continue;
-    notUnique.push_back(any);
-    any = false;
+// The columns of a key, segment after segment: each segment must cover a
+// run of whole fields exactly. False when one does not (no index then).
+bool KeyColumns(const Model& model, int16_t slot, const std::vector<ExportColumn>& columns,
+                const KeySegments& key, std::vector<size_t>& out) {
+  out.clear();
+  for (const SegmentBytes& s : key) {
+    const int32_t end = s.position + s.length;
+    int32_t at = s.position;
+    for (size_t k = 0; k < columns.size() && at < end; ++k) {
+      const FieldDef& f = model.fieldDefs.at(slot, columns[k].field);
+      if (f.position != at || f.length <= 0) continue;
+      // A key that names a field twice is unique as it is with it once.
+      bool named = false;
+      for (size_t c : out) named = named || c == k;
+      if (!named) out.push_back(k);
+      at += f.length;
+    }
+    if (at != end) return false;
   }
-  return notUnique;
+  return !out.empty();
+}
+
+// The bytes a field of an exact type decodes: an integer or currency field
+// longer than its type shows only its first bytes.
+bool DecodesWhole(const FieldDef& f) {
+  switch (f.dataType) {
+    case 'C':
+      return true;
+    case 'I':
+      return f.length == 2;
+    case 'L':
+      return f.length == 4;
+    case '$':
+      return f.length == 8;
+    default:
+      return false;
+  }
+}
+
+// True when every column of the key shows exactly what the record holds:
+// the text, integer or currency amount of the field's own bytes. Not a
+// single or double (SQL holds -0 and 0 as one number, and a value that is
+// not a finite number as NULL), not a type outside the six, not a number
+// longer than its type, not a field whose value slot a later field of its
+// type shares (the record's value of the later one overwrites it).
+bool ShowsTheRecordsValues(const Model& model, int16_t slot,
+                           const std::vector<ExportColumn>& columns,
+                           const std::vector<size_t>& keyColumns) {
+  for (size_t k : keyColumns) {
+    const FieldDef& f = model.fieldDefs.at(slot, columns[k].field);
+    if (!DecodesWhole(f)) return false;
+    for (size_t later = k + 1; later < columns.size(); ++later) {
+      const FieldDef& g = model.fieldDefs.at(slot, columns[later].field);
+      if (g.dataType == f.dataType && g.slot == f.slot) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 SqlTable DescribeTable(const Model& model, int16_t slot, const std::vector<ExportColumn>& columns,
                        const std::string& tableName, bool typed, const std::string& fileStat) {
-  const std::vector<bool> fileNotUnique = KeysNotUnique(fileStat);
   SqlTable table;
   table.name = tableName;
   for (const ExportColumn& c : columns) {
@@ -68,39 +106,21 @@ SqlTable DescribeTable(const Model& model, int16_t slot, const std::vector<Expor
     table.columns.push_back(name);
     table.types.push_back(typed ? c.type : ColumnType::kText);
   }
-  // The keys, segment after segment: a segment with the segmented flag goes
-  // on into the next one.
-  const FileDef& file = model.fileDefs.at(slot);
-  SqlKey key;
-  bool whole = true;
-  uint16_t flags = 0;
-  for (int16_t s = 0; s <= file.lastSegment; ++s) {
-    const std::string& spec = model.keySegSpecs.at(slot, s);
-    if (spec.size() < 6) break;
-    const auto position = static_cast<int16_t>(ReadLE16(spec.data()));
-    const auto length = static_cast<int16_t>(ReadLE16(spec.data() + 2));
-    const uint16_t segmentFlags = ReadLE16(spec.data() + 4);
-    flags |= segmentFlags;
-    bool found = false;
-    for (size_t k = 0; k < columns.size() && !found; ++k) {
-      const FieldDef& f = model.fieldDefs.at(slot, columns[k].field);
-      if (f.position == position && f.length == length) {
-        key.columns.push_back(k);
-        found = true;
-      }
-    }
-    whole = whole && found;
-    if (segmentFlags & kSegmented) continue;
+  const std::vector<KeySegments> keys = DefinitionKeys(model, slot);
+  const std::vector<KeySegments> fileKeys = FileKeys(fileStat);
+  for (size_t k = 0; k < keys.size(); ++k) {
+    SqlKey key;
+    key.number = static_cast<int>(k);
+    if (!KeyColumns(model, slot, columns, keys[k], key.columns)) continue;
     // Formatted values may round two keys to one text: no unique key then.
-    key.unique = typed && (flags & (kDuplicates | kNullAll | kNullAny)) == 0;
+    key.unique = typed && HoldsEveryRecordOnce(keys[k]) &&
+                 ShowsTheRecordsValues(model, slot, columns, key.columns);
+    // A file may allow what its definition does not, or key other bytes:
+    // its own key of the number decides.
     if (!fileStat.empty())
-      key.unique = key.unique && static_cast<size_t>(key.number) < fileNotUnique.size() &&
-                   !fileNotUnique[static_cast<size_t>(key.number)];
-    if (whole && !key.columns.empty()) table.keys.push_back(key);
-    ++key.number;
-    key.columns.clear();
-    whole = true;
-    flags = 0;
+      key.unique = key.unique && k < fileKeys.size() && SameBytes(keys[k], fileKeys[k]) &&
+                   HoldsEveryRecordOnce(fileKeys[k]);
+    table.keys.push_back(key);
   }
   return table;
 }

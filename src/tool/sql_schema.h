@@ -1,7 +1,9 @@
 // A definition as an SQL table: column names made usable as identifiers,
-// column types by data type, a primary key for key 0 when it allows no
-// duplicates, and indexes for the other keys; the DDL for SQLite or
-// PostgreSQL.
+// column types by data type, key 0 the primary key when it holds every
+// record under a value of its own, and an index for each other key (and
+// for key 0 when it is not the primary key); the DDL for SQLite or
+// PostgreSQL. A key is every segment of its key line, its columns in the
+// segments' order (sql_keys.h).
 #pragma once
 
 #include <string>
@@ -15,11 +17,13 @@ namespace hv::tool {
 
 enum class SqlDialect : uint8_t { kSqlite, kPostgres };
 
-// A key of the definition whose every segment is a whole field.
+// A key of the definition whose every segment covers whole fields.
 struct SqlKey {
   int number = 0;
-  std::vector<size_t> columns;  // indexes into SqlTable::columns
-  bool unique = false;          // no duplicates and no null key
+  std::vector<size_t> columns;  // indexes into SqlTable::columns, in the key's order
+  // Its columns' values are never the same in two records: no duplicates,
+  // no null segment, and each column the exact value of its field's bytes.
+  bool unique = false;
 };
 
 struct SqlTable {
@@ -38,9 +42,11 @@ std::string SqlName(std::string_view name);
 // take the types of their data types; otherwise every column is text (the
 // values are the text file's, and a picture may show two keys alike, so no
 // key is unique). A second column of the same name gets "_2" and so on.
+// A key one of whose segments is not a run of whole fields gets no index.
 // fileStat: the data file's statistics (create layout), when the table is
-// for a file: its own keys' duplicate and null flags then decide which key
-// is unique, for a file may allow what its definition does not.
+// for a file: a key is then unique only when the file's own key of that
+// number covers the same bytes and holds every record once too, for a file
+// may allow what its definition does not.
 SqlTable DescribeTable(const Model& model, int16_t slot, const std::vector<ExportColumn>& columns,
                        const std::string& tableName, bool typed, const std::string& fileStat = "");
 
@@ -51,7 +57,8 @@ std::string QuoteIdentifier(std::string_view name);
 // decides between single and double for reals.
 std::string SqlTypeName(ColumnType type, char dataType, SqlDialect dialect);
 
-// CREATE TABLE with the primary key, ending in ";\n".
+// CREATE TABLE with key 0 as the primary key when it is unique (a plain
+// table otherwise), ending in ";\n".
 std::string CreateTableSql(const SqlTable& table, const std::vector<ExportColumn>& columns,
                            SqlDialect dialect);
 
