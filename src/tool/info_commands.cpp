@@ -169,7 +169,9 @@ void AddInfoCommands(CLI::App& app, int& exitCode) {
       "  hvtool schema suite/HV6CRET.FYL | sqlite3 suite.db\n"
       "  hvtool schema suite/HV6CRET.FYL METERS RATES --dialect postgres\n"
       "Columns in field order: C as TEXT, I and L as INTEGER, $ as an exact decimal, S and N\n"
-      "as REAL; key 0 the primary key when it allows no duplicates, the other keys indexes.");
+      "as REAL. Each key over the columns of all its segments, in order; key 0 the primary\n"
+      "key when it allows no duplicates and no null values and has no S or N column (an\n"
+      "index otherwise), the other keys indexes.");
   schema->callback([o, &exitCode] {
     exitCode = RunSchema(o->dictionary, o->names,
                          o->dialect == "postgres" ? SqlDialect::kPostgres : SqlDialect::kSqlite,

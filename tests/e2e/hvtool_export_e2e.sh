@@ -83,6 +83,9 @@ grep -Eq '^PROPERTY +168 +11 +3$' tables.out || fail "tables: $(grep PROPERTY ta
 "$tool" schema suite/HV6CRET.FYL METERS >meters.sql || fail "schema METERS"
 grep -q 'PRIMARY KEY ("meter_no")' meters.sql || fail "no primary key: $(cat meters.sql)"
 grep -q '^CREATE INDEX "meters_key1" ON "meters" ("account_no", "service");$' meters.sql || fail "no index: $(cat meters.sql)"
+# A segment over two fields (Last Name+First Name) indexes both.
+"$tool" schema suite/HV6CRET.FYL CUSTOMER | grep -q '^CREATE INDEX "customer_key1" ON "customer" ("last_name", "first_name");$' ||
+  fail "no index of customer's key 1: $("$tool" schema suite/HV6CRET.FYL CUSTOMER)"
 "$tool" export suite/DATA/METERS.DAT --dictionary suite/HV6CRET.FYL --format sql --values formatted --output - >formatted.sql 2>/dev/null
 grep -q 'PRIMARY KEY' formatted.sql && fail "formatted values keep a primary key"
 grep -q '^  "dials" TEXT,$' formatted.sql || fail "formatted values are not text columns: $(head -12 formatted.sql)"
@@ -136,6 +139,27 @@ PY
 # files' own keys decide, so no primary key.
 [[ "$(sqlite3 genuine.sqlite "select count(*) from property")|$(sqlite3 genuine.sqlite "select count(*) from customer")" == "1024|4" ]] ||
   fail "genuine tables: $(sqlite3 genuine.sqlite 'select count(*) from property; select count(*) from customer')"
+# The whole suite, METERS's key 0 of two segments included (one primary
+# key over both columns: records alike in the first differ in the second):
+# every table holds every record.
+"$tool" export genuine/DATA --format sqlite --output gall.sqlite >/dev/null 2>err || fail "genuine suite to sqlite: $(cat err)"
+counted=0
+while read -r file records; do
+  t=$(basename "$file" .DAT: | tr A-Z a-z)
+  got=$(sqlite3 gall.sqlite "select count(*) from \"$t\"" 2>&1)
+  [[ "$got" == "$records" ]] || fail "gall.sqlite: $t holds $got records, hvtool count says $records"
+  counted=$((counted + 1))
+done < <("$tool" count genuine/DATA/*.DAT)
+[[ $counted == 8 ]] || fail "hvtool count gave $counted genuine files"
+[[ $(sqlite3 gall.sqlite "select count(*) from meters") == 73 ]] || fail "meters: $(sqlite3 gall.sqlite 'select count(*) from meters')"
+[[ $(sqlite3 gall.sqlite "select group_concat(name) from (select name from pragma_table_info('meters') where pk > 0 order by pk)") == "name,class" ]] ||
+  fail "meters' primary key: $(sqlite3 gall.sqlite "select sql from sqlite_master where tbl_name = 'meters'")"
+# More than one record shares the first segment's name.
+[[ $(sqlite3 gall.sqlite "select count(*) from (select name from meters group by name having count(*) > 1)") -gt 0 ]] ||
+  fail "no two meters records share a name: the test shows nothing"
+"$tool" schema genuine/HV6CRET.FYL METERS >gmeters.sql || fail "schema of the genuine METERS"
+grep -q '^  PRIMARY KEY ("name", "class")$' gmeters.sql && ! grep -q 'CREATE INDEX' gmeters.sql ||
+  fail "the genuine METERS's key 0 is not one key of two columns: $(cat gmeters.sql)"
 
 # --- A suite of one file whose records hold what importers trip over: a
 # note with CR LF, a quote, a comma and a tab; code page 437 letters; an

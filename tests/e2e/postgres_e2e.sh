@@ -4,10 +4,13 @@
 # initdb in a temporary directory, started with pg_ctl as an unprivileged
 # user (postgres, or an hvtest user made for it, when the test runs as
 # root), listening on a unix socket in that directory only.
+# The genuine fixtures' METERS (a key 0 of two segments, records alike in
+# the first) into the server too.
 # Skipped (exit 77) only when the server's programs are not installed.
-# Usage: postgres_e2e.sh HVTOOL
+# Usage: postgres_e2e.sh HVTOOL FIXTURES_DIR
 set -uo pipefail
-tool="$1"
+tool="$1" fixtures="$2"
+source "$(dirname "$0")/genuine_suite.sh"
 
 bindir=""
 for candidate in "$(command -v pg_config >/dev/null 2>&1 && pg_config --bindir)" \
@@ -90,5 +93,25 @@ done
 ((sums > 30)) || fail "only $sums sums compared"
 # Code page 437 text arrives as UTF-8 in both.
 [[ $(q -d suite -c "select count(*) from property where notes like '%'") == 60 ]] || fail "text query"
+
+# The genuine METERS: every record, under a primary key of both segments'
+# columns, as the schema of its definition has it too.
+genuine_suite genuine suite
+q -d postgres -c "create database genuine" || fail "createdb genuine"
+"$tool" export genuine/DATA/METERS.DAT --format sql --dialect postgres --output - >meters.sql 2>err ||
+  fail "export of the genuine METERS: $(cat err)"
+q -d genuine -f meters.sql >/dev/null 2>err || fail "PostgreSQL refuses the genuine METERS: $(head -3 err)"
+records=$("$tool" count genuine/DATA/METERS.DAT)
+[[ -n $records && $(q -d genuine -c "select count(*) from meters") == "$records" ]] ||
+  fail "meters: $(q -d genuine -c 'select count(*) from meters') records in PostgreSQL, hvtool count says $records"
+key="select string_agg(a.attname, ',' order by k.n) from pg_index i
+  cross join lateral unnest(i.indkey) with ordinality as k(attnum, n)
+  join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum
+  where i.indrelid = 'meters'::regclass and i.indisprimary"
+[[ $(q -d genuine -c "$key") == "name,class" ]] || fail "meters' primary key: $(q -d genuine -c "$key")"
+q -d postgres -c "create database gddl" || fail "createdb gddl"
+"$tool" schema genuine/HV6CRET.FYL METERS --dialect postgres | q -d gddl -f - >/dev/null 2>err ||
+  fail "PostgreSQL refuses the genuine METERS's schema: $(head -3 err)"
+[[ $(q -d gddl -c "$key") == "name,class" ]] || fail "the schema's primary key of meters: $(q -d gddl -c "$key")"
 
 exit $((failures > 0))
