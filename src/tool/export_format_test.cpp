@@ -125,7 +125,7 @@ TEST(TableFormat, SqlInOneTransactionWithKeys) {
             "CREATE INDEX \"notes_key1\" ON \"notes\" (\"amount\", \"note\");\nCOMMIT;\n");
   const std::string sqlite = Formatted(Format::kSql, cells, true);
   EXPECT_NE(sqlite.find("\"amount\" NUMERIC,\n"), std::string::npos) << sqlite;
-  EXPECT_NE(sqlite.find(std::string("'O''Brien', 12.5, 'a\0b'", 23)), std::string::npos);
+  EXPECT_NE(sqlite.find("'O''Brien', 12.5, 'a' || char(0) || 'b'"), std::string::npos) << sqlite;
 }
 
 TEST(Defaults, RawAndUtf8ForTheTypedFormats) {

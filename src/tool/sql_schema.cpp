@@ -183,9 +183,20 @@ std::string CreateIndexesSql(const SqlTable& table) {
 
 void AppendSqlString(std::string_view text, SqlDialect dialect, std::string& out) {
   out.push_back('\'');
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\0') {
+      if (dialect == SqlDialect::kPostgres) continue;
+      // A run of NUL bytes as char(0, ...) joined to the text around it.
+      out.append("' || char(0");
+      while (i + 1 < text.size() && text[i + 1] == '\0') {
+        out.append(", 0");
+        ++i;
+      }
+      out.append(") || '");
+      continue;
+    }
     if (c == '\'') out.push_back('\'');
-    if (c == '\0' && dialect == SqlDialect::kPostgres) continue;
     out.push_back(c);
   }
   out.push_back('\'');

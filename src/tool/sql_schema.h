@@ -66,7 +66,9 @@ std::string CreateTableSql(const SqlTable& table, const std::vector<ExportColumn
 std::string CreateIndexesSql(const SqlTable& table);
 
 // A text as an SQL string literal: quotes doubled; for PostgreSQL without
-// NUL bytes, which its text cannot hold.
+// NUL bytes, which its text cannot hold; for SQLite a run of NUL bytes
+// joined to the quoted text around it as char(0, ...) (a NUL inside SQL
+// text ends the statement for SQLite's reader): 'a' || char(0) || 'b'.
 void AppendSqlString(std::string_view text, SqlDialect dialect, std::string& out);
 
 }  // namespace hv::tool

@@ -188,5 +188,24 @@ TEST(SqlKeys, FileKeysFollowTheSegmentedFlag) {
   EXPECT_TRUE(FileKeys("").empty());
 }
 
+// SQL text holds no NUL byte: SQLite's reader ends a statement at one.
+TEST(SqlString, QuotesDoubledAndNulBytesOutsideTheQuotes) {
+  const struct {
+    std::string text;
+    SqlDialect dialect;
+    const char* literal;
+  } cases[] = {
+      {"it's", SqlDialect::kSqlite, "'it''s'"},
+      {std::string("a\0b", 3), SqlDialect::kSqlite, "'a' || char(0) || 'b'"},
+      {std::string("\0\0'\0", 4), SqlDialect::kSqlite, "'' || char(0, 0) || '''' || char(0) || ''"},
+      {std::string("a\0b", 3), SqlDialect::kPostgres, "'ab'"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendSqlString(c.text, c.dialect, out);
+    EXPECT_EQ(out, c.literal);
+  }
+}
+
 }  // namespace
 }  // namespace hv::tool

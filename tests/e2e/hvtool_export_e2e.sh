@@ -151,6 +151,19 @@ while read -r file records; do
   counted=$((counted + 1))
 done < <("$tool" count genuine/DATA/*.DAT)
 [[ $counted == 8 ]] || fail "hvtool count gave $counted genuine files"
+# The SQL text of the suite (its NUL bytes outside the quotes) reads back
+# into the same rows as the database.
+mkdir gsql && "$tool" export genuine/DATA --format sql --output gsql >/dev/null 2>err || fail "genuine suite to sql: $(cat err)"
+cat gsql/*.SQL | sqlite3 gsql.db 2>err || fail "sqlite3 refuses the genuine SQL: $(head -3 err)"
+for t in $(sqlite3 gall.sqlite "select name from sqlite_master where type = 'table'"); do
+  differ=$(sqlite3 gsql.db "attach 'gall.sqlite' as d;
+    select (select count(*) from (select * from \"$t\" except select * from d.\"$t\")) +
+           (select count(*) from (select * from d.\"$t\" except select * from \"$t\")) +
+           abs((select count(*) from \"$t\") - (select count(*) from d.\"$t\"))" 2>&1)
+  [[ $differ == 0 ]] || fail "$t: the SQL text and the database differ ($differ)"
+done
+[[ $(sqlite3 gsql.db "select count(*) from invoice where instr(text, char(0)) > 0") -gt 0 ]] ||
+  fail "no NUL byte inside a genuine invoice text: the SQL text check shows nothing"
 [[ $(sqlite3 gall.sqlite "select count(*) from meters") == 73 ]] || fail "meters: $(sqlite3 gall.sqlite 'select count(*) from meters')"
 [[ $(sqlite3 gall.sqlite "select group_concat(name) from (select name from pragma_table_info('meters') where pk > 0 order by pk)") == "name,class" ]] ||
   fail "meters' primary key: $(sqlite3 gall.sqlite "select sql from sqlite_master where tbl_name = 'meters'")"
