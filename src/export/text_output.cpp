@@ -18,7 +18,7 @@ void OpenTextOutput(Run& run, const std::string& path, TextOutput& out) {
   out.path = path;
   out.tempPath = TemporaryTextPath(path);
   out.open = false;
-  const int opened = run.channels.Open(kText, out.tempPath, ChannelMode::kOutput);
+  const int opened = run.channels.OpenReplacement(kText, out.tempPath, out.path);
   if (opened != 0) RaiseFileError(run, opened, "creating", out.path);
   out.open = true;
 }

@@ -4,7 +4,10 @@
 //
 // OpenTextOutput creates NAME.TXT.new beside NAME.TXT on the export's text
 // channel (an earlier NAME.TXT.new, left by a run that was killed, is
-// replaced). CommitTextOutput closes it and renames it over NAME.TXT.
+// replaced), opened as the replacement of NAME.TXT so that the file system
+// can prepare the rename while the lines are written (FileSystem::
+// OpenReplacement; NAME.TXT's bytes are not touched). CommitTextOutput
+// closes it and renames it over NAME.TXT.
 // DiscardTextOutput closes it without looking at the close and removes it:
 // NAME.TXT stays as it was before the export, and the room the partial file
 // took is free again (for the error report, on a full disk).

@@ -25,6 +25,19 @@ int Channels::Open(int channel, const std::string& path, ChannelMode mode, int r
   }
   int error = 0;
   std::unique_ptr<File> file = files_.Open(path, how, error);
+  return Keep(channel, std::move(file), error, mode, recordLength);
+}
+
+int Channels::OpenReplacement(int channel, const std::string& path, const std::string& replaces) {
+  Close(channel);
+  if (path.empty()) return err::kBadFileName;
+  int error = 0;
+  std::unique_ptr<File> file = files_.OpenReplacement(path, replaces, error);
+  return Keep(channel, std::move(file), error, ChannelMode::kOutput, 0);
+}
+
+int Channels::Keep(int channel, std::unique_ptr<File> file, int error, ChannelMode mode,
+                   int recordLength) {
   if (!file) return error;
   Open_& open = open_[channel];
   open.file = std::move(file);

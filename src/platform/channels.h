@@ -28,6 +28,9 @@ class Channels {
   ~Channels() { CloseAll(); }
 
   int Open(int channel, const std::string& path, ChannelMode mode, int recordLength = 0);
+  // An output channel on a file that is to be renamed over `replaces` once
+  // it is complete (FileSystem::OpenReplacement).
+  int OpenReplacement(int channel, const std::string& path, const std::string& replaces);
   // Closes the channel's file (flushing what was written); 0 or the error of
   // the final write. A closed channel closes quietly.
   int Close(int channel);
@@ -55,6 +58,8 @@ class Channels {
     std::string ahead;
     size_t next = 0;
   };
+  // Puts an opened file on the channel; error when it was not opened.
+  int Keep(int channel, std::unique_ptr<File> file, int error, ChannelMode mode, int recordLength);
   // The next byte of a text input, -1 at the end; Take also moves past it.
   static int Peek(Open_& open);
   static int Take(Open_& open);

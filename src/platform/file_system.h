@@ -60,6 +60,16 @@ class FileSystem {
   // Opens a file by its program path ("\DEV\NUL" is the null device).
   // Null, with the fixed error number in error, when it cannot.
   virtual std::unique_ptr<File> Open(const std::string& path, FileMode mode, int& error) = 0;
+  // Opens a file to be written anew (as FileMode::kWrite does) that is to be
+  // renamed over the file `replaces` once it is complete. The host may use
+  // the time the file is written to make that rename cheaper (the host's
+  // file system drops what it holds of the old file's content in memory);
+  // the file `replaces` itself is left exactly as it is.
+  virtual std::unique_ptr<File> OpenReplacement(const std::string& path,
+                                                const std::string& replaces, int& error) {
+    (void)replaces;
+    return Open(path, FileMode::kWrite, error);
+  }
   // The name the operating system knows a program path by: a relative path
   // taken from the file system's current directory.
   virtual std::string Resolve(const std::string& path) = 0;
@@ -107,6 +117,8 @@ class PosixFileSystem : public FileSystem {
   // dir: a directory path; a trailing "/" is added when missing.
   explicit PosixFileSystem(std::string dir);
   std::unique_ptr<File> Open(const std::string& path, FileMode mode, int& error) override;
+  std::unique_ptr<File> OpenReplacement(const std::string& path, const std::string& replaces,
+                                        int& error) override;
   std::string Resolve(const std::string& path) override;
   std::vector<std::string> ListMatching(const std::string& pattern) override;
   std::vector<NotRegularEntry> ListNotRegular(const std::string& pattern) override;

@@ -1,22 +1,34 @@
 // Opening host files: a stdio stream per open file (buffered 64 KiB when
-// written), and the status the record engine asks of a path.
+// written; a file written anew has write-behind, platform/write_behind.h),
+// and the status the record engine asks of a path.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/write_behind.h"
 
 namespace hv {
 namespace {
 
+constexpr size_t kWriteBuffer = 1 << 16;
+
 class PosixFile : public File {
  public:
   explicit PosixFile(std::FILE* file) : file_(file) {}
+  // A file written anew from its start; replaces: the host path of the file
+  // it is to be renamed over, or empty.
+  PosixFile(std::FILE* file, std::string replaces) : file_(file) {
+    writeBehind_.emplace(fileno(file), kWriteBuffer, std::move(replaces));
+  }
+  // The write-behind thread ends before the descriptor it uses is closed.
   ~PosixFile() override {
+    writeBehind_.reset();
     if (file_ != nullptr) std::fclose(file_);
   }
   size_t Read(char* data, size_t size) override { return std::fread(data, 1, size, file_); }
@@ -34,6 +46,8 @@ class PosixFile : public File {
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
       return ErrorNumberFromErrno(errno);
+    written_ += bytes.size();
+    if (writeBehind_) writeBehind_->Wrote(written_);
     return 0;
   }
   int Flush() override {
@@ -41,6 +55,7 @@ class PosixFile : public File {
     return std::fflush(file_) == 0 ? 0 : ErrorNumberFromErrno(errno);
   }
   int Close() override {
+    writeBehind_.reset();
     errno = 0;
     const int result = std::fclose(file_) == 0 ? 0 : ErrorNumberFromErrno(errno);
     file_ = nullptr;
@@ -49,11 +64,13 @@ class PosixFile : public File {
 
  private:
   std::FILE* file_;
+  uint64_t written_ = 0;  // bytes given to Write
+  std::optional<platform::WriteBehind> writeBehind_;
 };
 
-}  // namespace
-
-std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, FileMode mode, int& error) {
+// Opens a host path; replaces is used with FileMode::kWrite only.
+std::unique_ptr<File> OpenHost(const std::string& host, FileMode mode, std::string replaces,
+                               int& error) {
   const char* how = "rb";
   switch (mode) {
     case FileMode::kRead:
@@ -70,16 +87,31 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, FileMode mo
       break;
   }
   errno = 0;
-  const std::string host = IsNullDevice(path) ? HostPath(path) : Resolve(path);
   std::FILE* f = std::fopen(host.c_str(), how);
   if (f == nullptr) {
     error = ErrorNumberFromErrno(errno);
     return nullptr;
   }
   if (mode == FileMode::kWrite || mode == FileMode::kAppend)
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+    std::setvbuf(f, nullptr, _IOFBF, kWriteBuffer);
   error = 0;
+  if (mode == FileMode::kWrite) return std::make_unique<PosixFile>(f, std::move(replaces));
   return std::make_unique<PosixFile>(f);
+}
+
+}  // namespace
+
+std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, FileMode mode, int& error) {
+  return OpenHost(IsNullDevice(path) ? HostPath(path) : Resolve(path), mode, {}, error);
+}
+
+std::unique_ptr<File> PosixFileSystem::OpenReplacement(const std::string& path,
+                                                       const std::string& replaces, int& error) {
+  const auto host = [this](const std::string& p) {
+    return IsNullDevice(p) ? HostPath(p) : Resolve(p);
+  };
+  return OpenHost(host(path), FileMode::kWrite, replaces.empty() ? std::string() : host(replaces),
+                  error);
 }
 
 HostFileStatus StatusOfHostFile(const std::string& hostPath) {

@@ -45,7 +45,7 @@ class TextSink : public RecordSink {
     format_ = std::make_unique<TableFormat>(options_, source, table);
     if (path_ != "-") {
       temporary_ = path_ + ".partial-" + std::to_string(getpid());
-      const int failed = channels_.Open(kOutputChannel, temporary_, ChannelMode::kOutput);
+      const int failed = channels_.OpenReplacement(kOutputChannel, temporary_, path_);
       if (failed != 0) {
         error = CannotWrite(path_, failed);
         temporary_.clear();
