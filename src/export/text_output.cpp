@@ -1,5 +1,9 @@
 #include "export/text_output.h"
 
+#include <thread>
+
+#include "export/pipelined_lines.h"
+
 namespace hv {
 
 namespace {
@@ -18,7 +22,11 @@ void OpenTextOutput(Run& run, const std::string& path, TextOutput& out) {
   out.path = path;
   out.tempPath = TemporaryTextPath(path);
   out.open = false;
-  const int opened = run.channels.OpenReplacement(kText, out.tempPath, out.path);
+  // One job is a run without threads: the file is then written as any other.
+  const bool threads =
+      ExportJobs(run.os.shell.GetEnv("HV_EXPORT_JOBS"), std::thread::hardware_concurrency()) > 1;
+  const int opened = threads ? run.channels.OpenReplacement(kText, out.tempPath, out.path)
+                             : run.channels.Open(kText, out.tempPath, ChannelMode::kOutput);
   if (opened != 0) RaiseFileError(run, opened, "creating", out.path);
   out.open = true;
 }

@@ -68,9 +68,10 @@ class PosixFile : public File {
   std::optional<platform::WriteBehind> writeBehind_;
 };
 
-// Opens a host path; replaces is used with FileMode::kWrite only.
-std::unique_ptr<File> OpenHost(const std::string& host, FileMode mode, std::string replaces,
-                               int& error) {
+// Opens a host path; with writeBehind (FileMode::kWrite only) the file gets
+// a write-behind, replaces naming the file it is to be renamed over.
+std::unique_ptr<File> OpenHost(const std::string& host, FileMode mode, bool writeBehind,
+                               std::string replaces, int& error) {
   const char* how = "rb";
   switch (mode) {
     case FileMode::kRead:
@@ -95,14 +96,17 @@ std::unique_ptr<File> OpenHost(const std::string& host, FileMode mode, std::stri
   if (mode == FileMode::kWrite || mode == FileMode::kAppend)
     std::setvbuf(f, nullptr, _IOFBF, kWriteBuffer);
   error = 0;
-  if (mode == FileMode::kWrite) return std::make_unique<PosixFile>(f, std::move(replaces));
+  // Write-behind only where asked for (OpenReplacement): a plain open for
+  // writing adds no thread.
+  if (mode == FileMode::kWrite && writeBehind)
+    return std::make_unique<PosixFile>(f, std::move(replaces));
   return std::make_unique<PosixFile>(f);
 }
 
 }  // namespace
 
 std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, FileMode mode, int& error) {
-  return OpenHost(IsNullDevice(path) ? HostPath(path) : Resolve(path), mode, {}, error);
+  return OpenHost(IsNullDevice(path) ? HostPath(path) : Resolve(path), mode, false, {}, error);
 }
 
 std::unique_ptr<File> PosixFileSystem::OpenReplacement(const std::string& path,
@@ -110,8 +114,8 @@ std::unique_ptr<File> PosixFileSystem::OpenReplacement(const std::string& path,
   const auto host = [this](const std::string& p) {
     return IsNullDevice(p) ? HostPath(p) : Resolve(p);
   };
-  return OpenHost(host(path), FileMode::kWrite, replaces.empty() ? std::string() : host(replaces),
-                  error);
+  return OpenHost(host(path), FileMode::kWrite, true,
+                  replaces.empty() ? std::string() : host(replaces), error);
 }
 
 HostFileStatus StatusOfHostFile(const std::string& hostPath) {
