@@ -10,10 +10,6 @@ namespace hv::engine {
 namespace {
 
 constexpr size_t kRunsPerReader = 2;
-// A reader looks for a stop every this many SQLite instructions, at the file
-// every so many of those looks (a stat, about every millisecond).
-constexpr int kInstructionsPerLook = 16384;
-constexpr int kLooksPerStat = 64;
 
 // The rows of key 0 in one stretch: those of key ?1 after address ?2, or
 // those from key ?1 (after it, with `after`) up to key ?2 (without `bound`:
@@ -41,7 +37,7 @@ std::unique_ptr<ParallelWalk> ParallelWalk::Start(Setup setup) {
     sqlite3_extended_result_codes(reader.db, 1);
     TrustNothingInFile(reader.db);
     reader.walk = walk.get();
-    sqlite3_progress_handler(reader.db, kInstructionsPerLook, &ParallelWalk::Progress, &reader);
+    sqlite3_progress_handler(reader.db, kProgressInstructions, &ParallelWalk::Progress, &reader);
   }
   try {
     for (size_t r = 0; r < walk->readers_.size(); ++r)
@@ -68,9 +64,9 @@ int ParallelWalk::Progress(void* context) {
   Reader& reader = *static_cast<Reader*>(context);
   const ParallelWalk& walk = *reader.walk;
   if (walk.stopping_.load()) return 1;
-  if (++reader.looks < kLooksPerStat) return 0;
-  reader.looks = 0;
-  return walk.setup_.unchanged && walk.setup_.unchanged() != status::kOk ? 1 : 0;
+  return TimeToLook(reader.looks) && walk.setup_.unchanged && walk.setup_.unchanged() != status::kOk
+             ? 1
+             : 0;
 }
 
 ParallelWalk::~ParallelWalk() {
@@ -135,21 +131,16 @@ bool ParallelWalk::ReadRows(size_t r, sqlite3_stmt* statement, RecordRun*& run) 
     const auto* key = static_cast<const char*>(sqlite3_column_blob(statement, 0));
     const auto length = static_cast<size_t>(sqlite3_column_bytes(statement, 2));
     const auto* record = static_cast<const char*>(sqlite3_column_blob(statement, 2));
-    if (length < setup_.recordLength || (!setup_.variable && length != setup_.recordLength) ||
-        keyLength != setup_.keyLength || record == nullptr || key == nullptr) {
-      Publish(r, run, status::kIoError, false);
-      return false;
-    }
     if (run->count == setup_.runRecords ||
         (run->count > 0 && run->data.size() + length > setup_.runBytes)) {
       Publish(r, run, status::kOk, false);
       if ((run = TakeFree(r)) == nullptr) return false;
     }
-    run->keys.append(key, keyLength);
-    run->data.append(record, length);
-    run->ends.push_back(run->data.size());
-    run->ids.push_back(sqlite3_column_int64(statement, 1));
-    ++run->count;
+    if (!run->AddRow(key, keyLength, record, length, sqlite3_column_int64(statement, 1),
+                     setup_.keyLength, setup_.recordLength, setup_.variable)) {
+      Publish(r, run, status::kIoError, false);
+      return false;
+    }
   }
   if (rc == SQLITE_DONE) return true;
   Publish(r, run, StatusOf(rc), false);

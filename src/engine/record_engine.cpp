@@ -128,11 +128,7 @@ void RecordEngine::GetRun(int16_t op, std::string& positionBlock, std::string& d
     uint16_t addressLength = std::min<uint16_t>(4, dataLength);
     const uint32_t position =
         file->GetPosition(address, addressLength) == status::kOk ? ReadLE32(address) : 0;
-    run.records += data;
-    run.keys += key;
-    run.positions.push_back(position);
-    ++run.count;
-    if (static_cast<int32_t>(position) == run.stopAfter) return;
+    if (run.Add(data, key, position)) return;
   }
 }
 

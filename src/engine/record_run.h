@@ -25,6 +25,22 @@ struct RecordRun {
   std::vector<int64_t> ids;
   bool more = false;  // the run ended at its size, not at the path's end
 
+  // Appends a row of the path's key table when its key is keyLength bytes
+  // and its record recordLength (or, variable, longer); false, nothing
+  // appended, when it is not: the file is damaged.
+  bool AddRow(const char* key, size_t rowKeyLength, const char* record, size_t length, int64_t id,
+              size_t keyLength, uint16_t recordLength, bool variable) {
+    if (key == nullptr || record == nullptr || rowKeyLength != keyLength || length < recordLength ||
+        (!variable && length != recordLength))
+      return false;
+    keys.append(key, keyLength);
+    data.append(record, length);
+    ends.push_back(data.size());
+    ids.push_back(id);
+    ++count;
+    return true;
+  }
+
   void Clear() {
     path = -1;
     count = next = 0;

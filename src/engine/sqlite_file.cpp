@@ -354,15 +354,11 @@ int16_t SqliteFile::ReadRows(ReadAhead& a, const std::string& seek, int16_t path
     size_t length = 0;
     const char* rowKey = s.Blob(0, rowKeyLength);
     const char* record = s.Blob(2, length);
-    if (length < recordLength_ || (!variable_ && length != recordLength_) ||
-        rowKeyLength != keyLength) {
+    if (!a.AddRow(rowKey, rowKeyLength, record, length, s.Int(1), keyLength, recordLength_,
+                  variable_)) {
       status = status::kIoError;
       break;
     }
-    a.keys.append(rowKey, keyLength);
-    a.data.append(record, length);
-    a.ends.push_back(a.data.size());
-    a.ids.push_back(s.Int(1));
     ++n;
   }
   // The statement is reset at once: no read lock stays behind.

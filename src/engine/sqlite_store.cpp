@@ -20,12 +20,6 @@ int Run(Statement& s) {
   return rc;
 }
 
-// How often a guarded file's reads look at it: SQLite calls its progress
-// handler every this many instructions, and every so many calls (about
-// every millisecond) the file's time and size are looked at.
-constexpr int kInstructionsPerLook = 16384;
-constexpr int kLooksPerStat = 64;
-
 // The size of a write-ahead log's index once a connection has used it.
 constexpr uint64_t kSmallestIndex = 32 * 1024;
 
@@ -106,7 +100,7 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
       store->guard_ = Guard{true, path, file.modifiedNs, file.size, {}};
       // A read of a file that changes under it could run on and on: SQLite
       // asks every so often, and a change ends the statement.
-      sqlite3_progress_handler(store->db_, kInstructionsPerLook, &Store::OnProgress, store.get());
+      sqlite3_progress_handler(store->db_, kProgressInstructions, &Store::OnProgress, store.get());
     }
     return store;
   }
@@ -298,9 +292,7 @@ int16_t Store::Create(const std::string& path, const FileLayout& layout,
 
 int Store::OnProgress(void* store) {
   Store& s = *static_cast<Store*>(store);
-  if (++s.progressLooks_ < kLooksPerStat) return 0;
-  s.progressLooks_ = 0;
-  return s.ChangedSince() != status::kOk ? 1 : 0;
+  return TimeToLook(s.progressLooks_) && s.ChangedSince() != status::kOk ? 1 : 0;
 }
 
 int16_t Store::ChangedSince() const {

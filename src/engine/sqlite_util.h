@@ -47,6 +47,19 @@ int QueryInt(sqlite3* db, const char* sql, int64_t& value);
 // takes no locks and looks for no journal or log beside it.
 std::string ImmutableUri(const std::string& path);
 
+// How often a read of a file that may change under it looks at the file:
+// SQLite calls the connection's progress handler every kProgressInstructions
+// instructions, and every kProgressCallsPerLook calls (about every
+// millisecond) the handler looks at the file's time and size.
+inline constexpr int kProgressInstructions = 16384;
+inline constexpr int kProgressCallsPerLook = 64;
+// Counts a progress-handler call; true when it is time to look.
+inline bool TimeToLook(int& calls) {
+  if (++calls < kProgressCallsPerLook) return false;
+  calls = 0;
+  return true;
+}
+
 // A file that passes for one of ours still gets no say in what runs on the
 // connection: no triggers, no views, nothing the schema could ask for.
 void TrustNothingInFile(sqlite3* db);

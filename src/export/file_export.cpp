@@ -2,7 +2,6 @@
 
 #include <array>
 #include <string_view>
-#include <thread>
 
 #include "dictionary/record_call.h"
 #include "environment/codes.h"
@@ -49,8 +48,7 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
   std::string progress;
   ShowRecordProgress(run, 0, records, progress, true);
   StartRange(run, run.status, slot, RangeMode::kBegin, keys[0], keys[1], 0);
-  const int jobs =
-      ExportJobs(run.os.shell.GetEnv("HV_EXPORT_JOBS"), std::thread::hardware_concurrency());
+  const int jobs = ExportJobsOf(run);
   if (jobs > 1 && run.status == status::kOk &&
       WritePipelinedLines(run, out, builder, records, progress, result, jobs)) {
     ShowRecordProgress(run, result.linesWritten, records, progress, true);

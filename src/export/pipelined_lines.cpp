@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "environment/codes.h"
@@ -80,6 +81,10 @@ class WalkState {
 };
 
 }  // namespace
+
+int ExportJobsOf(Run& run) {
+  return ExportJobs(run.os.shell.GetEnv("HV_EXPORT_JOBS"), std::thread::hardware_concurrency());
+}
 
 int ExportJobs(const std::string& setting, unsigned cores) {
   const int fallback = static_cast<int>(std::clamp(cores, 1u, kDefaultMostJobs));

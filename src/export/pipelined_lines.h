@@ -37,6 +37,8 @@ namespace hv {
 // The number of workers for the setting of HV_EXPORT_JOBS on a machine of
 // `cores` cores (0: unknown).
 int ExportJobs(const std::string& setting, unsigned cores);
+// The run's number of jobs: HV_EXPORT_JOBS on this machine.
+int ExportJobsOf(Run& run);
 
 bool IsAbortKey(const std::string& key);
 

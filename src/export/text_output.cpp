@@ -1,7 +1,5 @@
 #include "export/text_output.h"
 
-#include <thread>
-
 #include "export/pipelined_lines.h"
 
 namespace hv {
@@ -23,8 +21,7 @@ void OpenTextOutput(Run& run, const std::string& path, TextOutput& out) {
   out.tempPath = TemporaryTextPath(path);
   out.open = false;
   // One job is a run without threads: the file is then written as any other.
-  const bool threads =
-      ExportJobs(run.os.shell.GetEnv("HV_EXPORT_JOBS"), std::thread::hardware_concurrency()) > 1;
+  const bool threads = ExportJobsOf(run) > 1;
   const int opened = threads ? run.channels.OpenReplacement(kText, out.tempPath, out.path)
                              : run.channels.Open(kText, out.tempPath, ChannelMode::kOutput);
   if (opened != 0) RaiseFileError(run, opened, "creating", out.path);

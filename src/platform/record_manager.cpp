@@ -40,11 +40,7 @@ void RecordManager::GetRun(int16_t op, std::string& positionBlock, std::string& 
       run.status = status;
       return;
     }
-    run.records += data;
-    run.keys += key;
-    run.positions.push_back(position);
-    ++run.count;
-    if (static_cast<int32_t>(position) == run.stopAfter) return;
+    if (run.Add(data, key, position)) return;
   }
 }
 

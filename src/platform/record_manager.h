@@ -45,6 +45,16 @@ struct RecordRunOut {
   std::vector<uint32_t> positions;
   int16_t status = 0;
 
+  // Appends what a get that succeeded left; true once the run is complete
+  // (`most` records, or the one at stopAfter).
+  bool Add(const std::string& data, const std::string& key, uint32_t position) {
+    records += data;
+    keys += key;
+    positions.push_back(position);
+    ++count;
+    return count >= most || static_cast<int32_t>(position) == stopAfter;
+  }
+
   void Clear() {
     count = 0;
     records.clear();
