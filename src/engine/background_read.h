@@ -4,16 +4,16 @@
 // The thread is started at the first Start and then waits for the next one.
 // Start runs the read on it; Wait returns once that read is done. Between
 // the two the read owns everything it uses (the connection among them): the
-// caller touches none of it until Wait has returned. Waiting spins a little
-// before it sleeps, since the read is usually done when the caller comes for
-// it.
+// caller touches none of it until Wait has returned. Both sides wait on a
+// Doorbell, which looks for a moment before it sleeps: the read is usually
+// done when the caller comes for it.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "platform/doorbell.h"
 
 namespace hv::engine {
 
@@ -29,17 +29,16 @@ class BackgroundRead {
   // Returns once the read started last is done (at once when none is under
   // way).
   void Wait();
-  bool busy() const { return busy_.load(std::memory_order_acquire); }
+  bool busy() const { return busy_.load(); }
 
  private:
   void Loop();
 
   std::function<void()> read_;
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  bool requested_ = false;
-  bool stopping_ = false;
+  Doorbell wake_;  // the thread waits on it for a read or the stop
+  Doorbell done_;  // the caller waits on it for the read's end
+  std::atomic<bool> requested_{false};
+  std::atomic<bool> stopping_{false};
   std::atomic<bool> busy_{false};
   std::thread thread_;
 };

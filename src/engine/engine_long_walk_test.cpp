@@ -20,23 +20,17 @@ namespace hv::engine::testing {
 namespace {
 
 constexpr int kRecords = 60000;  // more runs than the read threads keep ready
-const std::string kStructure = Structure(40, 1, {{1, 8, 0}});
-
-std::string Rec(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%08d", i);
-  return std::string(name, 8) + std::string(32, static_cast<char>('a' + i % 26));
-}
 
 int NumberOf(const std::string& record) { return std::stoi(record.substr(0, 8)); }
 
 // A file of the records 0, 2, 4... (kRecords of them), loaded in reverse
 // order so that key order and address order differ.
 void MakeFile(Harness& h, const std::string& name) {
-  ASSERT_EQ(h.Create(name, kStructure), 0);
+  ASSERT_EQ(h.Create(name, kNumberedStructure), 0);
   BulkLoad load;
   ASSERT_EQ(load.Begin(h.Path(name)), 0);
-  for (int i = kRecords - 1; i >= 0; --i) ASSERT_EQ(load.Add(Rec(2 * i).data(), 40, i), 0);
+  for (int i = kRecords - 1; i >= 0; --i)
+    ASSERT_EQ(load.Add(NumberedRecord(2 * i).data(), 40, i), 0);
   ASSERT_EQ(load.Finish(), 0);
 }
 
@@ -156,7 +150,7 @@ TEST_P(EngineLongWalk, AnotherProgramsWriteIsNotInTheWalkAndAWriteOfItsOwnEndsTh
   // the walk's snapshot nor the parts read side by side from the file's
   // bytes show the record.
   const int late = 2 * kRecords - 3;
-  ASSERT_EQ(InsertElsewhere(h.Path("LONG.DAT"), Rec(late)), 0);
+  ASSERT_EQ(InsertElsewhere(h.Path("LONG.DAT"), NumberedRecord(late)), 0);
   {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(h.Path("LONG.DAT").c_str(), &other), SQLITE_OK);
@@ -179,7 +173,7 @@ TEST_P(EngineLongWalk, AnotherProgramsWriteIsNotInTheWalkAndAWriteOfItsOwnEndsTh
   // from then on sees the file as it is now, both new records in it.
   std::string writer(128, ' ');
   ASSERT_EQ(h.Open(writer, "LONG.DAT"), 0);
-  ASSERT_EQ(h.Insert(writer, Rec(30003)), 0);
+  ASSERT_EQ(h.Insert(writer, NumberedRecord(30003)), 0);
   std::string again = OpenAt(12);
   numbers.assign(1, 0);
   while ((s = Step(again, 6, numbers)) == 0) {

@@ -14,23 +14,15 @@
 namespace hv::engine::testing {
 namespace {
 
-const std::string kStructure = Structure(40, 1, {{1, 8, 0}});
-
-std::string Rec(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%08d", i);
-  return std::string(name, 8) + std::string(32, static_cast<char>('a' + i % 26));
-}
-
 // A file of n records, closed again.
 void MakeFile(Harness& h, const std::string& name, int n) {
-  ASSERT_EQ(h.Create(name, kStructure), 0);
+  ASSERT_EQ(h.Create(name, kNumberedStructure), 0);
   std::string block(128, ' ');
   ASSERT_EQ(h.Open(block, name), 0);
   std::string none;
   std::string key(8, ' ');
   ASSERT_EQ(h.Call(19, block, none, key, 0), 0);
-  for (int i = 0; i < n; ++i) ASSERT_EQ(h.Insert(block, Rec((i * 7919) % n)), 0);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(h.Insert(block, NumberedRecord((i * 7919) % n)), 0);
   ASSERT_EQ(h.Call(20, block, none, key, 0), 0);
   ASSERT_EQ(h.Close(block), 0);
 }
@@ -158,11 +150,11 @@ TEST(EngineSafety, BlocksThatAreNotOpenFilesGiveAStatus) {
 
 TEST(EngineSafety, TwoOpensOfOneFileWalkIndependently) {
   Harness h;
-  ASSERT_EQ(h.Create("TWO.DAT", kStructure), 0);
+  ASSERT_EQ(h.Create("TWO.DAT", kNumberedStructure), 0);
   std::string a(128, ' ');
   std::string b(128, ' ');
   ASSERT_EQ(h.Open(a, "TWO.DAT"), 0);
-  for (int i = 0; i < 20; ++i) ASSERT_EQ(h.Insert(a, Rec(2 * i)), 0);  // 0, 2 ... 38
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(h.Insert(a, NumberedRecord(2 * i)), 0);  // 0, 2 ... 38
   ASSERT_EQ(h.Open(b, "TWO.DAT", -2), 0);
   std::string ra;
   std::string rb;
@@ -177,8 +169,8 @@ TEST(EngineSafety, TwoOpensOfOneFileWalkIndependently) {
   // Inserts through a third open show in both walks, in key order.
   std::string c(128, ' ');
   ASSERT_EQ(h.Open(c, "TWO.DAT"), 0);
-  ASSERT_EQ(h.Insert(c, Rec(9)), 0);
-  ASSERT_EQ(h.Insert(c, Rec(29)), 0);
+  ASSERT_EQ(h.Insert(c, NumberedRecord(9)), 0);
+  ASSERT_EQ(h.Insert(c, NumberedRecord(29)), 0);
   ASSERT_EQ(h.Get(6, a, 0, "", ra, 40), 0);
   EXPECT_EQ(ra.substr(0, 8), "00000009");
   ASSERT_EQ(h.Get(7, b, 0, "", rb, 40), 0);
@@ -204,7 +196,7 @@ TEST(EngineSafety, LongWalksStayInOrderWhileTheCursorIsRenewed) {
     int16_t s = h.Get(first, block, 0, "", record, 40);
     int count = 0;
     while (s == 0) {
-      ASSERT_EQ(record, Rec(expected)) << count;
+      ASSERT_EQ(record, NumberedRecord(expected)) << count;
       ++count;
       expected += step == 6 ? 1 : -1;
       s = h.Get(step, block, 0, "", record, 40);
@@ -252,7 +244,7 @@ TEST(EngineSafety, AFileLockedByAnotherProgramGivesStatus85) {
     std::string block(128, ' ');
     EXPECT_EQ(h.Open(block, "LOCK.DAT"), 0) << "a second open shares the first one's connection";
     EXPECT_EQ(h.Get(12, open, 0, "", record, 40), 0);
-    EXPECT_EQ(h.Insert(open, Rec(77)), 85);
+    EXPECT_EQ(h.Insert(open, NumberedRecord(77)), 85);
     EXPECT_EQ(another.Call(0, anotherBlock, data.data(), length, name, 0), 0);
     EXPECT_EQ(another.Call(1, anotherBlock, data.data(), length, name, 0), 0);
     EXPECT_EQ(h.Close(block), 0);
@@ -268,7 +260,7 @@ TEST(EngineSafety, AFileLockedByAnotherProgramGivesStatus85) {
   }
   ASSERT_EQ(h.Open(open, "LOCK.DAT"), 0);
   EXPECT_EQ(h.Get(12, open, 0, "", record, 40), 0);
-  EXPECT_EQ(h.Insert(open, Rec(77)), 0);
+  EXPECT_EQ(h.Insert(open, NumberedRecord(77)), 0);
 }
 
 TEST(EngineSafety, AWalkSeesItsSnapshotWhileOtherProgramsWrite) {
@@ -292,7 +284,7 @@ TEST(EngineSafety, AWalkSeesItsSnapshotWhileOtherProgramsWrite) {
   ASSERT_EQ(another.Call(0, other, data.data(), length, name, 0), 0);
   std::string key(8, ' ');
   for (int i : {5000, 50}) {
-    data = Rec(i);
+    data = NumberedRecord(i);
     data[7] = 'x';  // a key of its own
     EXPECT_EQ(another.Call(2, other, data.data(), length, key, 0), 0) << i;
   }

@@ -15,19 +15,11 @@
 namespace hv::engine::testing {
 namespace {
 
-const std::string kStructure = Structure(40, 1, {{1, 8, 0}});
-
-std::string Rec(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%08d", i);
-  return std::string(name, 8) + std::string(32, static_cast<char>('a' + i % 26));
-}
-
 void MakeFile(Harness& h, const std::string& name, int n) {
-  ASSERT_EQ(h.Create(name, kStructure), 0);
+  ASSERT_EQ(h.Create(name, kNumberedStructure), 0);
   std::string block(128, ' ');
   ASSERT_EQ(h.Open(block, name), 0);
-  for (int i = 0; i < n; ++i) ASSERT_EQ(h.Insert(block, Rec(2 * i)), 0);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(h.Insert(block, NumberedRecord(2 * i)), 0);
   ASSERT_EQ(h.Close(block), 0);
 }
 
@@ -74,15 +66,15 @@ TEST(EngineSnapshot, AWriteThroughTheWalksOwnConnectionEndsItsSnapshot) {
   ASSERT_EQ(h.Open(writer, "OWN.DAT"), 0);
   std::string record;
   ASSERT_EQ(h.Get(12, walk, 0, "", record, 40), 0);
-  ASSERT_EQ(InsertElsewhere(h.Path("OWN.DAT"), Rec(151)), 0);
+  ASSERT_EQ(InsertElsewhere(h.Path("OWN.DAT"), NumberedRecord(151)), 0);
   // The insert through this process's connection (inside an engine
   // transaction too) sees the file as it is now, the other program's record
   // with it, and so does the walk from then on.
   std::string none;
   std::string key(8, ' ');
   ASSERT_EQ(h.Call(19, writer, none, key, 0), 0);
-  ASSERT_EQ(h.Insert(writer, Rec(153)), 0);
-  EXPECT_EQ(h.Insert(writer, Rec(151)), 5) << "the other program's record is seen";
+  ASSERT_EQ(h.Insert(writer, NumberedRecord(153)), 0);
+  EXPECT_EQ(h.Insert(writer, NumberedRecord(151)), 5) << "the other program's record is seen";
   ASSERT_EQ(h.Call(20, writer, none, key, 0), 0);
   int count = 1;
   EXPECT_EQ(WalkOn(h, walk, count), 9);
@@ -102,7 +94,7 @@ TEST(EngineSnapshot, AFileInRollbackModeIsReadWithoutASnapshotAndChangedAtItsFir
   EXPECT_EQ(JournalMode(h.Path("OLD.DAT")), "delete") << "reading changes nothing";
   // No lock is held between the walk's calls: the other program writes at
   // once (no busy time-out), and its write changes the file's mode.
-  ASSERT_EQ(InsertElsewhere(h.Path("OLD.DAT"), Rec(1999)), 0);
+  ASSERT_EQ(InsertElsewhere(h.Path("OLD.DAT"), NumberedRecord(1999)), 0);
   EXPECT_EQ(JournalMode(h.Path("OLD.DAT")), "wal");
   EXPECT_EQ(WalkOn(h, walk, count), 9);
   EXPECT_EQ(count, 1001) << "a walk without a snapshot sees the record inserted past it";
@@ -118,7 +110,7 @@ TEST(EngineSnapshot, ABulkLoadEndsTheSnapshotOfItsConnectionAndChangesAnOldFile)
     {
       BulkLoad load;
       ASSERT_EQ(load.Begin(h.Path("BULK.DAT")), 0) << mode;
-      for (int i = 0; i < 10; ++i) ASSERT_EQ(load.Add(Rec(2 * i + 1).data(), 40, i), 0);
+      for (int i = 0; i < 10; ++i) ASSERT_EQ(load.Add(NumberedRecord(2 * i + 1).data(), 40, i), 0);
       ASSERT_EQ(load.Finish(), 0) << mode;
     }
     EXPECT_EQ(JournalMode(h.Path("BULK.DAT")), "wal") << mode;

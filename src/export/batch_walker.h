@@ -34,7 +34,7 @@
 #include <string>
 #include <thread>
 
-#include "export/doorbell.h"
+#include "platform/doorbell.h"
 #include "export/line_workers.h"
 #include "export/run.h"
 

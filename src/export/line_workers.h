@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "dictionary/model.h"
-#include "export/doorbell.h"
+#include "platform/doorbell.h"
 #include "records/record_line.h"
 
 namespace hv {

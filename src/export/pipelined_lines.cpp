@@ -9,7 +9,7 @@
 #include "environment/codes.h"
 #include "export/batch_walker.h"
 #include "export/dictionary_lookup.h"
-#include "export/doorbell.h"
+#include "platform/doorbell.h"
 #include "export/line_workers.h"
 #include "export/record_progress.h"
 #include "export/stop.h"

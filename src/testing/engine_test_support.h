@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,6 +61,15 @@ inline uint32_t Address(const std::string& data) {
 
 // The file name as callers pass it: the name, a blank and a NUL byte.
 inline std::string NameKey(const std::string& path) { return path + " " + std::string(1, '\0'); }
+
+// Records of 40 bytes keyed by their first 8: the number as 8 digits, then
+// 32 letters.
+inline const std::string kNumberedStructure = Structure(40, 1, {{1, 8, 0}});
+inline std::string NumberedRecord(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%08d", i);
+  return std::string(name, 8) + std::string(32, static_cast<char>('a' + i % 26));
+}
 
 // Another program's insert, through an engine of its own, into the file at
 // path whose key 0 is at most 8 bytes.

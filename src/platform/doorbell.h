@@ -1,4 +1,5 @@
-// How one thread of the pipelined export waits for what other threads do.
+// How one thread waits for what another thread does (the pipelined
+// export's threads, the record manager's read-ahead).
 //
 // A thread that waits for a condition (a batch built, room in the ring, an
 // answer) first looks at it for a short while without sleeping: the work it
