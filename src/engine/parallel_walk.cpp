@@ -36,6 +36,9 @@ std::unique_ptr<ParallelWalk> ParallelWalk::Start(Setup setup) {
       return nullptr;
     sqlite3_extended_result_codes(reader.db, 1);
     TrustNothingInFile(reader.db);
+    // A reader visits each page of its chunks once: a small cache is kept
+    // warm instead of growing (and faulting in) memory of its own.
+    sqlite3_exec(reader.db, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
     reader.walk = walk.get();
     sqlite3_progress_handler(reader.db, kProgressInstructions, &ParallelWalk::Progress, &reader);
   }

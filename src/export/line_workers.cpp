@@ -53,7 +53,7 @@ void WalkBatch::AddMany(std::string_view newRecords, std::string_view newKeys, s
 LineWorkers::LineWorkers(int count, const Model& model, int16_t slot, char separator,
                          bool blankZero, Doorbell& built)
     : built_(built),
-      queue_(static_cast<size_t>(count) + 2, nullptr),
+      queue_(2 * static_cast<size_t>(count) + 2, nullptr),
       makers_(static_cast<size_t>(count)) {
   for (RecordLineMaker& maker : makers_) maker.Compile(model, slot, separator, blankZero);
   threads_.reserve(makers_.size());

@@ -102,7 +102,7 @@ class LineWorkers {
 
   // Hands the batch to the next free worker; it must stay alive and
   // untouched until it is ready. At most `queueRoom` batches wait at once
-  // (the constructor's count plus two).
+  // (twice the constructor's count plus two).
   void Submit(WalkBatch& batch);
 
   int queueRoom() const { return static_cast<int>(queue_.size()); }

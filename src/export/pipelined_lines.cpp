@@ -9,10 +9,10 @@
 #include "environment/codes.h"
 #include "export/batch_walker.h"
 #include "export/dictionary_lookup.h"
-#include "platform/doorbell.h"
 #include "export/line_workers.h"
 #include "export/record_progress.h"
 #include "export/stop.h"
+#include "platform/doorbell.h"
 #include "platform/record_codes.h"
 #include "records/field_decoding.h"
 #include "records/key_range.h"
@@ -118,8 +118,10 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
   // Declared before the workers and the walker, which use them until they
   // are joined.
   Doorbell built;
-  // As many batches as the workers' queue holds.
-  const size_t depth = static_cast<size_t>(jobs) + 2;
+  // As many batches as the workers' queue holds: two a worker, so that each
+  // has the next batch waiting while the walker fills one and the main
+  // thread writes another.
+  const size_t depth = 2 * static_cast<size_t>(jobs) + 2;
   std::vector<WalkBatch> batches(depth);
   // The workers copy the value tables as StartRange left them: every value
   // no record of this file holds is in them already.
