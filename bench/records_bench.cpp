@@ -4,14 +4,20 @@
 // - RecordsWalkKey0: StartRange over the whole file, then NextInRange per
 //   record to "Exit"; every record read, its address queried and its fields
 //   decoded into the value tables, as the export reads a file;
-// - RecordsUnpack: UnpackRecord alone on one record.
+// - RecordsUnpack: UnpackRecord alone on one record;
+// - RecordLineHvdetail: a line worker's work per record (RecordLineMaker:
+//   the decode of a record's bytes and its text-file line) for the demo
+//   suite's HVDETAIL definition (90-byte records, five numbers of four
+//   types and five texts), over 1,024 records of varied values.
 // "per_record" is the time per record; "allocs" heap allocations per record.
 // The file is built once under $TMPDIR/hvbench-records and kept.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "dictionary/data_file.h"
 #include "dictionary/dictionary_reader.h"
@@ -19,6 +25,7 @@
 #include "engine/record_engine.h"
 #include "records/field_decoding.h"
 #include "records/key_range.h"
+#include "records/record_line.h"
 #include "testing/allocation_count.h"
 
 namespace hv {
@@ -123,6 +130,54 @@ void RecordsUnpack(benchmark::State& state) {
                              static_cast<double>(state.iterations());
 }
 BENCHMARK(RecordsUnpack);
+
+void RecordLineHvdetail(benchmark::State& state) {
+  BenchRun b;  // for its run; the definition read here is HVDETAIL's
+  int16_t status = 0;
+  std::string options = "00201";
+  ReadDictionary(b.run, status, 1, HV_SOURCE_DIR "/samples/demo/HV6CRET.FYL", "HVDETAIL", options);
+  if (status != 0) return state.SkipWithError("no HVDETAIL definition");
+  RecordLineMaker maker;
+  maker.Compile(b.run.model, 1, '\t', false);
+  // Records as the demo suite holds them, the numbers varied.
+  std::vector<std::string> records;
+  for (int i = 0; i < 1024; ++i) {
+    std::string r(90, ' ');
+    r.replace(0, 10, "INV" + std::to_string(1000000 + i));
+    const int16_t line = static_cast<int16_t>(1 + i % 3);
+    const int32_t usage = (i * 7919) % 40000;
+    const double price = (i % 7) * 0.0011 + 0.0051;
+    const int64_t amount = int64_t{usage} * 62 + i % 10000;
+    const int64_t tax = i % 5 == 0 ? amount / 20 : 0;
+    std::memcpy(r.data() + 10, &line, 2);
+    r.replace(12, 2, "WA");
+    r.replace(14, 5, "WARES");
+    r.replace(20, 9, "W13370000");
+    std::memcpy(r.data() + 32, &usage, 4);
+    std::memcpy(r.data() + 36, &price, 8);
+    std::memcpy(r.data() + 44, &amount, 8);
+    std::memcpy(r.data() + 52, &tax, 8);
+    r.replace(60, 11, "Water usage");
+    records.push_back(r);
+  }
+  std::string line;
+  std::vector<LineEvent> events;
+  size_t i = 0;
+  uint64_t before = 0;
+  int64_t n = 0;
+  for (auto _ : state) {
+    if (++n == 2048) before = testing::AllocationCount();
+    line.clear();
+    events.clear();
+    maker.Append(records[i++ & 1023], line, events);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["allocs"] = n > 2048 ? static_cast<double>(testing::AllocationCount() - before) /
+                                            static_cast<double>(n - 2048)
+                                      : 0;
+}
+BENCHMARK(RecordLineHvdetail);
 
 }  // namespace
 }  // namespace hv

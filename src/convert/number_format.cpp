@@ -1,5 +1,6 @@
 // Formatting a value by a compiled picture: choosing the section and laying
 // the value's digits into the placeholders of a number section.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -159,6 +160,127 @@ class NumberLayout {
   int lastFraction_ = -1;
 };
 
+constexpr uint64_t kPowersOf10[20] = {1ull,
+                                      10ull,
+                                      100ull,
+                                      1000ull,
+                                      10000ull,
+                                      100000ull,
+                                      1000000ull,
+                                      10000000ull,
+                                      100000000ull,
+                                      1000000000ull,
+                                      10000000000ull,
+                                      100000000000ull,
+                                      1000000000000ull,
+                                      10000000000000ull,
+                                      100000000000000ull,
+                                      1000000000000000ull,
+                                      10000000000000000ull,
+                                      100000000000000000ull,
+                                      1000000000000000000ull,
+                                      10000000000000000000ull};
+
+// The magnitude of the value as a whole number of units of the last of
+// `places` fraction places, rounded half away from zero as the layout
+// rounds its digits; false when that does not fit in 64 bits.
+bool ScaledMagnitude(const NumberValue& v, int places, uint64_t& scaled) {
+  if (v.type == NumberType::kDouble || v.type == NumberType::kSingle) {
+    DecimalDigits d = DigitsOf(v);
+    RoundToPlaces(d, places);
+    scaled = 0;
+    if (d.count == 0) return true;
+    const int length = d.point + places;  // the digits of the whole number
+    if (length > 19) return false;
+    for (int i = 0; i < length; ++i) scaled = scaled * 10 + d.Digit(i);
+    return true;
+  }
+  // Integers, longs and currency are exact, with no more digits than their
+  // significant digits.
+  const uint64_t magnitude =
+      v.whole < 0 ? uint64_t{0} - static_cast<uint64_t>(v.whole) : static_cast<uint64_t>(v.whole);
+  const int decimals = v.type == NumberType::kCurrency ? 4 : 0;
+  if (places >= decimals) {
+    const uint64_t factor = kPowersOf10[places - decimals];
+    if (magnitude > UINT64_MAX / factor) return false;
+    scaled = magnitude * factor;
+  } else {
+    const uint64_t unit = kPowersOf10[decimals - places];
+    scaled = magnitude / unit + (magnitude % unit >= unit / 2 ? 1 : 0);
+  }
+  return true;
+}
+
+// Writes the decimal digits of v (at least `width`, zeros in front) at the
+// end of the buffer that ends at `end`; returns where they start.
+char* DigitsBefore(char* end, uint64_t v, int width) {
+  char* p = end;
+  while (v != 0 || width > 0) {
+    *--p = DigitChar(static_cast<int>(v % 10));
+    v /= 10;
+    --width;
+  }
+  return p;
+}
+
+// A plain section (Section::plain) laid out from the scaled magnitude: the
+// same text as NumberLayout gives.
+void AppendPlain(uint64_t scaled, bool minus, const CompiledPicture& pic, const Section& s,
+                 std::string& out) {
+  if (minus && scaled != 0) out.push_back('-');
+  if (s.leadText >= 0) {
+    const Item& lead = pic.items[static_cast<size_t>(s.leadText)];
+    out.append(pic.literals, lead.offset, lead.length);
+  }
+  const int places = s.fracPlaces;
+  const uint64_t whole = scaled / kPowersOf10[places];
+  const uint64_t fraction = scaled % kPowersOf10[places];
+  char wholeText[20];
+  char* const wholeEnd = wholeText + sizeof wholeText;
+  const char* const wholeStart = whole == 0 ? wholeEnd : DigitsBefore(wholeEnd, whole, 0);
+  const int intDigits = static_cast<int>(wholeEnd - wholeStart);
+  char text[128];
+  char* p = text;
+  // Integer digits, every one the value has, then "0" for each "0"
+  // placeholder beyond them; "," after a digit with a multiple of three
+  // digits after it when grouping.
+  for (int right = std::max(intDigits, s.intPlaces) - 1; right >= 0; --right) {
+    if (right < intDigits) {
+      *p++ = wholeStart[intDigits - 1 - right];
+    } else if ((s.zeroPlaces >> right) & 1u) {
+      *p++ = '0';
+    } else {
+      continue;
+    }
+    if (s.grouping && right > 0 && right % 3 == 0) *p++ = ',';
+  }
+  if (s.point) *p++ = '.';
+  // The fraction up to its last "0" or its last digit that is not 0,
+  // whichever comes later.
+  if (places > 0) {
+    int shown = s.fracZeros;
+    if (fraction != 0) {
+      uint64_t f = fraction;
+      int trailing = 0;
+      while (f % 10 == 0) {
+        f /= 10;
+        ++trailing;
+      }
+      shown = std::max(shown, places - trailing);
+    }
+    char fractionText[20];
+    char* const fractionEnd = fractionText + sizeof fractionText;
+    const char* digits = DigitsBefore(fractionEnd, fraction, places);
+    std::memcpy(p, digits, static_cast<size_t>(shown));
+    p += shown;
+  }
+  out.append(text, static_cast<size_t>(p - text));
+  if (s.trailText >= 0) {
+    const Item& trail = pic.items[static_cast<size_t>(s.trailText)];
+    out.append(pic.literals, trail.offset, trail.length);
+  }
+}
+
 double AsDouble(const NumberValue& v) {
   switch (v.type) {
     case NumberType::kDouble:
@@ -205,9 +327,15 @@ void FormatNumberAppend(const NumberValue& value, const CompiledPicture& picture
     case kDateSection:
       AppendDateSection(AsDouble(value), picture, s, out);
       break;
-    case kNumberSection:
-      NumberLayout(picture, s, out).Append(DigitsOf(value), minus);
+    case kNumberSection: {
+      uint64_t scaled = 0;
+      if (s.plain && ScaledMagnitude(value, s.fracPlaces, scaled)) {
+        AppendPlain(scaled, minus, picture, s, out);
+      } else {
+        NumberLayout(picture, s, out).Append(DigitsOf(value), minus);
+      }
       break;
+    }
     default:  // literals only: the value does not show
       for (uint32_t k = s.first; k < s.first + s.count; ++k) {
         const Item& it = picture.items[k];

@@ -245,9 +245,40 @@ class Compiler {
       s.kind = kDateSection;
     } else if (digits) {
       s.kind = kNumberSection;
+      MarkPlain(s, begin, end);
     } else {
       s.kind = s.count == 0 ? kEmptySection : kLiteralSection;
     }
+  }
+
+  // Marks the number section plain when it is: a literal item, then only
+  // placeholders, grouping "," and a point, then a literal item. The bounds
+  // keep its whole numbers within 64 bits.
+  void MarkPlain(Section& s, const Item* begin, const Item* end) {
+    if (s.exponent || s.scale != 0 || s.intPlaces > 31 || s.fracPlaces > 18) return;
+    const Item* first = begin;
+    const Item* last = end;
+    if (first != last && first->kind == kLiteral) ++first;
+    if (last != first && (last - 1)->kind == kLiteral) --last;
+    uint32_t zeroPlaces = 0;
+    bool point = false;
+    int right = s.intPlaces;  // integer placeholders from this one on
+    for (const Item* it = first; it != last; ++it) {
+      if (it->kind == kPoint) {
+        point = true;
+      } else if ((it->kind == kZero || it->kind == kHash) && it->part == kIntegerDigits) {
+        --right;
+        if (it->kind == kZero) zeroPlaces |= uint32_t{1} << right;
+      } else if (it->kind != kSkip && !(it->kind == kZero || it->kind == kHash)) {
+        return;
+      }
+    }
+    const Item* items = p_.items.data();
+    s.plain = true;
+    s.point = point;
+    s.zeroPlaces = zeroPlaces;
+    s.leadText = first != begin ? static_cast<int32_t>(begin - items) : -1;
+    s.trailText = last != end ? static_cast<int32_t>(last - items) : -1;
   }
 
   CompiledPicture& p_;

@@ -79,6 +79,15 @@ struct CompiledPicture {
     bool grouping = false;
     bool exponent = false;
     bool twelveHour = false;  // AM/PM or A/P present
+    // A plain number section: its placeholders (and grouping ",") with at
+    // most a decimal point among them and a text before and after them (a
+    // field's picture ends in the blanks that pad it), no exponent and no
+    // scaling. It is formatted from the value as one whole number of its
+    // last fraction place, without the item-by-item layout.
+    bool plain = false;
+    bool point = false;
+    int32_t leadText = -1, trailText = -1;  // their literal items, or -1
+    uint32_t zeroPlaces = 0;  // bit r: the integer placeholder r places from the right is "0"
   };
   std::string literals;
   std::vector<Item> items;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/errors.h"
 
@@ -224,6 +226,125 @@ TEST(FormatNumber, CacheKeepsPicturesApartAndAppends) {
       out.resize(1);
       FormatNumberAppend(I(7), picture, cache, out);
       EXPECT_EQ(out, "x" + FormatNumber(I(7), picture)) << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hv
+
+namespace hv {
+namespace {
+
+// Plain number sections take a shortcut past the item-by-item layout; the
+// shortcut must give the layout's text for every value. Each picture below
+// is formatted both ways: as compiled, and with every section's shortcut
+// turned off.
+TEST(FormatNumber, PlainSectionsMatchTheLayout) {
+  const char* const plain[] = {"0",
+                               "#",
+                               "000",
+                               "##0",
+                               "#,##0",
+                               "#,###,##0",
+                               "#0.0000",
+                               "#,##0.00",
+                               "##,##0.00",
+                               "0.00",
+                               "#.00",
+                               "0.##",
+                               "0.",
+                               ".00",
+                               "#.#0#",
+                               "0#",
+                               "#0#0",
+                               "#,#0,0.0#0",
+                               "0.00;(0.00)",
+                               "#,##0.00;-#,##0.00;\"Zero\"",
+                               "$#,##0.00",
+                               "#,##0.00 CR",
+                               "#,##0.00                 ",
+                               "  0.0000000000000000##",
+                               "0000000000000000000000000000000",
+                               "#,##0.000000000000000000"};
+  const char* const layoutOnly[] = {"0.0E+00", "0%", "#,##0,", "# ##0", "0.0,0", "0\"x\"0"};
+  for (const char* p : plain) {
+    const CompiledPicture compiled = CompilePicture(p);
+    EXPECT_TRUE(compiled.sections[0].plain) << p;
+  }
+  for (const char* p : layoutOnly) EXPECT_FALSE(CompilePicture(p).sections[0].plain) << p;
+
+  std::vector<NumberValue> values;
+  for (int64_t v :
+       {int64_t{0},      int64_t{1},       int64_t{-1},          int64_t{5},
+        int64_t{49},     int64_t{50},      int64_t{-50},         int64_t{99},
+        int64_t{999},    int64_t{1000},    int64_t{-1000},       int64_t{99995},
+        int64_t{999999}, int64_t{1234567}, int64_t{-9876543210}, int64_t{123456789012345},
+        kCurMax,         kCurMin,          kCurMax - 4999,       kCurMin + 1}) {
+    values.push_back(C(v));
+    values.push_back(L(static_cast<int32_t>(v)));
+    values.push_back(I(static_cast<int16_t>(v)));
+  }
+  for (int32_t v : {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()})
+    values.push_back(L(v));
+  for (int16_t v : {std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()})
+    values.push_back(I(v));
+  for (double v : {0.0,
+                   -0.0,
+                   0.5,
+                   0.05,
+                   0.005,
+                   0.0051,
+                   0.0062,
+                   1.25,
+                   2.675,
+                   34.17,
+                   -34.17,
+                   1e15,
+                   999999999999999.9,
+                   1e18,
+                   9.999e18,
+                   1.8e19,
+                   1e19,
+                   1e20,
+                   1e-5,
+                   1.5e-20,
+                   123.456,
+                   0.12345,
+                   0.99995,
+                   -0.00004,
+                   5e-324}) {
+    values.push_back(D(v));
+    values.push_back(S(static_cast<float>(v)));
+  }
+  uint64_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return seed;
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const uint64_t r = next();
+    const int digits = static_cast<int>(next() % 19);
+    const int64_t scaled = static_cast<int64_t>(r % 10'000'000'000'000'000'000ull) /
+                           static_cast<int64_t>(std::pow(10.0, 18 - digits) + 0.5);
+    const int64_t v = (r >> 63) != 0 ? -scaled : scaled;
+    values.push_back(C(v));
+    values.push_back(L(static_cast<int32_t>(v)));
+    values.push_back(I(static_cast<int16_t>(v)));
+    values.push_back(D(static_cast<double>(v) / std::pow(10.0, static_cast<double>(next() % 8))));
+    values.push_back(S(static_cast<float>(v) / 1000.0f));
+  }
+
+  for (const char* p : plain) {
+    const CompiledPicture shortcut = CompilePicture(p);
+    CompiledPicture layout = shortcut;
+    for (CompiledPicture::Section& s : layout.sections) s.plain = false;
+    for (const NumberValue& v : values) {
+      std::string fast = "x", slow = "x";
+      FormatNumberAppend(v, shortcut, fast);
+      FormatNumberAppend(v, layout, slow);
+      ASSERT_EQ(fast, slow) << p << " type " << static_cast<int>(v.type) << " whole " << v.whole
+                            << " real " << v.real;
     }
   }
 }
