@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace hv {
 namespace {
@@ -119,9 +120,154 @@ DecimalDigits Rounded(double x, int significant) {
   return ExactOrWritten(x, significant);
 }
 
+// The common magnitudes in whole-number arithmetic. x is m times 2 to the
+// power E - 52 with 2^52 <= m < 2^53, so 2^E <= x < 2^(E+1), and
+// t = floor(E log10 2) gives 10^t <= x < 10^(t+2). Then n = floor(x 10^(15-t))
+// has 16 or 17 digits, and its first 16 are floor(x 10^K) for the K that
+// leaves 16 before the point. Of those the 16th decides the rounding to 15
+// digits half away from zero: 5 or more is a half or above it, whatever
+// follows. x 10^(15-t) is m 5^(15-t) / 2^(t+37-E), a product exact in 128
+// bits, and the shift to the right floors the quotient.
+__extension__ typedef unsigned __int128 Wide;
+
+// From 2^-56 (1.4e-17) to below 2^53 (9.0e15): one place lower and the
+// power of 5 no longer fits, one higher and the shift would be to the left.
+constexpr int kFastLowest = -56;
+constexpr int kFastHighest = 52;
+
+constexpr int FloorLog10Pow2(int e) { return (e * 78913) >> 18; }
+
+constexpr Wide Power(Wide base, int k) {
+  Wide p = 1;
+  for (int i = 0; i < k; ++i) p *= base;
+  return p;
+}
+
+constexpr int kFastPowers = 15 - FloorLog10Pow2(kFastLowest) + 1;
+constexpr std::array<Wide, kFastPowers> WidePowersOf5() {
+  std::array<Wide, kFastPowers> p{};
+  for (int i = 0; i < kFastPowers; ++i) p[static_cast<size_t>(i)] = Power(5, i);
+  return p;
+}
+constexpr auto kWidePowersOf5 = WidePowersOf5();
+
+// -1, 0 or 1 as 10^a is below, at or above 2^b: 5^a 2^(a-b) against 1.
+constexpr int ComparePowers(int a, int b) {
+  const int c = a - b;
+  if (a >= 0 && c >= 0) return a == 0 && c == 0 ? 0 : 1;
+  if (a >= 0) return Power(5, a) < Power(2, -c) ? -1 : Power(5, a) == Power(2, -c) ? 0 : 1;
+  if (c <= 0) return -1;
+  return Power(2, c) < Power(5, -a) ? -1 : 1;  // 2^c is never 5^-a
+}
+
+// The bounds the fast way rests on, for every E it takes: 10^t <= 2^E and
+// 2^(E+1) <= 10^(t+2), a power of 5 below 2^75 (m 5^k below 2^128), and a
+// shift to the right of 0 to 127 places; and the range takes in 1e-16 to
+// 9e15.
+constexpr bool FastRangeHolds() {
+  for (int exponent = kFastLowest; exponent <= kFastHighest; ++exponent) {
+    const int t = FloorLog10Pow2(exponent);
+    const int k = 15 - t;
+    const int shift = t + 37 - exponent;
+    if (ComparePowers(t, exponent) > 0 || ComparePowers(t + 2, exponent + 1) < 0) return false;
+    if (k < 0 || k >= kFastPowers || kWidePowersOf5[static_cast<size_t>(k)] >= Power(2, 75)) {
+      return false;
+    }
+    if (shift < 0 || shift > 127) return false;
+  }
+  return ComparePowers(-16, kFastLowest) > 0 && 9 * Power(10, 15) < Power(2, kFastHighest + 1);
+}
+static_assert(FastRangeHolds());
+
+constexpr uint64_t kTen15 = 1000000000000000u;
+constexpr uint64_t kTen16 = 10000000000000000u;
+
+constexpr std::array<std::array<uint8_t, 2>, 100> DigitPairs() {
+  std::array<std::array<uint8_t, 2>, 100> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<size_t>(i)] = {static_cast<uint8_t>(i / 10), static_cast<uint8_t>(i % 10)};
+  }
+  return pairs;
+}
+constexpr auto kDigitPairs = DigitPairs();
+
+// Writes the 8 digits of v < 10^8 to out, most significant first, two at a
+// time: v / 10^6 in fixed point with 54 bits after the point, rounded up,
+// has the first two digits before the point and is above the exact value
+// by less than 10^8 / 2^54, below 10^-8. Each step takes the fraction times
+// 100, so the error grows to less than 10^-2 of a unit at the last pair,
+// and no step's floor moves (each fraction lies at least 10^-6, 10^-4 or
+// 10^-2 below the next whole, and the last is whole).
+void PutEightDigits(uint32_t v, uint8_t* out) {
+  constexpr uint64_t kScale = ((uint64_t{1} << 54) + 999999) / 1000000;
+  constexpr uint64_t kFraction = (uint64_t{1} << 54) - 1;
+  uint64_t f = v * kScale;
+  std::memcpy(out, kDigitPairs[f >> 54].data(), 2);
+  f = (f & kFraction) * 100;
+  std::memcpy(out + 2, kDigitPairs[f >> 54].data(), 2);
+  f = (f & kFraction) * 100;
+  std::memcpy(out + 4, kDigitPairs[f >> 54].data(), 2);
+  f = (f & kFraction) * 100;
+  std::memcpy(out + 6, kDigitPairs[f >> 54].data(), 2);
+}
+
+// The place after the last digit that is not 0 among 8 digits at `digits`
+// (digits are 0 to 9, so a digit is 0 when its byte is).
+int EndOfDigits(const uint8_t* digits) {
+  uint64_t word = 0;
+  std::memcpy(&word, digits, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    return 8 - std::countl_zero(word) / 8;
+  } else {
+    return 8 - std::countr_zero(word) / 8;
+  }
+}
+
+// For 2^kFastLowest <= x < 2^(kFastHighest+1): m and E (`exponent`) as
+// above.
+DecimalDigits FastDigits(uint64_t m, int exponent) {
+  const int t = FloorLog10Pow2(exponent);
+  const int shift = t + 37 - exponent;
+  uint64_t n =
+      static_cast<uint64_t>((Wide{m} * kWidePowersOf5[static_cast<size_t>(15 - t)]) >> shift);
+  DecimalDigits d;
+  d.point = t + 1;
+  if (n >= kTen16) {
+    n /= 10;
+    ++d.point;
+  }
+  // n has 16 digits, and the first 15 of n + 5 are n rounded to 15 away
+  // from zero; 10^16 + 0 to 4 when that carries into a new place.
+  n += 5;
+  if (n >= kTen16) {
+    n = kTen15;
+    ++d.point;
+  }
+  const auto high = static_cast<uint32_t>(n / 100000000);
+  const auto low = static_cast<uint32_t>(n % 100000000);
+  PutEightDigits(high, d.digits);
+  if (low < 10) {  // only the 16th digit, which goes
+    d.count = EndOfDigits(d.digits);
+  } else {
+    PutEightDigits(low, d.digits + 8);
+    d.digits[15] = 0;
+    d.count = 8 + EndOfDigits(d.digits + 8);
+  }
+  return d;
+}
+
 }  // namespace
 
 DecimalDigits DoubleDigits(double magnitude) {
+  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+  const int exponent = static_cast<int>(bits >> 52) - 1023;
+  if (exponent >= kFastLowest && exponent <= kFastHighest) {
+    return FastDigits((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52), exponent);
+  }
+  return DoubleDigitsByText(magnitude);
+}
+
+DecimalDigits DoubleDigitsByText(double magnitude) {
   // Below the smallest normal double the binary places are fewer, and even
   // a short text can be far from the value (5e-324 for 4.94e-324).
   if (magnitude < DBL_MIN) return ExactOrWritten(magnitude, kDoubleSignificant);

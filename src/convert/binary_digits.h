@@ -14,4 +14,10 @@ namespace hv {
 DecimalDigits DoubleDigits(double magnitude);
 DecimalDigits SingleDigits(float magnitude);
 
+// The way every double can take, by its shortest text and, where that
+// cannot decide, its exact value. DoubleDigits takes it outside the
+// magnitudes it works out in whole numbers (from about 1.4e-17 to 9e15); the
+// tests hold the two against each other.
+DecimalDigits DoubleDigitsByText(double magnitude);
+
 }  // namespace hv

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -166,6 +168,133 @@ TEST(BinaryDigits, ExactHalvesRoundAwayFromZero) {
   EXPECT_EQ(Shown(SingleDigits(0.03125f)), "3125e-1");
   EXPECT_EQ(Shown(DoubleDigits(0.5)), "5e0");
   EXPECT_EQ(Shown(DoubleDigits(562949953421312.5)), "562949953421313e15");
+}
+
+// The whole-number way of the common magnitudes against the way by text,
+// which every double can take, digit for digit.
+class FastAgainstText {
+ public:
+  void Check(double x) {
+    ++checked_;
+    const DecimalDigits fast = DoubleDigits(x);
+    const DecimalDigits text = DoubleDigitsByText(x);
+    bool same = fast.count == text.count && fast.point == text.point;
+    for (int i = 0; same && i < fast.count; ++i) same = fast.digits[i] == text.digits[i];
+    if (!same && ++failures_ <= 20) {
+      ADD_FAILURE() << std::hexfloat << x << std::defaultfloat << " (" << x << "): " << Shown(fast)
+                    << " against " << Shown(text) << ", exactly " << Reference(x, 15);
+    }
+  }
+  // x and the doubles next to it on both sides.
+  void CheckAround(double x) {
+    Check(std::nextafter(x, 0.0));
+    Check(x);
+    Check(std::nextafter(x, DBL_MAX));
+  }
+  int Checked() const { return checked_; }
+  int Failures() const { return failures_; }
+
+ private:
+  int checked_ = 0;
+  int failures_ = 0;
+};
+
+// The range the whole-number way takes, from 2^-56 to below 2^53, and a
+// little on either side.
+constexpr int kLowestExponent = -60;
+constexpr int kHighestExponent = 56;
+
+uint64_t Pow10(int k) {
+  uint64_t p = 1;
+  while (k-- > 0) p *= 10;
+  return p;
+}
+
+TEST(BinaryDigits, RandomBitsAgreeWithTheWayByText) {
+  std::mt19937_64 random(21);
+  FastAgainstText check;
+  for (int k = 0; k < 1000000; ++k) {
+    const uint64_t biased =
+        1023 + kLowestExponent + random() % (kHighestExponent - kLowestExponent);
+    check.Check(std::bit_cast<double>(biased << 52 | (random() & ((uint64_t{1} << 52) - 1))));
+  }
+  EXPECT_EQ(check.Failures(), 0) << "of " << check.Checked();
+}
+
+// Prices, cents and the like: 1 to 17 random digits with the point anywhere
+// from after them to 20 places before them, as the nearest double.
+TEST(BinaryDigits, ShortDecimalsAgreeWithTheWayByText) {
+  std::mt19937_64 random(22);
+  FastAgainstText check;
+  for (int k = 0; k < 300000; ++k) {
+    const int length = 1 + static_cast<int>(random() % 17);
+    const uint64_t whole = Pow10(length - 1) + random() % (Pow10(length) - Pow10(length - 1));
+    const int decimals = static_cast<int>(random() % 21);
+    char text[48];
+    const int n = std::snprintf(text, sizeof text, "%llue-%d",
+                                static_cast<unsigned long long>(whole), decimals);
+    double x = 0;
+    std::from_chars(text, text + n, x);
+    if (k % 8 == 0) {
+      check.CheckAround(x);
+    } else {
+      check.Check(x);
+    }
+  }
+  EXPECT_EQ(check.Failures(), 0) << "of " << check.Checked();
+}
+
+// m / 2^j whose exact value has 16 or 17 digits ending in 5: a half of the
+// 15th or the 16th digit's place, with the doubles on either side of it.
+TEST(BinaryDigits, ExactHalvesAgreeWithTheWayByText) {
+  std::mt19937_64 random(23);
+  FastAgainstText check;
+  int halves = 0;
+  for (int k = 0; k < 60000; ++k) {
+    const int digits = 16 + k % 2;
+    const int j = 1 + static_cast<int>(random() % 23);
+    // m odd with m 5^j of `digits` digits, and m below 2^53.
+    uint64_t five = 1;
+    for (int i = 0; i < j; ++i) five *= 5;
+    const uint64_t low = (Pow10(digits - 1) + five - 1) / five;
+    const uint64_t high = std::min((Pow10(digits) - 1) / five, (uint64_t{1} << 53) - 1);
+    if (low > high) continue;
+    const uint64_t m = (low + random() % (high - low + 1)) | 1;
+    if (m > high) continue;
+    const double x = std::ldexp(static_cast<double>(m), -j);
+    ++halves;
+    check.CheckAround(x);
+  }
+  EXPECT_GT(halves, 50000);
+  EXPECT_EQ(check.Failures(), 0) << "of " << check.Checked();
+}
+
+// Powers of 2 and of 10 and the doubles next to them, the 9s that carry
+// into a new digit when rounded up (below each power of 10), and the edges
+// of the whole-number range.
+TEST(BinaryDigits, PowersAndEdgesAgreeWithTheWayByText) {
+  FastAgainstText check;
+  for (int e = kLowestExponent; e <= kHighestExponent; ++e) check.CheckAround(std::ldexp(1.0, e));
+  for (int k = -18; k <= 17; ++k) {
+    double x = std::pow(10.0, k);
+    check.CheckAround(x);
+    for (int step = 0; step < 300; ++step) check.Check(x = std::nextafter(x, 0.0));
+    // 15 nines and a 4, a 5 or a 6 after them, and 16 nines.
+    for (const char* nines :
+         {"9.999999999999994", "9.999999999999995", "9.999999999999996", "9.999999999999999",
+          "9.9999999999999949", "9.9999999999999951", "9.99999999999999499"}) {
+      char text[48];
+      const int n = std::snprintf(text, sizeof text, "%se%d", nines, k);
+      double y = 0;
+      std::from_chars(text, text + n, y);
+      check.CheckAround(y);
+    }
+  }
+  for (double x : {0x1p-56, 0x1p-55, 0x1p53, 0x1p52, 1e-17, 9e15, 1e15, 999999999999999.5,
+                   999999999999999.4, 9007199254740991.0, 1125899906842623.9}) {
+    check.CheckAround(x);
+  }
+  EXPECT_EQ(check.Failures(), 0) << "of " << check.Checked();
 }
 
 }  // namespace
