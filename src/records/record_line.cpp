@@ -16,20 +16,42 @@ bool BlankInText(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 // Appends a character value with its line breaks flattened and its outer
 // blanks removed.
 void AppendCharColumn(const std::string& value, std::string& line) {
+  const char* text = value.data();
   size_t first = 0;
   size_t end = value.size();
-  while (first < end && BlankInText(value[first])) ++first;
-  while (end > first && BlankInText(value[end - 1])) --end;
+  while (first < end && BlankInText(text[first])) ++first;
+  while (end > first && BlankInText(text[end - 1])) --end;
   const size_t start = line.size();
-  line.append(value, first, end - first);
-  // Most values hold no line break: look for one before walking the text.
-  const char* text = line.data() + start;
   const size_t length = end - first;
-  if (std::memchr(text, '\r', length) == nullptr && std::memchr(text, '\n', length) == nullptr)
-    return;
-  for (size_t i = start; i < line.size(); ++i) {
-    if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+  line.append(text + first, length);
+  // Values are short: one pass over the copy, with no call per value.
+  char* copy = line.data() + start;
+  for (size_t i = 0; i < length; ++i) {
+    if (copy[i] == '\r' || copy[i] == '\n') copy[i] = ' ';
   }
+}
+
+// Whether the value slot is inside the table of the number type's values.
+bool NumberSlotInTable(const Model& m, char type, int16_t valueSlot) {
+  int16_t bound = -1;
+  switch (type) {
+    case 'N':
+      bound = m.doubleValues.bound();
+      break;
+    case 'S':
+      bound = m.singleValues.bound();
+      break;
+    case 'I':
+      bound = m.intValues.bound();
+      break;
+    case 'L':
+      bound = m.longValues.bound();
+      break;
+    default:
+      bound = m.currencyValues.bound();
+      break;
+  }
+  return valueSlot >= 0 && valueSlot <= bound;
 }
 
 }  // namespace
@@ -127,6 +149,46 @@ void RecordLineMaker::Compile(const Model& model, int16_t slot, char separator, 
   separator_ = separator;
   blankZero_ = blankZero ? 1 : 0;
   pictures_.clear();
+  columns_.clear();
+  planned_ = PlanColumns();
+  if (!planned_) {
+    pictures_.clear();
+    columns_.clear();
+  }
+}
+
+bool RecordLineMaker::PlanColumns() {
+  Model& m = model_;
+  if (slot_ < 0 || slot_ > m.fileDefs.maxSlot() || m.fieldDefs.row(slot_) == nullptr) return false;
+  const int16_t last = m.fileDefs.at(slot_).lastField;
+  if (last > m.fieldDefs.bound()) return false;
+  if (last >= 0 && (m.charValues.row(slot_) == nullptr || m.doubleValues.row(slot_) == nullptr ||
+                    m.singleValues.row(slot_) == nullptr || m.intValues.row(slot_) == nullptr ||
+                    m.longValues.row(slot_) == nullptr || m.currencyValues.row(slot_) == nullptr))
+    return false;
+  pictures_.resize(last < 0 ? 0 : static_cast<size_t>(last) + 1);
+  for (int16_t f = 0; f <= last; ++f) {
+    const FieldDef& field = m.fieldDefs.at(slot_, f);
+    Column column;
+    column.field = f;
+    column.valueSlot = field.slot;
+    if (IsNumericType(field.dataType)) {
+      if (!NumberSlotInTable(m, field.dataType, field.slot)) return false;
+      try {
+        PreparePicture(field.picture, pictures_[static_cast<size_t>(f)]);
+      } catch (...) {
+        return false;
+      }
+      column.kind = Column::Kind::kNumber;
+      column.type = field.dataType;
+    } else if (field.slot >= 0 && field.slot <= m.charValues.bound()) {
+      column.kind = Column::Kind::kChars;
+    } else if (field.dataType == 'C') {
+      return false;
+    }
+    columns_.push_back(column);
+  }
+  return true;
 }
 
 void RecordLineMaker::Append(std::string_view record, std::string& line,
@@ -138,7 +200,35 @@ void RecordLineMaker::Append(std::string_view record, std::string& line,
 void RecordLineMaker::Decode(std::string_view record) { UnpackFields(model_, slot_, record); }
 
 void RecordLineMaker::AppendLine(std::string& line, std::vector<LineEvent>& events) {
-  AppendDataLine(model_, slot_, separator_, blankZero_, pictures_, line, events);
+  if (!planned_) {
+    AppendDataLine(model_, slot_, separator_, blankZero_, pictures_, line, events);
+    return;
+  }
+  Model& m = model_;
+  const std::string* chars = m.charValues.row(slot_);
+  const double* doubles = m.doubleValues.row(slot_);
+  const float* singles = m.singleValues.row(slot_);
+  const int16_t* ints = m.intValues.row(slot_);
+  const int32_t* longs = m.longValues.row(slot_);
+  const int64_t* currencies = m.currencyValues.row(slot_);
+  const size_t lineStart = line.size();
+  for (const Column& c : columns_) {
+    if (c.kind == Column::Kind::kNumber) {
+      const auto v = static_cast<size_t>(c.valueSlot);
+      NumberReport report =
+          AppendNumberText(1, blankZero_, std::string_view(&c.type, 1),
+                           pictures_[static_cast<size_t>(c.field)], c.type == 'N' ? doubles[v] : 0,
+                           c.type == 'S' ? singles[v] : 0, c.type == 'I' ? ints[v] : int16_t{0},
+                           c.type == 'L' ? longs[v] : 0, c.type == '$' ? currencies[v] : 0, line);
+      if (report.problem != NumberProblem::kNone) {
+        report.start -= lineStart;
+        events.push_back(LineEvent{c.field, report, line.size() - lineStart});
+      }
+    } else if (c.kind == Column::Kind::kChars) {
+      AppendCharColumn(chars[static_cast<size_t>(c.valueSlot)], line);
+    }
+    line.push_back(separator_);
+  }
 }
 
 const std::string* RecordLineMaker::FirstCharValue() const {

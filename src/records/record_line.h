@@ -20,9 +20,13 @@
 // RecordLineMaker puts a decode in front of it for workers that build lines
 // side by side: it owns a copy of the slot's definition and value tables,
 // taken once, decodes each record's bytes into that copy and builds the line
-// from it. Its lines are the lines the run's own tables would give, because a
-// walk never changes which fields a record holds: the record buffer and the
-// record length stay the same from record to record, so every value a line
+// from it. As its copy of the definition never changes, it works out once
+// what each column reads and compiles every picture, and builds each line
+// from that plan (the same text and events as AppendDataLine); a definition
+// whose lines raise an error (an unusable picture, a value slot outside its
+// table) has its lines built by AppendDataLine, which raises it in place. Its lines are the lines
+// the run's own tables would give, because a walk never changes which fields a record holds: the
+// record buffer and the record length stay the same from record to record, so every value a line
 // reads is either decoded from every record or from none (a field past the
 // record's end, a number the record holds only part of), and the copy keeps
 // those as the run's tables had them when it was taken.
@@ -112,11 +116,25 @@ class RecordLineMaker {
   const std::string* FirstCharValue() const;
 
  private:
+  // A column of the plan: what it shows and which value it reads.
+  struct Column {
+    enum class Kind : uint8_t { kNumber, kChars, kNothing };
+    Kind kind = Kind::kNothing;
+    char type = 0;      // a number's type letter
+    int16_t field = 0;  // its field (and its picture in pictures_)
+    int16_t valueSlot = 0;
+  };
+  // The plan of the copied definition; false (and no plan) when its lines
+  // raise an error.
+  bool PlanColumns();
+
   Model model_;
   int16_t slot_ = 0;
   char separator_ = '\t';
   int16_t blankZero_ = 0;
   std::vector<PreparedPicture> pictures_;
+  std::vector<Column> columns_;
+  bool planned_ = false;
 };
 
 }  // namespace hv

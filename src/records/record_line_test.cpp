@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -145,6 +146,40 @@ TEST_F(RecordLineTest, AnUnusablePictureRaisesErrorFiveAfterTheEventsBeforeIt) {
   ASSERT_EQ(events.size(), 1u);  // 12345 in "0"
   EXPECT_EQ(events[0].field, 1);
   EXPECT_EQ(line.substr(0, 10), "A001\t12345");
+}
+
+TEST_F(RecordLineTest, AValueSlotOutsideItsTableRaisesErrorNineWhereTheRunsLineDoes) {
+  const std::string record = Record("A001", 12, -7, 123456700, 1.5f, -2.25, "notes");
+  // The line so far when it raises error 9, by the run's tables or a maker.
+  const auto lineUntilError = [&](bool maker) {
+    std::string line;
+    std::vector<LineEvent> events;
+    try {
+      if (maker) {
+        RecordLineMaker m1;
+        m1.Compile(m, 1, '\t', false);
+        m1.Append(record, line, events);
+      } else {
+        m.recordBuffers.at(1) = record;
+        int16_t status = 0;
+        UnpackRecord(t.run, status, 1);
+        AppendDataLine(m, 1, '\t', 0, pictures, line, events);
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.number(), err::kSubscriptRange);
+    }
+    return line;
+  };
+  for (int16_t field : {int16_t{2}, int16_t{7}}) {
+    SetUp();
+    // Past the record's end, so that the decode leaves the field alone.
+    m.fieldDefs.at(1, field).position = 99;
+    m.fieldDefs.at(1, field).slot = 99;
+    const std::string expected = lineUntilError(false);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\t'), field) << field;
+    EXPECT_EQ(lineUntilError(true), expected) << field;
+  }
 }
 
 TEST_F(RecordLineTest, BuildingALineAllocatesNothingOnceItsBuffersHaveGrown) {
