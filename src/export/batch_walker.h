@@ -43,7 +43,7 @@ namespace hv {
 class BatchWalker : private LockWaitWatcher {
  public:
   // Records a batch holds.
-  static constexpr int kBatchRecords = 2048;
+  static constexpr int kBatchRecords = 4096;
 
   // Starts the walk over the ring of `depth` batches (at least 3), each
   // prepared for lines of about `lineSize` and row-8 values of about

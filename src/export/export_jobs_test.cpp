@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/record_engine.h"
+#include "export/batch_walker.h"
 #include "export/export_file.h"
 #include "export/lock_wait.h"
 #include "export/pipelined_lines.h"
@@ -294,7 +295,8 @@ TEST(ExportJobs, AWalkThatFailsPartWay) {
 
 // Get next number k reads record k + 2: the plain loop polls the keys of
 // records 1 to k + 1 and writes their lines before it waits. A batch holds
-// 2048 records, StartRange's first and 2047 read by get next 0 to 2046.
+// kBatchRecords records (B), StartRange's first and B - 1 read by get next
+// 0 to B - 2.
 constexpr const char* kWaitRow =
     "Waiting for DATA/PROPERTY.DAT: another program holds it locked (0 of at most ";
 
@@ -308,10 +310,12 @@ TEST(ExportJobs, ALockWaitPartWayIsShownWhereThePlainLoopWaits) {
     int at;
     int freesAfterMs;
     int boundSeconds;
-  } waits[] = {{0, 300, 30},    {500, 300, 30},  {2046, 300, 30},
-               {2047, 300, 30}, {2047, 5000, 1}, {700, 5000, 1}};
+  };
+  constexpr int kBatch = BatchWalker::kBatchRecords;
+  const Wait waits[] = {{0, 300, 30},          {500, 300, 30},        {kBatch - 2, 300, 30},
+                        {kBatch - 1, 300, 30}, {kBatch - 1, 5000, 1}, {700, 5000, 1}};
   for (const Wait w : waits) {
-    Case setup = Of(Records(2100));
+    Case setup = Of(Records(kBatch + 52));
     setup.lockAt = w.at;
     setup.lockFreesAfterMs = w.freesAfterMs;
     setup.lockWaitSeconds = w.boundSeconds;
@@ -334,7 +338,7 @@ TEST(ExportJobs, ALockWaitPartWayIsShownWhereThePlainLoopWaits) {
         << what << "\n"
         << o.state;
     if (w.freesAfterMs < w.boundSeconds * 1000) {
-      EXPECT_EQ(Lines(o.text), 2101u) << what;
+      EXPECT_EQ(Lines(o.text), static_cast<size_t>(kBatch + 53)) << what;
       EXPECT_NE(o.diagnostics.find("hvexport: DATA/PROPERTY.DAT: the lock came free after 0.3 s\n"),
                 std::string::npos)
           << what << "\n"
@@ -361,9 +365,10 @@ TEST(ExportJobs, OnATerminalALockWaitTakesItsKeysInTheSameOrder) {
   // and its second a "w" that it drops (the lock then frees, and Esc at the
   // poll of 40 records later ends the file) or an Esc that gives the wait up
   // (the walk fails with status 85, its message 121 closed by an Esc).
-  for (int at : {0, 2046, 2047}) {
+  constexpr int kBatch = BatchWalker::kBatchRecords;
+  for (int at : {0, kBatch - 2, kBatch - 1}) {
     for (bool giveUp : {false, true}) {
-      Case setup = Of(Records(2100));
+      Case setup = Of(Records(kBatch + 52));
       setup.headless = false;
       setup.lockAt = at;
       setup.lockFreesAfterMs = 200;

@@ -264,7 +264,7 @@ case "$case" in
     command -v setpriv >/dev/null || { fail "setpriv is needed for this test"; exit 1; }
     as_reader() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
     as_owner() { setpriv --reuid=1000 --regid=1000 --clear-groups "$@"; }
-    demo 80000 HVDETAIL
+    demo 150000 HVDETAIL
     run
     expect_eq "$status" 0 "the first export"
     cp DATA/HVDETAIL.TXT snapshot.txt
@@ -274,7 +274,7 @@ case "$case" in
     hashes before
     as_reader "$exe" </dev/null >"$suite/out" 2>"$suite/err"
     expect_eq "$?" 0 "exit status of the reader's export"
-    has "hvexport: DATA/HVDETAIL.DAT: 80000 records, 80000 lines written to DATA/HVDETAIL.TXT"
+    has "hvexport: DATA/HVDETAIL.DAT: 150000 records, 150000 lines written to DATA/HVDETAIL.TXT"
     cmp -s DATA/HVDETAIL.TXT snapshot.txt || fail "the reader's text differs"
     same_hashes before
     no_side_files DATA
@@ -294,7 +294,7 @@ case "$case" in
     [[ -p DATA/HVDETAIL.TXT ]] && { fail "the walk was not held in the middle of the file"; exit 1; }
     expect_eq "$status" 1 "exit status of the walk whose file changed"
     has $'File: HVDETAIL.DAT\nOperation: 6\nStatus: 85\n'
-    grep -qE '^hvexport: DATA/HVDETAIL.DAT: 80000 records, the walk stopped at status 85 after [0-9]+ lines \([0-9]+ records not written\); DATA/HVDETAIL.TXT is left as it was$' err ||
+    grep -qE '^hvexport: DATA/HVDETAIL.DAT: 150000 records, the walk stopped at status 85 after [0-9]+ lines \([0-9]+ records not written\); DATA/HVDETAIL.TXT is left as it was$' err ||
       fail "no summary of the failed walk: $(cat err)"
     cmp -s DATA/HVDETAIL.TXT snapshot.txt || fail "the earlier HVDETAIL.TXT was changed"
     expect_eq "$(report_field 13)" " 85" "report status"
