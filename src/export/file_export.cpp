@@ -56,9 +56,10 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
   }
   // The plain loop: one record after the other, on this thread.
   std::string flag;
+  const bool lookForKeys = !run.os.keys.LooksFindNothing();
   while (run.status == status::kOk) {
     StopIfSignalled(run);
-    if (IsAbortKey(run.os.keys.ReadKey(0))) {
+    if (lookForKeys && IsAbortKey(run.os.keys.ReadKey(0))) {
       run.values.quitAnswer = "Y";
       result.aborted = true;
       run.status = -1;

@@ -149,6 +149,8 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
     ShowValue(run, rowValue);
   };
   Current at;
+  // Without a keyboard the look after each record finds nothing: left out.
+  const bool lookForKeys = !run.os.keys.LooksFindNothing();
   // The lines taken since the last write, written in one piece before
   // anything is shown and before the file's export ends: the file gets the
   // same bytes as with a write a line.
@@ -184,7 +186,7 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
           return true;
         }
         StopIfSignalled(run);
-        if (IsAbortKey(run.os.keys.ReadKey(0))) {
+        if (lookForKeys && IsAbortKey(run.os.keys.ReadKey(0))) {
           run.values.quitAnswer = "Y";
           result.aborted = true;
           endOnCurrent();

@@ -14,12 +14,17 @@ class KeySource {
   virtual std::string ReadKey(int timeoutMs) = 0;
   // Drops every key already waiting.
   virtual void Flush() {}
+  // Whether a look (ReadKey(0)) always finds nothing, whatever came before
+  // (no keyboard at all): a caller that looks after every record may then
+  // leave the looks out.
+  virtual bool LooksFindNothing() const { return false; }
 };
 
 // No keyboard: a look finds nothing; a wait that must have a key gets Esc.
 class HeadlessKeySource : public KeySource {
  public:
   std::string ReadKey(int timeoutMs) override { return timeoutMs > 0 ? "\x1b" : ""; }
+  bool LooksFindNothing() const override { return true; }
 };
 
 }  // namespace hv

@@ -22,6 +22,8 @@ class StopAwareKeys : public KeySource {
     return timeoutMs > 0 ? "\x1b" : "";
   }
   void Flush() override { keys_.Flush(); }
+  // After a stop signal a look finds nothing too.
+  bool LooksFindNothing() const override { return keys_.LooksFindNothing(); }
 
  private:
   KeySource& keys_;
