@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -205,6 +206,21 @@ TEST_P(EngineLongWalk, ADamagedPageEndsTheWalkWhereAWalkWithoutReadThreadsEndsIt
 
   EXPECT_EQ(walked.second, plain.second);
   EXPECT_EQ(walked.first, plain.first);
+}
+
+TEST_P(EngineLongWalk, AFileMovedAwayDuringTheWalkIsWalkedToItsEnd) {
+  // The walk's connection keeps the file open; readers side by side,
+  // opening it by its name once the walk is long, cannot, and the walk goes
+  // on by itself.
+  std::string walk = OpenAt(12);
+  std::vector<int> numbers{0};
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(Step(walk, 6, numbers), 0);
+  ASSERT_EQ(std::rename(h.Path("LONG.DAT").c_str(), h.Path("MOVED.DAT").c_str()), 0);
+  int16_t s = 0;
+  while ((s = Step(walk, 6, numbers)) == 0) {
+  }
+  EXPECT_EQ(s, 9);
+  EXPECT_EQ(numbers, Evens(0, 2 * kRecords - 2, 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadThreads, EngineLongWalk, ::testing::Values(0, 1, 4),

@@ -1,7 +1,8 @@
 // Snapshots and journal modes: a walk reads one state of its file, writes
 // through the walk's own connection end its snapshot, files from before
 // write-ahead-log mode are read without one and changed to that mode at their
-// first write, and SQLite's failures map to the record manager's statuses.
+// first write, SQLite's failures map to the record manager's statuses, and
+// the engine's connections keep no memory statistics.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -142,6 +143,21 @@ TEST(EngineSnapshot, SqliteFailuresGiveTheRecordManagersStatuses) {
       {SQLITE_CORRUPT, 2},
   };
   for (const Case& c : cases) EXPECT_EQ(StatusOf(c.rc), c.status) << c.rc;
+}
+
+TEST(EngineConnections, TheFirstOpenTurnsSqlitesMemoryStatisticsOff) {
+  // Settings are taken only before SQLite's first use in the process, as
+  // when this test runs alone (ctest runs each test in a process of its
+  // own): statistics turned on here are turned off by the first open.
+  if (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 1) != SQLITE_OK)
+    GTEST_SKIP() << "SQLite was used before in this process";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(OpenConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (randomblob(100000));",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(sqlite3_memory_used(), 0) << "SQLite counts its memory, under one lock for all";
+  sqlite3_close(db);
 }
 
 }  // namespace

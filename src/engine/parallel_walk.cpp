@@ -1,5 +1,8 @@
 #include "engine/parallel_walk.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -26,22 +29,10 @@ const char* ChunkSql(bool sameKey, bool after, bool bound) {
 }  // namespace
 
 std::unique_ptr<ParallelWalk> ParallelWalk::Start(Setup setup) {
-  if (setup.splits.empty() || setup.readers < 2) return nullptr;
+  if (setup.splits < 2 || setup.lastId < 1 || setup.readers < 2) return nullptr;
   std::unique_ptr<ParallelWalk> walk(new ParallelWalk(std::move(setup)));
-  const std::string uri = ImmutableUri(walk->setup_.path);
-  for (Reader& reader : walk->readers_) {
-    if (sqlite3_open_v2(uri.c_str(), &reader.db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-      return nullptr;
-    sqlite3_extended_result_codes(reader.db, 1);
-    TrustNothingInFile(reader.db);
-    // A reader visits each page of its chunks once: a small cache is kept
-    // warm instead of growing (and faulting in) memory of its own.
-    sqlite3_exec(reader.db, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
-    reader.walk = walk.get();
-    sqlite3_progress_handler(reader.db, kProgressInstructions, &ParallelWalk::Progress, &reader);
-  }
+  // Each reader opens its connection and looks up its splits on its own
+  // thread, so that all of them start at once.
   try {
     for (size_t r = 0; r < walk->readers_.size(); ++r)
       walk->threads_.emplace_back([w = walk.get(), r] { w->Read(r); });
@@ -53,14 +44,68 @@ std::unique_ptr<ParallelWalk> ParallelWalk::Start(Setup setup) {
 
 ParallelWalk::ParallelWalk(Setup setup)
     : setup_(std::move(setup)),
-      chunks_(setup_.splits.size() + 1),
-      readers_(std::min(static_cast<size_t>(setup_.readers), chunks_)) {
+      splitting_(std::min(static_cast<size_t>(setup_.readers), setup_.splits + 1)),
+      readers_(splitting_) {
   for (Reader& reader : readers_) {
+    reader.walk = this;
     for (size_t i = 0; i < kRunsPerReader; ++i) {
       reader.runs.push_back(std::make_unique<RecordRun>());
       reader.free.push_back(reader.runs.back().get());
     }
   }
+}
+
+int ParallelWalk::Open(size_t r) {
+  Reader& reader = readers_[r];
+  const int rc =
+      OpenConnection(ImmutableUri(setup_.path),
+                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, &reader.db);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_extended_result_codes(reader.db, 1);
+  TrustNothingInFile(reader.db);
+  // A reader visits each page of its chunks once: a small cache is kept
+  // warm instead of growing (and faulting in) memory of its own.
+  sqlite3_exec(reader.db, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+  sqlite3_progress_handler(reader.db, kProgressInstructions, &ParallelWalk::Progress, &reader);
+  return SQLITE_OK;
+}
+
+void ParallelWalk::FindSplits(size_t r) {
+  Reader& reader = readers_[r];
+  Statement find;
+  if (find.Prepare(reader.db, "SELECT key FROM k0 WHERE id >= ?1 ORDER BY id LIMIT 1") != SQLITE_OK)
+    return;
+  const auto count = static_cast<int64_t>(setup_.splits);
+  for (auto i = static_cast<int64_t>(r) + 1; i <= count && !stopping_.load();
+       i += static_cast<int64_t>(readers_.size())) {
+    find.Reset();
+    find.BindInt(1, 1 + i * setup_.lastId / (count + 1));
+    if (find.Step() != SQLITE_ROW) continue;
+    size_t length = 0;
+    const char* key = find.Blob(0, length);
+    if (key != nullptr && length == setup_.keyLength &&
+        std::string_view(key, length) > setup_.fromKey)
+      reader.splits.emplace_back(key, length);
+  }
+  find.Reset();
+}
+
+bool ParallelWalk::AwaitSplits(size_t r) {
+  std::unique_lock<std::mutex> hold(lock_);
+  std::vector<std::string>& share = readers_[r].splits;
+  splits_.insert(splits_.end(), std::make_move_iterator(share.begin()),
+                 std::make_move_iterator(share.end()));
+  share = {};
+  if (--splitting_ == 0) {
+    std::sort(splits_.begin(), splits_.end());
+    splits_.erase(std::unique(splits_.begin(), splits_.end()), splits_.end());
+    chunks_ = splits_.size() + 1;
+    split_ = true;
+    splitDone_.notify_all();
+    ready_.notify_all();
+  }
+  splitDone_.wait(hold, [this] { return split_ || stopping_.load(); });
+  return !stopping_.load();
 }
 
 int ParallelWalk::Progress(void* context) {
@@ -77,6 +122,7 @@ ParallelWalk::~ParallelWalk() {
     std::lock_guard<std::mutex> hold(lock_);
     stopping_.store(true);
   }
+  splitDone_.notify_all();
   for (Reader& reader : readers_) reader.room.notify_all();
   for (std::thread& thread : threads_) thread.join();
   for (Reader& reader : readers_) sqlite3_close_v2(reader.db);
@@ -84,6 +130,7 @@ ParallelWalk::~ParallelWalk() {
 
 int16_t ParallelWalk::Next(RecordRun& run) {
   std::unique_lock<std::mutex> hold(lock_);
+  ready_.wait(hold, [this] { return split_; });
   for (;;) {
     if (failed_ || chunk_ == chunks_) return status::kEndOfFile;
     Reader& reader = readers_[chunk_ % readers_.size()];
@@ -151,6 +198,15 @@ bool ParallelWalk::ReadRows(size_t r, sqlite3_stmt* statement, RecordRun*& run) 
 }
 
 void ParallelWalk::Read(size_t r) {
+  const int opened = Open(r);
+  if (opened == SQLITE_OK) FindSplits(r);
+  if (!AwaitSplits(r)) return;
+  if (opened != SQLITE_OK) {
+    if (r >= chunks_) return;
+    RecordRun* run = TakeFree(r);
+    if (run != nullptr) Publish(r, run, StatusOf(opened), false);
+    return;
+  }
   const size_t step = readers_.size();
   // Prepared once a reader: [sameKey], [after][bound] for the rest.
   Statement sameKey, beyond[2][2];
@@ -161,11 +217,11 @@ void ParallelWalk::Read(size_t r) {
       if (const int16_t changed = setup_.unchanged()) return Publish(r, run, changed, false);
     }
     const bool bound = chunk + 1 < chunks_;
-    const std::string* high = bound ? &setup_.splits[chunk] : nullptr;
+    const std::string* high = bound ? &splits_[chunk] : nullptr;
     // Chunk 0 starts after the walk's current record: first the rest of its
     // key's records, then the keys beyond it.
     if (chunk == 0 && !ReadPart(r, sameKey, true, false, setup_.fromKey, nullptr, run)) return;
-    const std::string& low = chunk == 0 ? setup_.fromKey : setup_.splits[chunk - 1];
+    const std::string& low = chunk == 0 ? setup_.fromKey : splits_[chunk - 1];
     if (!ReadPart(r, beyond[chunk == 0][bound], false, chunk == 0, low, high, run)) return;
     Publish(r, run, status::kOk, true);
   }

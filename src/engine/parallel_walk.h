@@ -11,13 +11,19 @@
 // every so often inside a read, so that no read of a changing file can run
 // on and on; the destructor stops every read the same way.
 //
-// The keys after the walk's current record are cut into chunks at `splits`
-// (key-0 bytes taken from the file's records, ascending): chunk 0 runs from
-// the record after the current one up to the first split, chunk i from split
-// i-1 up to split i, the last to the end. Reader r reads chunks r, r + n,
-// r + 2n... in runs of at most runRecords records or runBytes bytes, and
-// keeps at most two runs ready; Next hands the runs out in key order, so the
-// records come exactly as one walk would give them.
+// The keys after the walk's current record are cut into chunks at splits:
+// the keys of records spread evenly over the file's addresses, ascending,
+// those above the current key only. Chunk 0 runs from the record after the
+// current one up to the first split, chunk i from split i-1 up to split i,
+// the last to the end. Each reader opens its connection and looks up its
+// share of the splits on its own thread (an address gives every connection
+// to the unchanged file the same key); once all shares are in, reader r reads
+// chunks r, r + n, r + 2n... in runs of at most runRecords records or
+// runBytes bytes, and keeps at most two runs ready; Next hands the runs out
+// in key order, so the records come exactly as one walk would give them. A
+// reader that cannot open its connection fails its first chunk (and with it
+// the walk); one whose look-ups fail leaves its splits out, so its
+// neighbours' chunks are longer.
 #pragma once
 
 #include <sqlite3.h>
@@ -42,9 +48,12 @@ namespace hv::engine {
 class ParallelWalk {
  public:
   struct Setup {
-    std::string path;                 // the file, as the store opened it
-    std::vector<std::string> splits;  // ascending, above fromKey; at least one
-    std::string fromKey;              // the walk goes on after this record
+    std::string path;  // the file, as the store opened it
+    // The splits: the keys of the records at or after `splits` addresses
+    // spread evenly over 1..lastId (at least two).
+    int64_t lastId = 0;
+    size_t splits = 0;
+    std::string fromKey;  // the walk goes on after this record
     int64_t fromId = 0;
     size_t keyLength = 0;  // key 0's length
     uint16_t recordLength = 0;
@@ -57,7 +66,7 @@ class ParallelWalk {
     std::function<int16_t()> unchanged;
   };
 
-  // Null when the connections or the threads cannot be had.
+  // Null when the threads cannot be had.
   static std::unique_ptr<ParallelWalk> Start(Setup setup);
   ~ParallelWalk();
   ParallelWalk(const ParallelWalk&) = delete;
@@ -80,12 +89,20 @@ class ParallelWalk {
     int looks = 0;  // progress-handler calls since the last look at the file
     std::vector<std::unique_ptr<RecordRun>> runs;  // its buffers
     std::vector<RecordRun*> free;
+    std::vector<std::string> splits;  // its share, until all are in
     std::deque<Ready> ready;
     std::condition_variable room;
   };
 
   explicit ParallelWalk(Setup setup);
   void Read(size_t r);  // reader r's thread
+  // Opens reader r's connection; SQLite's result code.
+  int Open(size_t r);
+  // Looks up reader r's share of the splits.
+  void FindSplits(size_t r);
+  // Adds reader r's share of the splits to all of them and waits until every
+  // reader's is in; false when the walk stops first.
+  bool AwaitSplits(size_t r);
   // Reads one stretch of a chunk (see ChunkSql) into runs, publishing each
   // run that fills up; false when the walk stops (a failure is published).
   bool ReadPart(size_t r, Statement& statement, bool sameKey, bool after, const std::string& low,
@@ -98,6 +115,12 @@ class ParallelWalk {
   void Publish(size_t r, RecordRun* run, int16_t status, bool chunkEnd);
 
   Setup setup_;
+  // The splits, known to all once split_ is true, and the readers still
+  // looking their shares up.
+  std::vector<std::string> splits_;
+  bool split_ = false;
+  size_t splitting_ = 0;
+  std::condition_variable splitDone_;
   size_t chunks_ = 0;
   size_t chunk_ = 0;  // the chunk Next hands out from
   bool failed_ = false;

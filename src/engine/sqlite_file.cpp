@@ -237,44 +237,28 @@ bool SqliteFile::StartParallelWalk() {
   store_->FinishReads();
   const ReadAhead& a = ahead_;
   const size_t keyLength = store_->layout().keys[0].length;
-  ParallelWalk::Setup setup{
-      .path = store_->path(),
-      .splits = {},
-      .fromKey = a.keys.substr((a.count - 1) * keyLength, keyLength),
-      .fromId = a.ids.back(),
-      .keyLength = keyLength,
-      .recordLength = recordLength_,
-      .variable = variable_,
-      .runRecords = std::clamp<size_t>(kParallelBytes / recordLength_, 1, kMaxBackgroundBatch),
-      .runBytes = kParallelBytes,
-      .readers = readThreads_,
-      .unchanged = {}};
-  if (store_->guarded())
-    setup.unchanged = [store = store_.get()] { return store->CheckUnchanged(); };
-  // The chunks' bounds: the keys of records spread over the file's
-  // addresses, about one a run's worth of records.
+  const size_t runRecords =
+      std::clamp<size_t>(kParallelBytes / recordLength_, 1, kMaxBackgroundBatch);
+  // The chunks: about one a run's worth of records, cut at keys the readers
+  // look up by address.
   int64_t lastId = 0;
   if (QueryInt(store_->db(), "SELECT coalesce(max(id), 0) FROM k0", lastId) != SQLITE_OK)
     return false;
-  const auto bounds =
-      std::min<int64_t>(kMostChunks, lastId / static_cast<int64_t>(setup.runRecords));
-  Statement sample;
-  if (bounds < 2 ||
-      sample.Prepare(store_->db(), "SELECT key FROM k0 WHERE id >= ?1 ORDER BY id LIMIT 1") !=
-          SQLITE_OK)
-    return false;
-  for (int64_t i = 1; i <= bounds; ++i) {
-    sample.Reset();
-    sample.BindInt(1, 1 + i * lastId / (bounds + 1));
-    if (sample.Step() != SQLITE_ROW) continue;
-    size_t length = 0;
-    const char* key = sample.Blob(0, length);
-    if (key != nullptr && length == keyLength && std::string_view(key, length) > setup.fromKey)
-      setup.splits.emplace_back(key, length);
-  }
-  sample.Reset();
-  std::sort(setup.splits.begin(), setup.splits.end());
-  setup.splits.erase(std::unique(setup.splits.begin(), setup.splits.end()), setup.splits.end());
+  ParallelWalk::Setup setup{.path = store_->path(),
+                            .lastId = lastId,
+                            .splits = static_cast<size_t>(std::min<int64_t>(
+                                kMostChunks, lastId / static_cast<int64_t>(runRecords))),
+                            .fromKey = a.keys.substr((a.count - 1) * keyLength, keyLength),
+                            .fromId = a.ids.back(),
+                            .keyLength = keyLength,
+                            .recordLength = recordLength_,
+                            .variable = variable_,
+                            .runRecords = runRecords,
+                            .runBytes = kParallelBytes,
+                            .readers = readThreads_,
+                            .unchanged = {}};
+  if (store_->guarded())
+    setup.unchanged = [store = store_.get()] { return store->CheckUnchanged(); };
   parallel_ = ParallelWalk::Start(std::move(setup));
   return parallel_ != nullptr;
 }

@@ -137,7 +137,7 @@ std::shared_ptr<Store> Store::Connect(const std::string& path, Access access, in
   const bool immutable = access == Access::kImmutable;
   const std::string name = immutable ? ImmutableUri(path) : path;
   const int flags = immutable ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE;
-  int rc = sqlite3_open_v2(name.c_str(), &store->db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = OpenConnection(name, flags | SQLITE_OPEN_NOMUTEX, &store->db_);
   if (rc != SQLITE_OK) {
     failed = rc;
     status = StatusOf(rc);
@@ -236,10 +236,10 @@ std::shared_ptr<Store> Store::Connect(const std::string& path, Access access, in
 int16_t Store::Create(const std::string& path, const FileLayout& layout,
                       const std::string& structure) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(
-      path.c_str(), &db,
+  int rc = OpenConnection(
+      path,
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXCLUSIVE,
-      nullptr);
+      &db);
   auto fail = [&](int code) {
     sqlite3_close_v2(db);
     const int16_t s = StatusOf(code);

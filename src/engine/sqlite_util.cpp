@@ -33,6 +33,13 @@ const char* Statement::Blob(int column, size_t& size) const {
   return static_cast<const char*>(p);
 }
 
+int OpenConnection(const std::string& name, int flags, sqlite3** db) {
+  // Only taken before SQLite's first use; refused, changing nothing, after.
+  static const int statisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)statisticsOff;
+  return sqlite3_open_v2(name.c_str(), db, flags, nullptr);
+}
+
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 int QueryInt(sqlite3* db, const char* sql, int64_t& value) {

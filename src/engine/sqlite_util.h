@@ -38,6 +38,13 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Opens a connection as sqlite3_open_v2 does (no VFS of its own). The first
+// call in the process turns SQLite's memory statistics off first: with them,
+// every allocation of every connection takes one lock of the whole process,
+// and connections opened and used at once on several threads (the readers of
+// a walk side by side) spend most of their start waiting on each other.
+int OpenConnection(const std::string& name, int flags, sqlite3** db);
+
 // Runs one statement to its end; returns SQLite's result code.
 int Exec(sqlite3* db, const char* sql);
 // One integer from a single-row query, or the failing result code.
