@@ -150,6 +150,12 @@ int16_t ParallelWalk::Next(RecordRun& run) {
   }
 }
 
+bool ParallelWalk::NextReady() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return split_ &&
+         (failed_ || chunk_ == chunks_ || !readers_[chunk_ % readers_.size()].ready.empty());
+}
+
 RecordRun* ParallelWalk::TakeFree(size_t r) {
   Reader& reader = readers_[r];
   std::unique_lock<std::mutex> hold(lock_);

@@ -76,6 +76,9 @@ class ParallelWalk {
   // go back to the readers), 9 after the last one, or the status of a read
   // that failed (nothing is handed out after it).
   int16_t Next(RecordRun& run);
+  // Whether Next would give a run (or the end, or a failure) without waiting
+  // for a read.
+  bool NextReady();
 
  private:
   struct Ready {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hv::engine {
@@ -39,6 +40,16 @@ struct RecordRun {
     ids.push_back(id);
     ++count;
     return true;
+  }
+
+  // Moves `next` past the records at or before (key, id) in the path's order
+  // (keys of keyLength bytes, then addresses); false when none is left.
+  bool SkipThrough(std::string_view key, int64_t id, size_t keyLength) {
+    for (; next < count; ++next) {
+      const std::string_view at(keys.data() + next * keyLength, keyLength);
+      if (at > key || (at == key && ids[next] > id)) return true;
+    }
+    return false;
   }
 
   void Clear() {

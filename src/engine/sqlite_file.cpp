@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <string_view>
 #include <utility>
 
 #include "engine/key_codec.h"
@@ -259,13 +258,39 @@ bool SqliteFile::StartParallelWalk() {
                             .unchanged = {}};
   if (store_->guarded())
     setup.unchanged = [store = store_.get()] { return store->CheckUnchanged(); };
+  parallelTaken_ = false;
   parallel_ = ParallelWalk::Start(std::move(setup));
   return parallel_ != nullptr;
 }
 
 bool SqliteFile::TakeNextRun(int16_t& status) {
-  if (parallel_) {
-    const int16_t path = ahead_.path;
+  if (parallel_) return TakeParallelRun(status);
+  if (nextRun_ == NextRun::kNone) return false;
+  FinishReads();
+  nextRun_ = NextRun::kNone;
+  if (nextFailure_) std::rethrow_exception(std::exchange(nextFailure_, nullptr));
+  // A write since the read (it would have emptied ahead_ too) makes it stale.
+  if (nextStatus_ == status::kOk && next_.generation != store_->generation()) return false;
+  std::swap(ahead_, next_);
+  status = nextStatus_;
+  return true;
+}
+
+bool SqliteFile::TakeParallelRun(int16_t& status) {
+  const int16_t path = ahead_.path;
+  const size_t keyLength = store_->layout().keys[path].length;
+  for (;;) {
+    if (!parallelTaken_ && !parallel_->NextReady()) {
+      // The readers are still starting: the walk reads its next run itself
+      // meanwhile, as it would without them. Its end or a failure ends
+      // theirs too.
+      store_->FinishReads();
+      seekKey_ = currentKey_;
+      status = Fill(ahead_, seekKey_, path, Direction::kForward, currentId_, maxBatch_,
+                    kReadAheadBytes, false);
+      if (status != status::kOk || !ahead_.more) parallel_.reset();
+      return true;
+    }
     if (parallel_->Next(ahead_) != status::kOk) {
       // The end, or a read that failed: the walk goes on by itself from its
       // last record, and finds the end or the failure as a plain walk does.
@@ -279,18 +304,18 @@ bool SqliteFile::TakeNextRun(int16_t& status) {
     ahead_.next = 0;
     ahead_.more = true;
     status = store_->CheckUnchanged();
-    if (status != status::kOk) ahead_.Clear();
-    return true;
+    if (status != status::kOk) {
+      ahead_.Clear();
+      return true;
+    }
+    if (parallelTaken_) return true;
+    // The readers began after the record the walk was at then: what the
+    // walk has read itself since is left out.
+    if (ahead_.SkipThrough(currentKey_, currentId_, keyLength)) {
+      parallelTaken_ = true;
+      return true;
+    }
   }
-  if (nextRun_ == NextRun::kNone) return false;
-  FinishReads();
-  nextRun_ = NextRun::kNone;
-  if (nextFailure_) std::rethrow_exception(std::exchange(nextFailure_, nullptr));
-  // A write since the read (it would have emptied ahead_ too) makes it stale.
-  if (nextStatus_ == status::kOk && next_.generation != store_->generation()) return false;
-  std::swap(ahead_, next_);
-  status = nextStatus_;
-  return true;
 }
 
 int16_t SqliteFile::Fill(ReadAhead& a, const std::string& seek, int16_t path, Direction direction,

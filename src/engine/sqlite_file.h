@@ -20,7 +20,9 @@
 // read first (Store::FinishReads), and a run read ahead is dropped when the
 // walk turns elsewhere. With more read threads allowed, a forward walk by
 // key 0 of a file whose bytes alone hold the snapshot reads the rest of the
-// walk with that many threads instead (ParallelWalk); should one of them
+// walk with that many threads instead (ParallelWalk); until their first run
+// is there, the walk reads its next runs itself (theirs then leave out what
+// it has read), so it never waits for them to start. Should one of them
 // fail, the walk goes on from its last record as without them, so a damaged
 // file gives the status and the records a plain walk gives.
 #pragma once
@@ -76,6 +78,10 @@ class SqliteFile : public EngineFile, private CursorHolder {
   void ReadNextRunAhead();
   // Makes the run read in the background ahead_; false when there is none.
   bool TakeNextRun(int16_t& status);
+  // The same for the walk side by side: the readers' next run, or until
+  // their first one is there the next run read by the walk itself; false
+  // once that walk has ended or failed (it is dropped).
+  bool TakeParallelRun(int16_t& status);
   // Starts reading the rest of the walk side by side; false when it cannot.
   bool StartParallelWalk();
   // Drops what was read ahead in the background (waiting for it).
@@ -123,6 +129,7 @@ class SqliteFile : public EngineFile, private CursorHolder {
   std::exception_ptr nextFailure_;
   int readThreads_;
   bool parallelTried_ = false;  // for the walk under way
+  bool parallelTaken_ = false;  // a run of parallel_ has been handed out
   std::unique_ptr<ParallelWalk> parallel_;
   std::unique_ptr<BackgroundRead> background_;  // last: its thread stops first
 };
