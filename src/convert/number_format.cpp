@@ -1,6 +1,7 @@
 // Formatting a value by a compiled picture: choosing the section and laying
 // the value's digits into the placeholders of a number section.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -160,6 +161,22 @@ class NumberLayout {
   int lastFraction_ = -1;
 };
 
+double AsDouble(const NumberValue& v) {
+  switch (v.type) {
+    case NumberType::kDouble:
+    case NumberType::kSingle:
+      return v.real;
+    case NumberType::kCurrency:
+      return static_cast<double>(v.whole) / 10000.0;
+    default:
+      return static_cast<double>(v.whole);
+  }
+}
+
+bool IsFloat(const NumberValue& v) {
+  return v.type == NumberType::kDouble || v.type == NumberType::kSingle;
+}
+
 constexpr uint64_t kPowersOf10[20] = {1ull,
                                       10ull,
                                       100ull,
@@ -211,27 +228,43 @@ bool ScaledMagnitude(const NumberValue& v, int places, uint64_t& scaled) {
   return true;
 }
 
-// Writes the decimal digits of v (at least `width`, zeros in front) at the
-// end of the buffer that ends at `end`; returns where they start.
+// "00" to "99".
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the decimal digits of v (at least `width`, zeros in front; none
+// for 0 and width 0) at the end of the buffer that ends at `end`, two at a
+// time; returns where they start.
 char* DigitsBefore(char* end, uint64_t v, int width) {
   char* p = end;
-  while (v != 0 || width > 0) {
-    *--p = DigitChar(static_cast<int>(v % 10));
-    v /= 10;
-    --width;
+  while (v >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs.data() + 2 * (v % 100), 2);
+    v /= 100;
   }
+  if (v >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs.data() + 2 * v, 2);
+  } else if (v > 0) {
+    *--p = DigitChar(static_cast<int>(v));
+  }
+  while (end - p < width) *--p = '0';
   return p;
 }
 
-// A plain section (Section::plain) laid out from the scaled magnitude: the
-// same text as NumberLayout gives.
-void AppendPlain(uint64_t scaled, bool minus, const CompiledPicture& pic, const Section& s,
-                 std::string& out) {
-  if (minus && scaled != 0) out.push_back('-');
-  if (s.leadText >= 0) {
-    const Item& lead = pic.items[static_cast<size_t>(s.leadText)];
-    out.append(pic.literals, lead.offset, lead.length);
-  }
+// The sign and the digits of a plain section (Section::plain) laid out from
+// the scaled magnitude into text (room for kPlainTextRoom characters): the
+// text NumberLayout gives without the section's texts before and after its
+// placeholders. Returns its length; the sign goes in front only when
+// withSign (a section with a text before its placeholders shows the sign
+// before that text).
+size_t PlainBody(uint64_t scaled, bool minus, const Section& s, bool withSign, char* text) {
   const int places = s.fracPlaces;
   const uint64_t whole = scaled / kPowersOf10[places];
   const uint64_t fraction = scaled % kPowersOf10[places];
@@ -239,8 +272,8 @@ void AppendPlain(uint64_t scaled, bool minus, const CompiledPicture& pic, const 
   char* const wholeEnd = wholeText + sizeof wholeText;
   const char* const wholeStart = whole == 0 ? wholeEnd : DigitsBefore(wholeEnd, whole, 0);
   const int intDigits = static_cast<int>(wholeEnd - wholeStart);
-  char text[128];
   char* p = text;
+  if (withSign && minus && scaled != 0) *p++ = '-';
   // Integer digits, every one the value has, then "0" for each "0"
   // placeholder beyond them; "," after a digit with a multiple of three
   // digits after it when grouping.
@@ -274,30 +307,57 @@ void AppendPlain(uint64_t scaled, bool minus, const CompiledPicture& pic, const 
     std::memcpy(p, digits, static_cast<size_t>(shown));
     p += shown;
   }
-  out.append(text, static_cast<size_t>(p - text));
-  if (s.trailText >= 0) {
-    const Item& trail = pic.items[static_cast<size_t>(s.trailText)];
-    out.append(pic.literals, trail.offset, trail.length);
-  }
+  return static_cast<size_t>(p - text);
 }
 
-double AsDouble(const NumberValue& v) {
-  switch (v.type) {
-    case NumberType::kDouble:
-    case NumberType::kSingle:
-      return v.real;
-    case NumberType::kCurrency:
-      return static_cast<double>(v.whole) / 10000.0;
-    default:
-      return static_cast<double>(v.whole);
-  }
+std::string_view LiteralOf(const CompiledPicture& pic, int32_t item) {
+  if (item < 0) return {};
+  const Item& it = pic.items[static_cast<size_t>(item)];
+  return std::string_view(pic.literals).substr(it.offset, it.length);
 }
 
-bool IsFloat(const NumberValue& v) {
-  return v.type == NumberType::kDouble || v.type == NumberType::kSingle;
+// A plain section laid out from the scaled magnitude: the same text as
+// NumberLayout gives.
+void AppendPlain(uint64_t scaled, bool minus, const CompiledPicture& pic, const Section& s,
+                 std::string& out) {
+  if (minus && scaled != 0) out.push_back('-');
+  out.append(LiteralOf(pic, s.leadText));
+  char text[kPlainTextRoom];
+  out.append(text, PlainBody(scaled, minus, s, false, text));
+  out.append(LiteralOf(pic, s.trailText));
+}
+
+// The section a value takes: negative values the second and zero the third,
+// when they are there and not empty; otherwise the first, with a minus sign
+// in front of a negative value (minus).
+int SectionOf(const NumberValue& value, const CompiledPicture& picture, bool& minus) {
+  const bool negative = IsFloat(value) ? value.real < 0 : value.whole < 0;
+  const bool zero = IsFloat(value) ? value.real == 0 : value.whole == 0;
+  const int n = picture.sectionCount;
+  int index = 0;
+  if (negative && n >= 2 && picture.sections[1].kind != kEmptySection) {
+    index = 1;
+  } else if (zero && n >= 3 && picture.sections[2].kind != kEmptySection) {
+    index = 2;
+  }
+  minus = negative && index == 0;
+  return index;
 }
 
 }  // namespace
+
+int PlainNumberText(const NumberValue& value, const CompiledPicture& picture, char* text,
+                    std::string_view& trail) {
+  if (picture.sectionCount == 0 || (IsFloat(value) && !std::isfinite(value.real))) return -1;
+  bool minus = false;
+  const Section& s = picture.sections[SectionOf(value, picture, minus)];
+  uint64_t scaled = 0;
+  if (s.kind != kNumberSection || !s.plain || s.leadText >= 0 || !s.trailBlanks ||
+      !ScaledMagnitude(value, s.fracPlaces, scaled))
+    return -1;
+  trail = LiteralOf(picture, s.trailText);
+  return static_cast<int>(PlainBody(scaled, minus, s, true, text));
+}
 
 void FormatNumberAppend(const NumberValue& value, const CompiledPicture& picture,
                         std::string& out) {
@@ -305,20 +365,9 @@ void FormatNumberAppend(const NumberValue& value, const CompiledPicture& picture
     out.append(std::isnan(value.real) ? "NaN" : value.real < 0 ? "-Inf" : "Inf");
     return;
   }
-  const bool negative = IsFloat(value) ? value.real < 0 : value.whole < 0;
-  const bool zero = IsFloat(value) ? value.real == 0 : value.whole == 0;
-  const int n = picture.sectionCount;
-  // Negative values take the second section and zero the third, when they
-  // are there and not empty; otherwise the first section serves, with a
-  // minus sign in front of a negative value.
-  int index = 0;
-  if (negative && n >= 2 && picture.sections[1].kind != kEmptySection) {
-    index = 1;
-  } else if (zero && n >= 3 && picture.sections[2].kind != kEmptySection) {
-    index = 2;
-  }
-  const bool minus = negative && index == 0;
-  if (n == 0 || picture.sections[index].kind == kEmptySection) {
+  bool minus = false;
+  const int index = SectionOf(value, picture, minus);
+  if (picture.sectionCount == 0 || picture.sections[index].kind == kEmptySection) {
     AppendGeneralForm(DigitsOf(value), minus, SignificantDigits(value.type), out);
     return;
   }

@@ -1,6 +1,8 @@
 // Taking a picture apart into sections and items.
 #include "convert/number_picture.h"
 
+#include <string_view>
+
 #include "convert/picture_items.h"
 #include "platform/ascii.h"
 #include "platform/errors.h"
@@ -279,6 +281,10 @@ class Compiler {
     s.zeroPlaces = zeroPlaces;
     s.leadText = first != begin ? static_cast<int32_t>(begin - items) : -1;
     s.trailText = last != end ? static_cast<int32_t>(last - items) : -1;
+    s.trailBlanks =
+        last == end ||
+        std::string_view(p_.literals).substr(last->offset, last->length).find_first_not_of(' ') ==
+            std::string_view::npos;
   }
 
   CompiledPicture& p_;

@@ -87,6 +87,7 @@ struct CompiledPicture {
     bool plain = false;
     bool point = false;
     int32_t leadText = -1, trailText = -1;  // their literal items, or -1
+    bool trailBlanks = false;               // the text after them is blanks, or none
     uint32_t zeroPlaces = 0;  // bit r: the integer placeholder r places from the right is "0"
   };
   std::string literals;
@@ -103,6 +104,16 @@ CompiledPicture CompilePicture(std::string_view picture);
 // A double or single that is not a finite number gives "NaN", "Inf" or
 // "-Inf" whatever the picture.
 void FormatNumberAppend(const NumberValue& value, const CompiledPicture& picture, std::string& out);
+
+// The text of a value whose section is plain (Section::plain) with no text
+// before its placeholders and only blanks after them (trail), without those
+// blanks, written to `text` (room for kPlainTextRoom characters):
+// FormatNumberAppend appends that text, then trail. Returns its length, or
+// -1 for any other value or section (FormatNumberAppend then gives the
+// text).
+inline constexpr size_t kPlainTextRoom = 128;
+int PlainNumberText(const NumberValue& value, const CompiledPicture& picture, char* text,
+                    std::string_view& trail);
 
 // A small cache of compiled pictures keyed by the picture's text, owned by
 // the caller (an export keeps one for the whole run). Looking up a picture

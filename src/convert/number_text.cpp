@@ -74,6 +74,31 @@ size_t VisibleWidth(std::string_view picture) {
   return width;
 }
 
+// The checked and justified text of a value in a plain section with no
+// text before its placeholders and only blanks after them (PlainNumberText),
+// appended without the trimming and moving below: the same text and report.
+// False (nothing appended) for any other value or section.
+bool AppendJustifiedPlain(const NumberValue& value, const CompiledPicture& compiled,
+                          size_t pictureSize, size_t width, NumberReport& report,
+                          std::string& out) {
+  char text[kPlainTextRoom];
+  std::string_view trail;
+  const int n = PlainNumberText(value, compiled, text, trail);
+  if (n < 0) return false;
+  const auto length = static_cast<size_t>(n);  // no blanks at either end
+  if (pictureSize < length + trail.size()) {
+    report.problem = NumberProblem::kTooShort;
+    report.start = out.size();
+    out.append(text, length);
+    out.append(trail);
+    return true;
+  }
+  const size_t shown = length < width ? length : width;
+  out.append(width - shown, ' ');
+  out.append(text, shown);
+  return true;
+}
+
 // What both forms share once the picture is compiled: the check that the
 // text fits, blank zero and the justification in the visible width. The
 // text is formatted straight onto the end of out and then worked on there.
@@ -85,9 +110,12 @@ NumberReport AppendChecked(int16_t justify, int16_t blankZero, std::string_view 
   NumberReport report;
   NumberType type{};
   if (compiled != nullptr && NumberTypeOf(typeLetter, type)) {
-    FormatNumberAppend(
-        ValueOf(type, doubleValue, singleValue, integerValue, longValue, currencyValue), *compiled,
-        out);
+    const NumberValue value =
+        ValueOf(type, doubleValue, singleValue, integerValue, longValue, currencyValue);
+    if (justify == 1 && blankZero == 0 &&
+        AppendJustifiedPlain(value, *compiled, picture.size(), width, report, out))
+      return report;
+    FormatNumberAppend(value, *compiled, out);
   } else {
     report.problem = NumberProblem::kUnknownType;
     report.routine = kNumToStrRoutine;

@@ -75,6 +75,46 @@ TEST(AppendNumberText, PreparedPictureReportsTheSame) {
   EXPECT_STREQ(report.routine, "Convert#toStr");
 }
 
+// Numbers in plain sections are checked and justified by a shortcut; it
+// must give the same text and report as the way through the whole text,
+// justified or not, with blank zero or not, fitting the picture or not.
+TEST(AppendNumberText, PlainSectionsGiveTheSameTextAndReport) {
+  const std::string pictures[] = {"#,##0.00" + std::string(17, ' '),
+                                  "#0.0000" + std::string(18, ' '),
+                                  "000",
+                                  "#,###,##0 ",
+                                  "#",
+                                  "0.00;(0.00)" + std::string(14, ' '),
+                                  "$#,##0.00",
+                                  "#,##0.00 CR"};
+  const int64_t wholes[] = {0, 1, -1, 7, 42, -99, 1234, 99999, -123456, 12345678, 2147483647};
+  for (const std::string& text : pictures) {
+    PreparedPicture shortcut;
+    PreparePicture(text, shortcut);
+    PreparedPicture layout = shortcut;
+    for (CompiledPicture::Section& s : layout.compiled.sections) s.plain = false;
+    for (const char* type : {"N", "S", "I", "L", "$"}) {
+      for (int64_t w : wholes) {
+        for (int16_t justify : {int16_t{0}, int16_t{1}}) {
+          for (int16_t blankZero : {int16_t{0}, int16_t{1}}) {
+            std::string fast = "x", slow = "x";
+            const double d = static_cast<double>(w) / 100;
+            const auto i = static_cast<int16_t>(w);
+            const auto l = static_cast<int32_t>(w);
+            const NumberReport a = AppendNumberText(justify, blankZero, type, shortcut, d,
+                                                    static_cast<float>(d), i, l, w * 100, fast);
+            const NumberReport b = AppendNumberText(justify, blankZero, type, layout, d,
+                                                    static_cast<float>(d), i, l, w * 100, slow);
+            ASSERT_EQ(fast, slow) << text << " " << type << " " << w;
+            EXPECT_EQ(a.problem, b.problem) << text << " " << type << " " << w;
+            EXPECT_EQ(a.start, b.start) << text << " " << type << " " << w;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ReadNumberText, ReportsAnUnknownTypeOrANumberTheTypeCannotHold) {
   struct Case {
     const char* text;
