@@ -41,3 +41,24 @@ TEST(KeyLookThrottle, ALoopLookingEveryMicrosecondAsksOncePerGap) {
 
 }  // namespace
 }  // namespace hv
+
+namespace hv {
+namespace {
+
+// The throttle's clock is the coarse one: it must move on with real time
+// and never go back, or looks would stop for good.
+TEST(CoarseClock, MovesOnWithTimeAndNeverGoesBack) {
+  const CoarseClock::time_point t0 = CoarseClock::now();
+  CoarseClock::time_point last = t0;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(30)) {
+    const CoarseClock::time_point now = CoarseClock::now();
+    ASSERT_GE(now, last);
+    last = now;
+  }
+  // At most a tick (four milliseconds) behind the precise clock.
+  EXPECT_GE(last - t0, std::chrono::milliseconds(20));
+}
+
+}  // namespace
+}  // namespace hv

@@ -23,11 +23,11 @@ TerminalKeys::TerminalKeys(TerminalPresenter& screen) : screen_(screen) {
 
 std::string TerminalKeys::ReadKey(int timeoutMs) {
   if (!screen_.active()) return timeoutMs > 0 ? "\x1b" : "";
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = CoarseClock::now();
   if (timeoutMs <= 0 && !throttle_.ShouldLook(now)) return {};
   bool found = false;
   std::string key = ReadFromTerminal(timeoutMs, found);
-  throttle_.Looked(timeoutMs <= 0 ? now : std::chrono::steady_clock::now(), found);
+  throttle_.Looked(timeoutMs <= 0 ? now : CoarseClock::now(), found);
   return key;
 }
 

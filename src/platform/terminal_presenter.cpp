@@ -138,13 +138,11 @@ void TerminalPresenter::PlaceCursor(const ScreenGrid& grid) {
   }
 }
 
-bool TerminalPresenter::Due() const {
-  return active_ && std::chrono::steady_clock::now() - last_ >= kMinGap;
-}
+bool TerminalPresenter::Due() const { return active_ && CoarseClock::now() - last_ >= kMinGap; }
 
 void TerminalPresenter::Present(const ScreenGrid& grid, bool force) {
   if (!active_) return;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = CoarseClock::now();
   if (!force && now - last_ < kMinGap) return;
   last_ = now;
   lastGrid_ = grid;

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/coarse_clock.h"
 #include "platform/presenter.h"
 
 namespace hv {
@@ -55,8 +56,8 @@ class TerminalPresenter : public Presenter {
   std::array<std::array<Cell, ScreenGrid::kCols>, ScreenGrid::kRows> shown_{};
   bool valid_ = false;  // shown_ is what the terminal holds
   int lines_ = 0, cols_ = 0;
-  ScreenGrid lastGrid_;  // the grid last presented, for Repaint
-  std::chrono::steady_clock::time_point last_{};
+  ScreenGrid lastGrid_;             // the grid last presented, for Repaint
+  CoarseClock::time_point last_{};  // read record after record by Due: the cheap clock
 };
 
 // The curses colour number of a PC colour 0-7.
