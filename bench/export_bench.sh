@@ -99,15 +99,17 @@ rss_base=$( (/usr/bin/time -f %M "$baseline" "$big/DATA/HVDETAIL.DAT" "$dir/base
 rss_jobs=()
 for j in "${jobs_list[@]}"; do rss_jobs+=("$(HV_EXPORT_JOBS=$j peak "$big")"); done
 
-# On a terminal (a tmux pane of 80x25) and headless, the same way timed.
+# On a terminal (a tmux pane of 80x25) and headless, the same way timed, one
+# after the other in turns (so that a change in the machine's speed meets
+# both alike).
 rm -f "$dir/terminal.txt" "$dir/headless.txt"
-for ((i = 0; i < runs; i++)); do
-  (cd "$big" && HV_SCREEN=headless /usr/bin/time -a -o "$dir/headless.txt" -f '%e %U %S' "$exe" </dev/null >/dev/null 2>&1)
-done
 tmux -L hvbench kill-server 2>/dev/null || true
 cat >"$dir/terminal-runs.sh" <<RUNS
 cd "$big"
-for ((i = 0; i < $runs; i++)); do /usr/bin/time -a -o "$dir/terminal.txt" -f '%e %U %S' "$exe"; done
+for ((i = 0; i < $runs; i++)); do
+  /usr/bin/time -a -o "$dir/terminal.txt" -f '%e %U %S' "$exe"
+  HV_SCREEN=headless /usr/bin/time -a -o "$dir/headless.txt" -f '%e %U %S' "$exe" </dev/null >/dev/null 2>&1
+done
 tmux -L hvbench wait-for -S hvbench-done
 RUNS
 tmux -L hvbench new-session -d -x 80 -y 25 "bash '$dir/terminal-runs.sh'"
