@@ -125,6 +125,109 @@ void UnpackFields(Model& m, int16_t slot, std::string_view record) {
   if (file.lastField > last) m.fieldDefs.at(slot, file.lastField);
 }
 
+bool FieldDecoder::Plan(Model& m, int16_t slot, size_t recordSize) {
+  planned_ = false;
+  copies_.clear();
+  model_ = &m;
+  slot_ = slot;
+  recordSize_ = recordSize;
+  if (slot < 0 || slot > m.fileDefs.maxSlot()) return false;
+  const FileDef& file = m.fileDefs.at(slot);
+  if (file.lastField < 0) return planned_ = true;  // nothing to decode
+  const FieldDef* fields = m.fieldDefs.row(slot);
+  if (fields == nullptr || file.lastField > m.fieldDefs.bound()) return false;
+  const size_t recordEnd =
+      file.recLen < 0 ? 0 : std::min(static_cast<size_t>(file.recLen), recordSize);
+  // Where a value goes must be in its table, as ValueOf asks.
+  const auto inTable = [slot](auto& table, int16_t index) {
+    return table.row(slot) != nullptr && index >= 0 && index <= table.bound();
+  };
+  for (int16_t k = 0; k <= file.lastField; ++k) {
+    const FieldDef& f = fields[k];
+    if (f.position > file.recLen || f.position < 1) continue;
+    const size_t start = static_cast<size_t>(f.position - 1);
+    const size_t held = start >= recordEnd ? 0 : recordEnd - start;
+    Copy c;
+    c.type = f.dataType;
+    c.start = static_cast<uint16_t>(start);
+    c.valueSlot = f.slot;
+    bool stores = true;
+    bool fits = true;
+    switch (f.dataType) {
+      case 'C':
+        if (f.length < 0) return false;
+        c.length = static_cast<uint16_t>(f.length);
+        c.copied = static_cast<uint16_t>(std::min<size_t>(c.length, held));
+        fits = inTable(m.charValues, f.slot);
+        break;
+      case 'I':
+        stores = held >= 2 && Fits(f, 2);
+        fits = !stores || inTable(m.intValues, f.slot);
+        break;
+      case 'L':
+        stores = held >= 4 && Fits(f, 4);
+        fits = !stores || inTable(m.longValues, f.slot);
+        break;
+      case '$':
+        stores = held >= 8 && Fits(f, 8);
+        fits = !stores || inTable(m.currencyValues, f.slot);
+        break;
+      case 'S':
+        stores = held >= 4 && Fits(f, 4);
+        fits = !stores || inTable(m.singleValues, f.slot);
+        break;
+      case 'N':
+        stores = held >= 8 && Fits(f, 8);
+        fits = !stores || inTable(m.doubleValues, f.slot);
+        break;
+      default:
+        stores = false;
+        break;
+    }
+    if (!fits) return false;
+    if (stores) copies_.push_back(c);
+  }
+  return planned_ = true;
+}
+
+void FieldDecoder::Decode(std::string_view record) const {
+  Model& m = *model_;
+  std::string* chars = m.charValues.row(slot_);
+  int16_t* ints = m.intValues.row(slot_);
+  int32_t* longs = m.longValues.row(slot_);
+  int64_t* currencies = m.currencyValues.row(slot_);
+  float* singles = m.singleValues.row(slot_);
+  double* doubles = m.doubleValues.row(slot_);
+  for (const Copy& c : copies_) {
+    const char* bytes = record.data() + c.start;
+    const auto v = static_cast<size_t>(c.valueSlot);
+    switch (c.type) {
+      case 'C': {
+        std::string& value = chars[v];
+        if (value.size() != c.length) value.resize(c.length);
+        std::memcpy(value.data(), bytes, c.copied);
+        if (c.copied < c.length) std::memset(value.data() + c.copied, ' ', c.length - c.copied);
+        break;
+      }
+      case 'I':
+        ints[v] = ReadValue<int16_t>(bytes);
+        break;
+      case 'L':
+        longs[v] = ReadValue<int32_t>(bytes);
+        break;
+      case '$':
+        currencies[v] = ReadValue<int64_t>(bytes);
+        break;
+      case 'S':
+        singles[v] = ReadValue<float>(bytes);
+        break;
+      default:
+        doubles[v] = ReadValue<double>(bytes);
+        break;
+    }
+  }
+}
+
 std::string KeyToText(DataRun& run, const std::string& key, int16_t slot) {
   const FileDef& file = run.model.fileDefs.at(slot);
   const std::string typeList = AsciiUpper(run.model.keyDefs.at(slot, file.keyNumber).typeList);

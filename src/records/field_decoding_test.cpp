@@ -119,6 +119,53 @@ TEST_F(DecodeTest, AnIndexOutsideItsTableIsErrorNineAfterTheFieldsBeforeIt) {
   expectError9();
 }
 
+// A planned decode gives every value table what UnpackFields gives, record
+// after record, for whole records and records that end inside a field; a
+// definition whose decode raises has no plan.
+TEST_F(DecodeTest, APlannedDecodeIsUnpackFields) {
+  struct Case {
+    const char* what;
+    int16_t recLen;
+    size_t recordSize;
+  } cases[] = {{"whole records", 38, 38},
+               {"the record ends inside the large field", 7, 38},
+               {"the record ends inside the notes", 35, 38},
+               {"the buffer is shorter than the record", 38, 30}};
+  for (const Case& c : cases) {
+    SetUp();
+    m.fileDefs.at(1).recLen = c.recLen;
+    m.intValues.at(1, 0) = 77;
+    m.doubleValues.at(1, 0) = 6.5;
+    m.charValues.at(1, 1) = "earlr";
+    Model planned = m;
+    FieldDecoder decoder;
+    ASSERT_TRUE(decoder.Plan(planned, 1, c.recordSize)) << c.what;
+    ASSERT_TRUE(decoder.PlannedFor(planned, c.recordSize));
+    EXPECT_FALSE(decoder.PlannedFor(planned, c.recordSize + 1));
+    EXPECT_FALSE(decoder.PlannedFor(m, c.recordSize));
+    for (int r = 0; r < 3; ++r) {
+      std::string record(c.recordSize, static_cast<char>('a' + r));
+      record[4] = static_cast<char>(r);
+      UnpackFields(m, 1, record);
+      decoder.Decode(record);
+      EXPECT_EQ(planned.charValues.at(1, 0), m.charValues.at(1, 0)) << c.what;
+      EXPECT_EQ(planned.charValues.at(1, 1), m.charValues.at(1, 1)) << c.what;
+      EXPECT_EQ(planned.intValues.at(1, 0), m.intValues.at(1, 0)) << c.what;
+      EXPECT_EQ(planned.longValues.at(1, 0), m.longValues.at(1, 0)) << c.what;
+      EXPECT_EQ(planned.currencyValues.at(1, 0), m.currencyValues.at(1, 0)) << c.what;
+      EXPECT_EQ(std::memcmp(&planned.singleValues.at(1, 0), &m.singleValues.at(1, 0), 4), 0);
+      EXPECT_EQ(std::memcmp(&planned.doubleValues.at(1, 0), &m.doubleValues.at(1, 0), 8), 0);
+    }
+  }
+  FieldDecoder decoder;
+  m.fieldDefs.at(1, 2).slot = static_cast<int16_t>(m.longValues.bound() + 1);
+  EXPECT_FALSE(decoder.Plan(m, 1, 38)) << "a value slot outside its table";
+  m.fileDefs.at(1).recLen = 5;  // the long field lies past the record: never stored
+  EXPECT_TRUE(decoder.Plan(m, 1, 38));
+  m.fileDefs.at(1).lastField = static_cast<int16_t>(m.fieldDefs.bound() + 1);
+  EXPECT_FALSE(decoder.Plan(m, 1, 38)) << "a field number outside the definitions";
+}
+
 TEST_F(DecodeTest, KeyToTextByTheTypeList) {
   m.keyDefs.at(1, 0).typeList = "/C4/I5" + std::string(14, ' ');
   const std::pair<std::string, std::string> cases[] = {

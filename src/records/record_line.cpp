@@ -20,6 +20,13 @@ void AppendCharColumn(const std::string& value, std::string& line) {
   size_t first = 0;
   size_t end = value.size();
   while (first < end && BlankInText(text[first])) ++first;
+  // A value is mostly padded with blanks: eight at a time first.
+  while (end - first >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text + end - 8, 8);
+    if (word != 0x2020202020202020ull) break;
+    end -= 8;
+  }
   while (end > first && BlankInText(text[end - 1])) --end;
   const size_t start = line.size();
   const size_t length = end - first;
@@ -150,6 +157,7 @@ void RecordLineMaker::Compile(const Model& model, int16_t slot, char separator, 
   blankZero_ = blankZero ? 1 : 0;
   pictures_.clear();
   columns_.clear();
+  decodePlannedSize_ = SIZE_MAX;
   planned_ = PlanColumns();
   if (!planned_) {
     pictures_.clear();
@@ -197,7 +205,16 @@ void RecordLineMaker::Append(std::string_view record, std::string& line,
   AppendLine(line, events);
 }
 
-void RecordLineMaker::Decode(std::string_view record) { UnpackFields(model_, slot_, record); }
+void RecordLineMaker::Decode(std::string_view record) {
+  // The decode is planned once for the walk's record size (again should it
+  // change), and field by field where it cannot be.
+  if (decodePlannedSize_ != record.size() || !decoder_.PlannedFor(model_, record.size())) {
+    if (decodePlannedSize_ != record.size()) decoder_.Plan(model_, slot_, record.size());
+    decodePlannedSize_ = record.size();
+    if (!decoder_.PlannedFor(model_, record.size())) return UnpackFields(model_, slot_, record);
+  }
+  decoder_.Decode(record);
+}
 
 void RecordLineMaker::AppendLine(std::string& line, std::vector<LineEvent>& events) {
   if (!planned_) {

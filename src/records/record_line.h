@@ -40,6 +40,7 @@
 
 #include "convert/number_text.h"
 #include "dictionary/model.h"
+#include "records/field_decoding.h"
 
 namespace hv {
 
@@ -129,6 +130,8 @@ class RecordLineMaker {
   bool PlanColumns();
 
   Model model_;
+  FieldDecoder decoder_;
+  size_t decodePlannedSize_ = SIZE_MAX;  // the record size the decoder was last planned for
   int16_t slot_ = 0;
   char separator_ = '\t';
   int16_t blankZero_ = 0;
