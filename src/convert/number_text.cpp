@@ -66,18 +66,6 @@ bool NumberTypeOf(std::string_view typeLetter, NumberType& type) {
   }
 }
 
-namespace {
-
-size_t VisibleWidth(std::string_view picture) {
-  size_t width = picture.size();
-  while (width > 0 && picture[width - 1] == ' ') --width;
-  return width;
-}
-
-// The checked and justified text of a value in a plain section with no
-// text before its placeholders and only blanks after them (PlainNumberText),
-// appended without the trimming and moving below: the same text and report.
-// False (nothing appended) for any other value or section.
 bool AppendJustifiedPlain(const NumberValue& value, const CompiledPicture& compiled,
                           size_t pictureSize, size_t width, NumberReport& report,
                           std::string& out) {
@@ -97,6 +85,14 @@ bool AppendJustifiedPlain(const NumberValue& value, const CompiledPicture& compi
   out.append(width - shown, ' ');
   out.append(text, shown);
   return true;
+}
+
+namespace {
+
+size_t VisibleWidth(std::string_view picture) {
+  size_t width = picture.size();
+  while (width > 0 && picture[width - 1] == ' ') --width;
+  return width;
 }
 
 // What both forms share once the picture is compiled: the check that the

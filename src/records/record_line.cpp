@@ -38,6 +38,24 @@ void AppendCharColumn(const std::string& value, std::string& line) {
   }
 }
 
+// The number a planned column reads, as the formatter takes it.
+NumberValue NumberValueOf(char type, const double* doubles, const float* singles,
+                          const int16_t* ints, const int32_t* longs, const int64_t* currencies,
+                          size_t v) {
+  switch (type) {
+    case 'N':
+      return NumberValue::Double(doubles[v]);
+    case 'S':
+      return NumberValue::Single(singles[v]);
+    case 'I':
+      return NumberValue::Integer(ints[v]);
+    case 'L':
+      return NumberValue::Long(longs[v]);
+    default:
+      return NumberValue::Currency(currencies[v]);
+  }
+}
+
 // Whether the value slot is inside the table of the number type's values.
 bool NumberSlotInTable(const Model& m, char type, int16_t valueSlot) {
   int16_t bound = -1;
@@ -232,11 +250,18 @@ void RecordLineMaker::AppendLine(std::string& line, std::vector<LineEvent>& even
   for (const Column& c : columns_) {
     if (c.kind == Column::Kind::kNumber) {
       const auto v = static_cast<size_t>(c.valueSlot);
-      NumberReport report =
-          AppendNumberText(1, blankZero_, std::string_view(&c.type, 1),
-                           pictures_[static_cast<size_t>(c.field)], c.type == 'N' ? doubles[v] : 0,
-                           c.type == 'S' ? singles[v] : 0, c.type == 'I' ? ints[v] : int16_t{0},
-                           c.type == 'L' ? longs[v] : 0, c.type == '$' ? currencies[v] : 0, line);
+      const PreparedPicture& picture = pictures_[static_cast<size_t>(c.field)];
+      NumberReport report;
+      // Most numbers go straight from their digits; the rest the whole way.
+      if (blankZero_ != 0 ||
+          !AppendJustifiedPlain(NumberValueOf(c.type, doubles, singles, ints, longs, currencies, v),
+                                picture.compiled, picture.text.size(), picture.width, report,
+                                line)) {
+        report = AppendNumberText(
+            1, blankZero_, std::string_view(&c.type, 1), picture, c.type == 'N' ? doubles[v] : 0,
+            c.type == 'S' ? singles[v] : 0, c.type == 'I' ? ints[v] : int16_t{0},
+            c.type == 'L' ? longs[v] : 0, c.type == '$' ? currencies[v] : 0, line);
+      }
       if (report.problem != NumberProblem::kNone) {
         report.start -= lineStart;
         events.push_back(LineEvent{c.field, report, line.size() - lineStart});
