@@ -287,11 +287,15 @@ TEST_F(WalkTest, ARunOfRecordsIsWhatNextInRangeCallsHandOutOneByOne) {
     int most;            // records a run
     bool answerRuns;     // the engine hands out the run (else call by call)
     int failAfter = -1;  // get nexts that succeed before one fails with 2
+    // Bytes the data buffer has beyond a record: a get leaves them as they
+    // were.
+    size_t spare = 0;
   };
   const Case cases[] = {
-      {"", "", 2, false},    {"", "", 2, true},       {"", "", 7, true},
-      {"", "", 1, true},     {"ABB", "BBB", 3, true}, {"ABB", "BBB", 2, false},
-      {"", "", 3, false, 4}, {"", "", 3, false, 0},
+      {"", "", 2, false},       {"", "", 2, true},        {"", "", 7, true},
+      {"", "", 1, true},        {"ABB", "BBB", 3, true},  {"ABB", "BBB", 2, false},
+      {"", "", 3, false, 4},    {"", "", 3, false, 0},    {"", "", 7, true, -1, 0},
+      {"", "", 7, true, -1, 5}, {"", "", 3, true, -1, 5}, {"ABB", "BBB", 2, true, -1, 5},
   };
   Make({{"BBB", 1},
         {"AAA", 2},
@@ -308,6 +312,7 @@ TEST_F(WalkTest, ARunOfRecordsIsWhatNextInRangeCallsHandOutOneByOne) {
       low = c.from;
       high = c.to;
       m.fileDefs.at(1).resumePos = 0;  // a walk that failed would be resumed
+      m.recordBuffers.at(1).assign(8 + c.spare, '#');
       StartRange(t.run, status, 1, RangeMode::kBegin, low, high, 0);
       EXPECT_EQ(status, 0);
       if (c.failAfter >= 0) {
@@ -354,8 +359,9 @@ TEST_F(WalkTest, ARunOfRecordsIsWhatNextInRangeCallsHandOutOneByOne) {
     };
     const WalkTrace oneByOne = walk(false);
     const WalkTrace inRuns = walk(true);
-    EXPECT_TRUE(inRuns == oneByOne) << c.from << "-" << c.to << " most " << c.most << " runs "
-                                    << c.answerRuns << " fail after " << c.failAfter;
+    EXPECT_TRUE(inRuns == oneByOne)
+        << c.from << "-" << c.to << " most " << c.most << " runs " << c.answerRuns << " fail after "
+        << c.failAfter << " spare " << c.spare;
     EXPECT_EQ(oneByOne.records.size(), c.failAfter >= 0 ? static_cast<size_t>(c.failAfter)
                                        : *c.from != 0   ? 4u  // ACC BAA BBB BBB
                                                         : 7u)
