@@ -66,6 +66,12 @@ bool NumberTypeOf(std::string_view typeLetter, NumberType& type) {
   }
 }
 
+namespace {
+
+// The checked and justified text of a value whose section is plain with no
+// text before its placeholders and only blanks after them (PlainNumberText),
+// appended straight from its digits: the same text and report as the way
+// below. False, with nothing appended, for any other value or section.
 bool AppendJustifiedPlain(const NumberValue& value, const CompiledPicture& compiled,
                           size_t pictureSize, size_t width, NumberReport& report,
                           std::string& out) {
@@ -87,31 +93,26 @@ bool AppendJustifiedPlain(const NumberValue& value, const CompiledPicture& compi
   return true;
 }
 
-namespace {
-
 size_t VisibleWidth(std::string_view picture) {
   size_t width = picture.size();
   while (width > 0 && picture[width - 1] == ' ') --width;
   return width;
 }
 
-// What both forms share once the picture is compiled: the check that the
+// What every form shares once the picture is compiled: the check that the
 // text fits, blank zero and the justification in the visible width. The
-// text is formatted straight onto the end of out and then worked on there.
-NumberReport AppendChecked(int16_t justify, int16_t blankZero, std::string_view typeLetter,
-                           const CompiledPicture* compiled, std::string_view picture, size_t width,
-                           double doubleValue, float singleValue, int16_t integerValue,
-                           int32_t longValue, int64_t currencyValue, std::string& out) {
+// text is formatted straight onto the end of out and then worked on there;
+// no value (null) is a type letter that names no type.
+NumberReport AppendCheckedValue(int16_t justify, int16_t blankZero, const NumberValue* value,
+                                const CompiledPicture* compiled, std::string_view picture,
+                                size_t width, std::string& out) {
   const size_t start = out.size();
   NumberReport report;
-  NumberType type{};
-  if (compiled != nullptr && NumberTypeOf(typeLetter, type)) {
-    const NumberValue value =
-        ValueOf(type, doubleValue, singleValue, integerValue, longValue, currencyValue);
+  if (compiled != nullptr && value != nullptr) {
     if (justify == 1 && blankZero == 0 &&
-        AppendJustifiedPlain(value, *compiled, picture.size(), width, report, out))
+        AppendJustifiedPlain(*value, *compiled, picture.size(), width, report, out))
       return report;
-    FormatNumberAppend(value, *compiled, out);
+    FormatNumberAppend(*value, *compiled, out);
   } else {
     report.problem = NumberProblem::kUnknownType;
     report.routine = kNumToStrRoutine;
@@ -149,6 +150,19 @@ NumberReport AppendChecked(int16_t justify, int16_t blankZero, std::string_view 
   return report;
 }
 
+// The same for the variable of a type letter.
+NumberReport AppendChecked(int16_t justify, int16_t blankZero, std::string_view typeLetter,
+                           const CompiledPicture* compiled, std::string_view picture, size_t width,
+                           double doubleValue, float singleValue, int16_t integerValue,
+                           int32_t longValue, int64_t currencyValue, std::string& out) {
+  NumberType type{};
+  if (!NumberTypeOf(typeLetter, type))
+    return AppendCheckedValue(justify, blankZero, nullptr, compiled, picture, width, out);
+  const NumberValue value =
+      ValueOf(type, doubleValue, singleValue, integerValue, longValue, currencyValue);
+  return AppendCheckedValue(justify, blankZero, &value, compiled, picture, width, out);
+}
+
 }  // namespace
 
 void PreparePicture(std::string_view picture, PreparedPicture& prepared) {
@@ -177,6 +191,12 @@ NumberReport AppendNumberText(int16_t justify, int16_t blankZero, std::string_vi
   return AppendChecked(justify, blankZero, typeLetter, &picture.compiled, picture.text,
                        picture.width, doubleValue, singleValue, integerValue, longValue,
                        currencyValue, out);
+}
+
+NumberReport AppendNumberValue(int16_t justify, int16_t blankZero, const NumberValue& value,
+                               const PreparedPicture& picture, std::string& out) {
+  return AppendCheckedValue(justify, blankZero, &value, &picture.compiled, picture.text,
+                            picture.width, out);
 }
 
 }  // namespace hv

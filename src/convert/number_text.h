@@ -75,15 +75,6 @@ struct PreparedPicture {
   size_t width = 0;  // the text without its trailing blanks
 };
 
-// The justified text (justify 1, no blank zero) of a value whose section is
-// plain with no text before its placeholders and only blanks after them
-// (PlainNumberText), appended straight from its digits: the same text and
-// report as AppendNumberText gives. False, with nothing appended, for any
-// other value or section. pictureSize and width are the picture's length
-// and visible width.
-bool AppendJustifiedPlain(const NumberValue& value, const CompiledPicture& compiled,
-                          size_t pictureSize, size_t width, NumberReport& report, std::string& out);
-
 // Compiles the picture into prepared; an unusable picture raises error 5
 // and leaves prepared as it was.
 void PreparePicture(std::string_view picture, PreparedPicture& prepared);
@@ -93,6 +84,10 @@ NumberReport AppendNumberText(int16_t justify, int16_t blankZero, std::string_vi
                               const PreparedPicture& picture, double doubleValue, float singleValue,
                               int16_t integerValue, int32_t longValue, int64_t currencyValue,
                               std::string& out);
+
+// The same for a value already of its type (no type letter to read).
+NumberReport AppendNumberValue(int16_t justify, int16_t blankZero, const NumberValue& value,
+                               const PreparedPicture& picture, std::string& out);
 
 // Reads a typed number. Keeps only the characters "-0123456789." of the
 // text and reads an optional leading "-" and digits with at most one decimal

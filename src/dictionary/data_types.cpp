@@ -28,6 +28,26 @@ int TypeWidth(char dataType) {
   }
 }
 
+bool ValueSlotInTable(Model& m, char dataType, int16_t slot, int16_t valueSlot) {
+  const auto in = [slot, valueSlot](auto& table) {
+    return table.row(slot) != nullptr && valueSlot >= 0 && valueSlot <= table.bound();
+  };
+  switch (dataType) {
+    case 'I':
+      return in(m.intValues);
+    case 'L':
+      return in(m.longValues);
+    case '$':
+      return in(m.currencyValues);
+    case 'S':
+      return in(m.singleValues);
+    case 'N':
+      return in(m.doubleValues);
+    default:
+      return in(m.charValues);
+  }
+}
+
 int16_t FieldIndex(DataRun& run, const std::string& name, int16_t slot) {
   std::string padded = name.substr(0, 15);
   padded.resize(15, ' ');

@@ -18,6 +18,10 @@ namespace hv {
 // "C" and for letters outside the table.
 int TypeWidth(char dataType);
 
+// Whether the slot's table of the type's values (the character values for
+// "C" and any letter outside the numeric five) has an entry valueSlot.
+bool ValueSlotInTable(Model& model, char dataType, int16_t slot, int16_t valueSlot);
+
 // The field number of the field named `name` (blank-padded or cut to 15,
 // compared exactly) among fields 0..lastField of the slot. None: message 107
 // (the file's name, the padded field name), then error 201.

@@ -138,10 +138,6 @@ bool FieldDecoder::Plan(Model& m, int16_t slot, size_t recordSize) {
   if (fields == nullptr || file.lastField > m.fieldDefs.bound()) return false;
   const size_t recordEnd =
       file.recLen < 0 ? 0 : std::min(static_cast<size_t>(file.recLen), recordSize);
-  // Where a value goes must be in its table, as ValueOf asks.
-  const auto inTable = [slot](auto& table, int16_t index) {
-    return table.row(slot) != nullptr && index >= 0 && index <= table.bound();
-  };
   for (int16_t k = 0; k <= file.lastField; ++k) {
     const FieldDef& f = fields[k];
     if (f.position > file.recLen || f.position < 1) continue;
@@ -151,41 +147,19 @@ bool FieldDecoder::Plan(Model& m, int16_t slot, size_t recordSize) {
     c.type = f.dataType;
     c.start = static_cast<uint16_t>(start);
     c.valueSlot = f.slot;
-    bool stores = true;
-    bool fits = true;
-    switch (f.dataType) {
-      case 'C':
-        if (f.length < 0) return false;
-        c.length = static_cast<uint16_t>(f.length);
-        c.copied = static_cast<uint16_t>(std::min<size_t>(c.length, held));
-        fits = inTable(m.charValues, f.slot);
-        break;
-      case 'I':
-        stores = held >= 2 && Fits(f, 2);
-        fits = !stores || inTable(m.intValues, f.slot);
-        break;
-      case 'L':
-        stores = held >= 4 && Fits(f, 4);
-        fits = !stores || inTable(m.longValues, f.slot);
-        break;
-      case '$':
-        stores = held >= 8 && Fits(f, 8);
-        fits = !stores || inTable(m.currencyValues, f.slot);
-        break;
-      case 'S':
-        stores = held >= 4 && Fits(f, 4);
-        fits = !stores || inTable(m.singleValues, f.slot);
-        break;
-      case 'N':
-        stores = held >= 8 && Fits(f, 8);
-        fits = !stores || inTable(m.doubleValues, f.slot);
-        break;
-      default:
-        stores = false;
-        break;
+    if (f.dataType == 'C') {
+      if (f.length < 0) return false;
+      c.length = static_cast<uint16_t>(f.length);
+      c.copied = static_cast<uint16_t>(std::min<size_t>(c.length, held));
+    } else {
+      // A number is stored only when the record holds all of it; other
+      // letters decode nothing.
+      const auto width = static_cast<size_t>(TypeWidth(f.dataType));
+      if (width == 0 || held < width || !Fits(f, width)) continue;
     }
-    if (!fits) return false;
-    if (stores) copies_.push_back(c);
+    // Where a value goes must be in its table, as ValueOf asks.
+    if (!ValueSlotInTable(m, f.dataType, slot, f.slot)) return false;
+    copies_.push_back(c);
   }
   return planned_ = true;
 }

@@ -39,6 +39,11 @@ class FieldDecoder {
   // which must outlive the plan unchanged but for its values; false when
   // UnpackFields would raise for them.
   bool Plan(Model& model, int16_t slot, size_t recordSize);
+  // Whether Plan was last asked for records of this size into this model
+  // (whatever it answered).
+  bool TriedFor(const Model& model, size_t recordSize) const {
+    return &model == model_ && recordSize == recordSize_;
+  }
   // Whether the plan is for records of this size into this model.
   bool PlannedFor(const Model& model, size_t recordSize) const {
     return planned_ && &model == model_ && recordSize == recordSize_;

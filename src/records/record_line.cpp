@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dictionary/data_types.h"
 #include "platform/ascii.h"
 #include "records/field_decoding.h"
 
@@ -54,29 +55,6 @@ NumberValue NumberValueOf(char type, const double* doubles, const float* singles
     default:
       return NumberValue::Currency(currencies[v]);
   }
-}
-
-// Whether the value slot is inside the table of the number type's values.
-bool NumberSlotInTable(const Model& m, char type, int16_t valueSlot) {
-  int16_t bound = -1;
-  switch (type) {
-    case 'N':
-      bound = m.doubleValues.bound();
-      break;
-    case 'S':
-      bound = m.singleValues.bound();
-      break;
-    case 'I':
-      bound = m.intValues.bound();
-      break;
-    case 'L':
-      bound = m.longValues.bound();
-      break;
-    default:
-      bound = m.currencyValues.bound();
-      break;
-  }
-  return valueSlot >= 0 && valueSlot <= bound;
 }
 
 }  // namespace
@@ -175,7 +153,7 @@ void RecordLineMaker::Compile(const Model& model, int16_t slot, char separator, 
   blankZero_ = blankZero ? 1 : 0;
   pictures_.clear();
   columns_.clear();
-  decodePlannedSize_ = SIZE_MAX;
+  decoder_ = FieldDecoder();
   planned_ = PlanColumns();
   if (!planned_) {
     pictures_.clear();
@@ -199,7 +177,7 @@ bool RecordLineMaker::PlanColumns() {
     column.field = f;
     column.valueSlot = field.slot;
     if (IsNumericType(field.dataType)) {
-      if (!NumberSlotInTable(m, field.dataType, field.slot)) return false;
+      if (!ValueSlotInTable(m, field.dataType, slot_, field.slot)) return false;
       try {
         PreparePicture(field.picture, pictures_[static_cast<size_t>(f)]);
       } catch (...) {
@@ -207,7 +185,7 @@ bool RecordLineMaker::PlanColumns() {
       }
       column.kind = Column::Kind::kNumber;
       column.type = field.dataType;
-    } else if (field.slot >= 0 && field.slot <= m.charValues.bound()) {
+    } else if (ValueSlotInTable(m, 'C', slot_, field.slot)) {
       column.kind = Column::Kind::kChars;
     } else if (field.dataType == 'C') {
       return false;
@@ -226,11 +204,8 @@ void RecordLineMaker::Append(std::string_view record, std::string& line,
 void RecordLineMaker::Decode(std::string_view record) {
   // The decode is planned once for the walk's record size (again should it
   // change), and field by field where it cannot be.
-  if (decodePlannedSize_ != record.size() || !decoder_.PlannedFor(model_, record.size())) {
-    if (decodePlannedSize_ != record.size()) decoder_.Plan(model_, slot_, record.size());
-    decodePlannedSize_ = record.size();
-    if (!decoder_.PlannedFor(model_, record.size())) return UnpackFields(model_, slot_, record);
-  }
+  if (!decoder_.TriedFor(model_, record.size())) decoder_.Plan(model_, slot_, record.size());
+  if (!decoder_.PlannedFor(model_, record.size())) return UnpackFields(model_, slot_, record);
   decoder_.Decode(record);
 }
 
@@ -251,17 +226,9 @@ void RecordLineMaker::AppendLine(std::string& line, std::vector<LineEvent>& even
     if (c.kind == Column::Kind::kNumber) {
       const auto v = static_cast<size_t>(c.valueSlot);
       const PreparedPicture& picture = pictures_[static_cast<size_t>(c.field)];
-      NumberReport report;
-      // Most numbers go straight from their digits; the rest the whole way.
-      if (blankZero_ != 0 ||
-          !AppendJustifiedPlain(NumberValueOf(c.type, doubles, singles, ints, longs, currencies, v),
-                                picture.compiled, picture.text.size(), picture.width, report,
-                                line)) {
-        report = AppendNumberText(
-            1, blankZero_, std::string_view(&c.type, 1), picture, c.type == 'N' ? doubles[v] : 0,
-            c.type == 'S' ? singles[v] : 0, c.type == 'I' ? ints[v] : int16_t{0},
-            c.type == 'L' ? longs[v] : 0, c.type == '$' ? currencies[v] : 0, line);
-      }
+      NumberReport report = AppendNumberValue(
+          1, blankZero_, NumberValueOf(c.type, doubles, singles, ints, longs, currencies, v),
+          picture, line);
       if (report.problem != NumberProblem::kNone) {
         report.start -= lineStart;
         events.push_back(LineEvent{c.field, report, line.size() - lineStart});

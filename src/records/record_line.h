@@ -131,7 +131,6 @@ class RecordLineMaker {
 
   Model model_;
   FieldDecoder decoder_;
-  size_t decodePlannedSize_ = SIZE_MAX;  // the record size the decoder was last planned for
   int16_t slot_ = 0;
   char separator_ = '\t';
   int16_t blankZero_ = 0;
