@@ -11,10 +11,11 @@
 //   transaction; EngineBulkLoad the same records through the engine's bulk
 //   load (what hvtool load, convert and demo use); PlainTableBulkInsert the
 //   same into the plain table.
-// "per_record" is the time per record; "allocs" heap allocations per record;
-// "rss_mb" the resident memory after the walk, "peak_rss_mb" the process's
-// peak so far. The files are built once under $TMPDIR/hvbench-engine and
-// kept for later runs (delete the folder to build them again).
+// "per_record" is the time per record (the walks' on the wall clock, as the
+// read threads' work is not on the walking thread's processor time); "allocs" heap allocations per
+// record; "rss_mb" the resident memory after the walk, "peak_rss_mb" the process's peak so far. The
+// files are built once under $TMPDIR/hvbench-engine and kept for later runs (delete the folder to
+// build them again).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -226,6 +227,7 @@ BENCHMARK(EngineWalkKey0)
     ->Arg(0)
     ->Arg(1)
     ->Arg(8)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

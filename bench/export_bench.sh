@@ -142,12 +142,15 @@ awk -v t="$term_median" -v h="$head_median" -v tc="$term_cpu" -v hc="$head_cpu" 
   printf "    processor time:                 %.3f s / %.3f s, %+.1f%%\n", tc, hc, (tc / hc - 1) * 100}'
 
 # hvbench: the genuine walk beside the engine's walk, the bulk load beside a
-# plain table's insert (one run each, 1,000,000 records; files kept under
-# $TMPDIR/hvbench-*).
+# plain table's insert (1,000,000 records; files kept under $TMPDIR/hvbench-*).
+# The walks are compared on medians of five repetitions taken in random
+# turns, so that a change in the machine's speed meets them alike.
 if [[ "${HV_BENCH_HVBENCH:-1}" != 0 ]]; then
   echo
   echo "hvbench (nproc $(nproc), load average $(cut -d' ' -f1-3 /proc/loadavg))"
-  "$hvbench" \
-    --benchmark_filter='GenuineOpenAndWalkKey0|EngineWalkKey0|EngineBulkLoad|PlainTableBulkInsert' \
-    2>/dev/null | grep -E '^(Genuine|Engine|Plain)'
+  "$hvbench" --benchmark_filter='GenuineOpenAndWalkKey0|EngineWalkKey0' \
+    --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '^(Genuine|Engine).*_median'
+  "$hvbench" --benchmark_filter='EngineBulkLoad|PlainTableBulkInsert' \
+    2>/dev/null | grep -E '^(Engine|Plain)'
 fi

@@ -13,7 +13,8 @@
 //   holds open for writing, which cannot be leased (as a file of another
 //   owner or on a file system without leases): both read the mapping, the
 //   second with no lease to say that another program wants to write.
-// "per_record" is the time per record, "rss_growth_mb" how much the resident
+// "per_record" is the wall time per record (as the engine's walk gives it),
+// "rss_growth_mb" how much the resident
 // memory other than the mapped file grew over the run (the key order's entries: 14 bytes a record
 // for key 0). The files are built once under $TMPDIR/hvbench-genuine and kept.
 #include <benchmark/benchmark.h>
@@ -146,6 +147,7 @@ BENCHMARK(GenuineOpenAndWalkKey0)
     ->Args({int(genuine::Format::kV6), 0})
     ->Args({int(genuine::Format::kV6), 1})
     ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
