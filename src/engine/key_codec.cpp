@@ -143,7 +143,11 @@ bool IsNullKey(const KeyDef& key, const char* record) {
 
 bool EncodeRecordKey(const KeyDef& key, const char* record, std::string& out) {
   out.resize(key.length);
-  auto* dst = reinterpret_cast<unsigned char*>(out.data());
+  return EncodeRecordKey(key, record, out.data());
+}
+
+bool EncodeRecordKey(const KeyDef& key, const char* record, char* out) {
+  auto* dst = reinterpret_cast<unsigned char*>(out);
   for (const KeySegment& seg : key.segments) {
     EncodeSegment(seg, reinterpret_cast<const unsigned char*>(record) + seg.offset, dst);
     dst += seg.length;

@@ -83,6 +83,8 @@ bool IsNullKey(const KeyDef& key, const char* record);
 // becomes key.length bytes; its storage is reused). Returns false, with out
 // still filled, when the record is left out of the key (IsNullKey).
 bool EncodeRecordKey(const KeyDef& key, const char* record, std::string& out);
+// The same into key.length bytes at `out`, which are all that it writes.
+bool EncodeRecordKey(const KeyDef& key, const char* record, char* out);
 
 // Writes the order-preserving bytes of a key value, the segments' bytes back
 // to back as the caller's key buffer holds them (key.length bytes at value).

@@ -10,6 +10,7 @@
 
 #include <sys/mman.h>
 
+#include "engine/file_layout.h"
 #include "platform/record_codes.h"
 
 namespace hv::genuine {
@@ -34,6 +35,13 @@ bool SameBytes(const Entry& a, const Entry& b) { return a.high == b.high && a.lo
 constexpr size_t kRadixFrom = 256;
 constexpr unsigned kMaxThreads = 4;
 
+// Eight key bytes as a number, the first byte highest.
+uint64_t LoadWord(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return __builtin_bswap64(word);
+}
+
 // Bytes [from, from + 8) of a key of `length` bytes as a number, the first
 // byte highest; bytes past the key are 0.
 uint64_t WordOf(const char* key, size_t length, size_t from) {
@@ -42,30 +50,6 @@ uint64_t WordOf(const char* key, size_t length, size_t from) {
     word = (word << 8) | (i < length ? static_cast<uint8_t>(key[i]) : 0u);
   return word;
 }
-
-// Memory of the build's own, given back to the system when the build ends
-// (the allocator would keep freed blocks this large for later use, and the
-// process would go on holding several times the order it keeps). Zeroed.
-template <typename T>
-class Scratch {
- public:
-  explicit Scratch(size_t count) : bytes_(count * sizeof(T)) {
-    if (bytes_ == 0) return;
-    void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    data_ = static_cast<T*>(p);
-  }
-  ~Scratch() {
-    if (data_ != nullptr) ::munmap(data_, bytes_);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  T* data() const { return data_; }
-
- private:
-  size_t bytes_;
-  T* data_ = nullptr;
-};
 
 unsigned ThreadsFor(size_t n, size_t parallelFrom) {
   if (n < parallelFrom) return 1;
@@ -150,26 +134,60 @@ void MsdSort(Entry* a, Entry* scratch, size_t n, unsigned allowed) {
               digits & ((1u << top) - 1));
 }
 
-// MsdSort with its first split shared by several threads, and the parts
-// then sorted side by side.
-void RadixSort(Entry* a, Entry* scratch, size_t n, unsigned threads) {
-  if (n < 2) return;
-  if (threads == 1) return MsdSort(a, scratch, n, 0xFFFF);
-  std::vector<size_t> bounds;
-  for (unsigned t = 0; t <= threads; ++t) bounds.push_back(n * t / threads);
+// Sorts a[0 .. n) by (high, low), then by index.
+void SortRun(Entry* a, Entry* scratch, size_t n) {
+  if (n < kRadixFrom) {
+    std::sort(a, a + n, [](const Entry& x, const Entry& y) {
+      if (x.high != y.high) return x.high < y.high;
+      return x.low != y.low ? x.low < y.low : x.index < y.index;
+    });
+    return;
+  }
+  MsdSort(a, scratch, n, 0xFFFF);
+}
+
+// Entries of a scan, cut in parts (one a scanning thread, in scan order).
+struct Part {
+  Entry* begin;
+  size_t size;
+};
+
+// The parts one after another in `out`, each part copied by its own thread.
+void Gather(const std::vector<Part>& parts, Entry* out) {
+  std::vector<size_t> at{0};
+  for (const Part& p : parts) at.push_back(at.back() + p.size);
+  OnThreads(static_cast<unsigned>(parts.size()), [&](unsigned t) {
+    if (parts[t].size > 0) std::memcpy(out + at[t], parts[t].begin, parts[t].size * sizeof(Entry));
+  });
+}
+
+// The parts' entries sorted by (high, low) into `out`, equal ones in part
+// order and within a part in its order, by as many threads as parts: the
+// first split on the highest varying digit goes from the parts straight to
+// `out`, then its buckets are sorted side by side (scratch: as many entries
+// as out, anywhere).
+void SortParts(const std::vector<Part>& parts, Entry* out, Entry* scratch, size_t n) {
+  const auto threads = static_cast<unsigned>(parts.size());
+  const Entry* first = nullptr;
+  for (const Part& p : parts)
+    if (first == nullptr && p.size > 0) first = p.begin;
+  if (n < kRadixFrom || first == nullptr) {
+    Gather(parts, out);
+    return SortRun(out, scratch, n);
+  }
   std::vector<unsigned> varying(threads, 0);
   OnThreads(threads, [&](unsigned t) {
-    varying[t] = DigitsDiffering(a + bounds[t], bounds[t + 1] - bounds[t], a[0]);
+    varying[t] = DigitsDiffering(parts[t].begin, parts[t].size, *first);
   });
   unsigned digits = 0;
   for (unsigned v : varying) digits |= v;
-  if (digits == 0) return;
+  if (digits == 0) return Gather(parts, out);
   const unsigned top = TopDigit(digits);
   std::vector<std::array<size_t, 256>> counts(threads);
   OnThreads(threads, [&](unsigned t) {
     std::array<size_t, 256>& c = counts[t];
     c.fill(0);
-    for (size_t i = bounds[t]; i < bounds[t + 1]; ++i) ++c[DigitOf(a[i], top)];
+    for (size_t i = 0; i < parts[t].size; ++i) ++c[DigitOf(parts[t].begin[i], top)];
   });
   // Part t's entries with digit b go after every entry with a lower digit
   // and after the earlier parts' entries with digit b.
@@ -182,30 +200,16 @@ void RadixSort(Entry* a, Entry* scratch, size_t n, unsigned threads) {
   start[256] = n;
   OnThreads(threads, [&](unsigned t) {
     std::array<size_t, 256>& next = counts[t];
-    for (size_t i = bounds[t]; i < bounds[t + 1]; ++i) scratch[next[DigitOf(a[i], top)]++] = a[i];
-  });
-  OnThreads(threads, [&](unsigned t) {
-    std::memcpy(a + bounds[t], scratch + bounds[t], (bounds[t + 1] - bounds[t]) * sizeof(Entry));
+    const Entry* a = parts[t].begin;
+    for (size_t i = 0; i < parts[t].size; ++i) out[next[DigitOf(a[i], top)]++] = a[i];
   });
   std::atomic<size_t> bucket{0};
   const unsigned below = digits & ((1u << top) - 1);
   OnThreads(threads, [&](unsigned) {
     for (size_t b; (b = bucket.fetch_add(1)) < 256;)
       if (start[b + 1] - start[b] > 1)
-        MsdSort(a + start[b], scratch + start[b], start[b + 1] - start[b], below);
+        MsdSort(out + start[b], scratch + start[b], start[b + 1] - start[b], below);
   });
-}
-
-// Sorts a[0 .. n) by (high, low), then by index.
-void SortRun(Entry* a, Entry* scratch, size_t n, unsigned threads) {
-  if (n < kRadixFrom) {
-    std::sort(a, a + n, [](const Entry& x, const Entry& y) {
-      if (x.high != y.high) return x.high < y.high;
-      return x.low != y.low ? x.low < y.low : x.index < y.index;
-    });
-    return;
-  }
-  RadixSort(a, scratch, n, threads);
 }
 
 // a[0 .. n) is sorted by the key bytes before `next`, and runs of equal ones
@@ -219,7 +223,7 @@ void Refine(Entry* a, Entry* scratch, size_t n, const char* keys, size_t length,
     if (j - i > 1) {
       for (size_t k = i; k < j; ++k)
         a[k].low = WordOf(keys + size_t{a[k].index} * length, length, next);
-      SortRun(a + i, scratch + i, j - i, 1);  // the parts are refined side by side
+      SortRun(a + i, scratch + i, j - i);  // the parts are refined side by side
       Refine(a + i, scratch + i, j - i, keys, length, next + 8);
     }
     i = j;
@@ -230,6 +234,7 @@ void Refine(Entry* a, Entry* scratch, size_t n, const char* keys, size_t length,
 
 int16_t KeyOrder::Build(Reader& reader, const engine::KeyDef& key, size_t parallelFrom) {
   length_ = key.length;
+  size_ = 0;
   const size_t n = length_;
   // Keys of up to sixteen bytes travel whole in their entries; longer ones
   // are also kept in scan order for the bytes after the sixteenth.
@@ -237,66 +242,102 @@ int16_t KeyOrder::Build(Reader& reader, const engine::KeyDef& key, size_t parall
   // The open counted the records; a file that holds more now has changed
   // under the reader.
   const size_t capacity = reader.layout().recordCount;
-  Scratch<char> keys(longKeys ? capacity * n : 0);
-  Scratch<Entry> entries(capacity);
-  size_t count = 0;
-  bool more = false;
-  std::string bytes;
-  bytes.reserve(n);
-  const int16_t status = reader.Scan([&](uint32_t address, const uint8_t* record) {
+  // One part of the pages a scanning thread. Each part's entries go to its
+  // own stretch of one mapping, room for as many as its pages can hold (at
+  // most all the records): a stretch's pages that no entry reaches take no
+  // memory. An entry's index is its place in that mapping, so index order
+  // is still scan order.
+  const std::vector<uint32_t> bounds = reader.SplitPages(ThreadsFor(capacity, parallelFrom));
+  const auto parts = static_cast<unsigned>(bounds.size() - 1);
+  std::vector<size_t> base{0};
+  for (unsigned t = 0; t < parts; ++t)
+    base.push_back(base.back() + std::min<size_t>(capacity, size_t{bounds[t + 1] - bounds[t]} *
+                                                                reader.SlotsPerPage()));
+  const size_t room = base.back();
+  MappedArray<char> keys(longKeys ? room * n : 0);
+  MappedArray<Entry> entries(room);
+  // A part's count and the bytes of its last key, zero past the key.
+  struct alignas(64) Scanned {
+    size_t count = 0;
+    bool more = false;
+    std::array<char, engine::kMaxKeyLength + 16> bytes{};
+  };
+  std::vector<Scanned> scanned(parts);
+  const int16_t status = reader.ScanParts(bounds, [&](unsigned part, uint32_t address,
+                                                      const uint8_t* record) {
+    Scanned& s = scanned[part];
+    char* bytes = s.bytes.data();
     if (!engine::EncodeRecordKey(key, reinterpret_cast<const char*>(record), bytes)) return;
-    if (count == capacity) {
-      more = true;
+    if (s.count == base[part + 1] - base[part]) {
+      s.more = true;
       return;
     }
-    if (longKeys) std::memcpy(keys.data() + count * n, bytes.data(), n);
-    entries.data()[count] = {WordOf(bytes.data(), n, 0), WordOf(bytes.data(), n, 8),
-                             static_cast<uint32_t>(count), address};
-    ++count;
+    const size_t at = base[part] + s.count++;
+    if (longKeys) std::memcpy(keys.data() + at * n, bytes, n);
+    entries.data()[at] = {LoadWord(bytes), LoadWord(bytes + 8), static_cast<uint32_t>(at), address};
   });
   if (status != 0) return status;
-  if (more) return status::kIoError;
-  Entry* sorted = entries.data();
-  const unsigned threads = ThreadsFor(count, parallelFrom);
-  {
-    // Sorted by the first sixteen key bytes, equal ones in index order; then
-    // runs of equal ones by the next eight, and so on.
-    Scratch<Entry> scratch(count);
-    SortRun(sorted, scratch.data(), count, threads);
-    if (longKeys) {
-      // Cut at run boundaries into parts refined side by side.
-      std::vector<size_t> cuts{0};
-      for (unsigned t = 1; t < threads; ++t) {
-        size_t at = std::max(cuts.back(), count * t / threads);
-        while (at > 0 && at < count && SameBytes(sorted[at], sorted[at - 1])) ++at;
-        cuts.push_back(at);
-      }
-      cuts.push_back(count);
-      OnThreads(threads, [&](unsigned t) {
-        Refine(sorted + cuts[t], scratch.data() + cuts[t], cuts[t + 1] - cuts[t], keys.data(), n,
-               16);
-      });
+  size_t count = 0;
+  for (const Scanned& s : scanned) {
+    if (s.more) return status::kIoError;
+    count += s.count;
+  }
+  if (count > capacity) return status::kIoError;
+  // Sorted by the first sixteen key bytes, equal ones in index order; then
+  // runs of equal ones by the next eight, and so on. One part is sorted
+  // where it lies; several go from their stretches to one array, and the
+  // stretches' memory then serves as the sort's scratch.
+  MappedArray<Entry> gathered(parts > 1 ? count : 0);
+  MappedArray<Entry> scratch(parts > 1 ? 0 : count);
+  Entry* sorted = parts > 1 ? gathered.data() : entries.data();
+  Entry* spare = parts > 1 ? entries.data() : scratch.data();
+  if (parts > 1) {
+    std::vector<Part> split;
+    for (unsigned t = 0; t < parts; ++t)
+      split.push_back({entries.data() + base[t], scanned[t].count});
+    SortParts(split, sorted, spare, count);
+  } else {
+    SortRun(sorted, spare, count);
+  }
+  if (longKeys) {
+    // Cut at run boundaries into parts refined side by side.
+    std::vector<size_t> cuts{0};
+    for (unsigned t = 1; t < parts; ++t) {
+      size_t at = std::max(cuts.back(), count * t / parts);
+      while (at > 0 && at < count && SameBytes(sorted[at], sorted[at - 1])) ++at;
+      cuts.push_back(at);
     }
+    cuts.push_back(count);
+    OnThreads(parts, [&](unsigned t) {
+      Refine(sorted + cuts[t], spare + cuts[t], cuts[t + 1] - cuts[t], keys.data(), n, 16);
+    });
   }
   // The keys laid out in that order: from the entries themselves when they
-  // hold them whole.
-  keys_.resize(count * n);
-  addresses_.resize(count);
+  // hold them whole, sixteen bytes stored at a time (a short key's run over
+  // the start of the next ones, which are written later; those that would
+  // reach past a thread's last key exactly: the next thread writes there).
+  keys_ = MappedArray<char>(count * n + 16);
+  addresses_ = MappedArray<uint32_t>(count);
+  char* const out = keys_.data();
+  uint32_t* const addresses = addresses_.data();
   const char* all = keys.data();
-  OnThreads(threads, [&](unsigned t) {
-    for (size_t i = count * t / threads, end = count * (t + 1) / threads; i < end; ++i) {
-      char* out = keys_.data() + i * n;
+  OnThreads(parts, [&](unsigned t) {
+    const size_t begin = count * t / parts, end = count * (t + 1) / parts;
+    for (size_t i = begin; i < end; ++i) {
       if (longKeys) {
-        std::memcpy(out, all + size_t{sorted[i].index} * n, n);
+        std::memcpy(out + i * n, all + size_t{sorted[i].index} * n, n);
       } else {
-        for (size_t b = 0; b < n; ++b) {
-          const uint64_t word = b < 8 ? sorted[i].high : sorted[i].low;
-          out[b] = static_cast<char>(word >> (8 * (7 - b % 8)));
-        }
+        const uint64_t words[2] = {__builtin_bswap64(sorted[i].high),
+                                   __builtin_bswap64(sorted[i].low)};
+        if (i * n + 16 <= end * n)
+          std::memcpy(out + i * n, words, 16);
+        else
+          std::memcpy(out + i * n, words, n);
       }
-      addresses_[i] = sorted[i].address;
+      addresses[i] = sorted[i].address;
     }
   });
+  size_ = count;
   return 0;
 }
 
@@ -332,12 +373,13 @@ size_t KeyOrder::Find(const std::string& keyBytes, uint32_t address) const {
   size_t lo = LowerBound(keyBytes), hi = UpperBound(keyBytes);
   while (lo < hi) {  // equal keys lie in address order
     const size_t mid = lo + (hi - lo) / 2;
-    if (addresses_[mid] < address)
+    if (addresses_.data()[mid] < address)
       lo = mid + 1;
     else
       hi = mid;
   }
-  return lo < size() && addresses_[lo] == address && Compare(lo, keyBytes) == 0 ? lo : size();
+  return lo < size() && addresses_.data()[lo] == address && Compare(lo, keyBytes) == 0 ? lo
+                                                                                       : size();
 }
 
 }  // namespace hv::genuine

@@ -4,14 +4,15 @@
 // (the engine's key codec, so that genuine and engine files sort alike) and
 // its address, sorted by key bytes and then by address, so records with
 // equal keys come in physical order. Records the key leaves out (null keys)
-// have no place. The entries are the only memory kept per record. A large
-// file's entries are sorted by several threads.
+// have no place. The entries are the only memory kept per record.
 //
-// Below a few million records one thread builds the order as fast: the scan
-// of the file (one thread) is most of the work, and the radix sort takes
-// little of it. Measured on 1,000,000 records, four threads saved no time
-// and took 60% more processor time; on 4,000,000, they saved 10 to 15% of
-// the time for 50% more processor time.
+// A file of many records is scanned by up to four threads, each a range of
+// its pages, and the first split of the radix sort takes each thread's
+// entries where they lie; the runs it splits into are then sorted side by
+// side. Measured on files of 100-byte records with a 10-byte key (nproc 15,
+// best of 9): 100,000 records 5.7 ms on one thread against 4.4 on four,
+// 200,000 12.9 against 8.3, 1,000,000 about 70 against 35; below about
+// 50,000 one thread is as fast.
 #pragma once
 
 #include <cstdint>
@@ -19,21 +20,24 @@
 #include <vector>
 
 #include "engine/key_codec.h"
+#include "genuine/mapped_array.h"
 #include "genuine/reader.h"
 
 namespace hv::genuine {
 
 class KeyOrder {
  public:
-  // Files of at least this many records are sorted by up to four threads.
-  static constexpr size_t kParallelFrom = size_t{1} << 21;
+  // Files of at least this many records are scanned and sorted by up to
+  // four threads.
+  static constexpr size_t kParallelFrom = size_t{1} << 17;  // 131,072
 
-  // Scans the reader's records. 0, or the scan's status. parallelFrom:
-  // where several threads begin to sort (the tests ask for smaller files).
+  // Scans the reader's records. 0, or the scan's status (2 also when the
+  // file holds more records than the open counted). parallelFrom: where
+  // several threads begin (the tests ask for smaller files).
   int16_t Build(Reader& reader, const engine::KeyDef& key, size_t parallelFrom = kParallelFrom);
 
-  size_t size() const { return addresses_.size(); }
-  uint32_t address(size_t i) const { return addresses_[i]; }
+  size_t size() const { return size_; }
+  uint32_t address(size_t i) const { return addresses_.data()[i]; }
   // The addresses in order, size() of them.
   const uint32_t* addresses() const { return addresses_.data(); }
   const char* key(size_t i) const { return keys_.data() + i * length_; }
@@ -49,8 +53,9 @@ class KeyOrder {
   int Compare(size_t i, const std::string& keyBytes) const;
 
   size_t length_ = 0;
-  std::vector<char> keys_;
-  std::vector<uint32_t> addresses_;
+  size_t size_ = 0;
+  MappedArray<char> keys_;  // size_ keys of length_ bytes, and 16 bytes more
+  MappedArray<uint32_t> addresses_;
 };
 
 }  // namespace hv::genuine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,6 +21,10 @@ namespace {
 
 constexpr size_t kChunkBytes = 64 * 1024;  // a scan reads up to this much at once
 constexpr uint64_t kMaxAddress = 0x7FFFFFFF;
+// The open counts the records of a file with at least twice this many data
+// pages on several threads (at most kMaxScanThreads), this many or more each.
+constexpr size_t kPagesPerScanThread = 1024;
+constexpr size_t kMaxScanThreads = 4;
 // Files up to this size are mapped; a larger one is refused by its open anyway.
 constexpr uint64_t kMaxMapped = uint64_t{1} << 32;
 
@@ -33,6 +38,8 @@ int64_t CoarseNowMs() {
   ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
 }
+
+std::string DamagedText(const std::string& text) { return "damaged genuine file: " + text; }
 
 bool AllZero(const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; ++i)
@@ -82,25 +89,28 @@ void Reader::CheckLease() {
   if (::fcntl(fd_, F_GETLEASE) != F_RDLCK) StopMapping();
 }
 
-bool Reader::ReadAt(uint64_t offset, void* out, size_t size) {
-  if (offset > fileSize_ || size > fileSize_ - offset) return false;
-  if (mapUsable_) {
-    // A fault here is a file cut short (or a page the system cannot read):
-    // pread would find the same, so the mapping is left for good.
-    if (size == 0 || mapping_.Copy(out, offset, size)) return true;
-    StopMapping();
-    return false;
-  }
+Reader::Copied Reader::CopyOut(uint64_t offset, void* out, size_t size, bool mapped) const {
+  if (offset > fileSize_ || size > fileSize_ - offset) return Copied::kOutside;
+  if (mapped)
+    return size == 0 || mapping_.Copy(out, offset, size) ? Copied::kDone : Copied::kFaulted;
   auto* p = static_cast<uint8_t*>(out);
   while (size > 0) {
     const ssize_t n = ::pread(fd_, p, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) return Copied::kFailed;
     p += n;
     offset += static_cast<uint64_t>(n);
     size -= static_cast<size_t>(n);
   }
-  return true;
+  return Copied::kDone;
+}
+
+bool Reader::ReadAt(uint64_t offset, void* out, size_t size) {
+  const Copied copied = CopyOut(offset, out, size, mapUsable_);
+  // A fault in the mapping is a file cut short (or a page the system cannot
+  // read): pread would find the same, so the mapping is left for good.
+  if (copied == Copied::kFaulted) StopMapping();
+  return copied == Copied::kDone;
 }
 
 const uint8_t* Reader::At(uint64_t offset, size_t size, std::vector<uint8_t>& buffer) {
@@ -235,8 +245,22 @@ int16_t Reader::ReadControlRecord(const uint8_t* head, size_t headSize, Format f
 }
 
 int16_t Reader::CountRecords() {
+  // A large file is counted by several threads, each its own range of pages.
+  const size_t dataPages =
+      static_cast<size_t>(std::count(kind_.begin(), kind_.end(), static_cast<uint8_t>('D')));
+  const unsigned parts = static_cast<unsigned>(
+      std::min<size_t>({kMaxScanThreads, std::max(1u, std::thread::hardware_concurrency()),
+                        std::max<size_t>(1, dataPages / kPagesPerScanThread)}));
+  struct alignas(64) Count {
+    uint64_t found = 0;
+  };
+  std::vector<Count> counts(parts);
+  if (int16_t st = ScanParts(SplitPages(parts), [&counts](unsigned part, uint32_t, const uint8_t*) {
+        ++counts[part].found;
+      }))
+    return st;
   uint64_t found = 0;
-  if (int16_t st = Scan([&found](uint32_t, const uint8_t*) { ++found; })) return st;
+  for (const Count& c : counts) found += c.found;
   if (found != layout_.recordCount)
     return Damaged("its pages hold " + std::to_string(found) +
                    " records, its control record says " + std::to_string(layout_.recordCount));
@@ -253,14 +277,17 @@ bool Reader::IsDeleted(uint32_t address) const {
   return std::binary_search(deleted_.begin(), deleted_.end(), address);
 }
 
+template <class Visit>
 int16_t Reader::ScanPage(uint32_t physical, const uint8_t* page, size_t& nextDeleted,
-                         const Visitor& visit) {
+                         const Visit& visit, std::string& why) const {
   const bool v6 = layout_.format == Format::kV6;
   if (v6 ? page[1] != 'D' || HeaderPageNumber(page) != logicalOf_[physical]
-         : SwappedLong(page) != physical)
-    return Damaged("data page " + std::to_string(physical) + " does not carry its page number");
+         : SwappedLong(page) != physical) {
+    why = DamagedText("data page " + std::to_string(physical) + " does not carry its page number");
+    return status::kIoError;
+  }
   const uint16_t size = layout_.physicalLength;
-  const uint32_t slots = (layout_.pageSize - 6u) / size;
+  const uint32_t slots = SlotsPerPage();
   const uint32_t base = physical * layout_.pageSize;
   for (uint32_t s = 0; s < slots; ++s) {
     const uint8_t* slot = page + 6 + s * size;
@@ -277,25 +304,107 @@ int16_t Reader::ScanPage(uint32_t physical, const uint8_t* page, size_t& nextDel
   return status::kOk;
 }
 
-int16_t Reader::Scan(const Visitor& visit) {
-  if (fd_ < 0) return Fail(3, "file not open");
+template <class Visit>
+int16_t Reader::ScanRange(uint32_t first, uint32_t end, bool onCaller, bool mapped,
+                          std::vector<uint8_t>& chunk, const Visit& visit, std::string& why,
+                          bool& faulted) {
   const uint32_t pageSize = layout_.pageSize;
   const uint32_t perChunk = std::max<uint32_t>(1, kChunkBytes / pageSize);
-  size_t nextDeleted = 0;
-  for (uint32_t p = 0; p < physicalPages_;) {
-    CheckLease();
+  // The deleted slots from the range's first page on.
+  size_t nextDeleted = static_cast<size_t>(
+      std::lower_bound(deleted_.begin(), deleted_.end(), uint64_t{first} * pageSize) -
+      deleted_.begin());
+  for (uint32_t p = first; p < end;) {
+    if (onCaller) CheckLease();
     if (kind_[p] != 'D') {
       ++p;
       continue;
     }
     uint32_t run = 1;
-    while (run < perChunk && p + run < physicalPages_ && kind_[p + run] == 'D') ++run;
-    const uint8_t* pages = At(uint64_t{p} * pageSize, size_t{run} * pageSize, chunk_);
-    if (pages == nullptr) return Damaged("cannot read data page " + std::to_string(p));
+    while (run < perChunk && p + run < end && kind_[p + run] == 'D') ++run;
+    const uint64_t offset = uint64_t{p} * pageSize;
+    const size_t bytes = size_t{run} * pageSize;
+    bool read = false;
+    if (onCaller) {
+      read = At(offset, bytes, chunk) != nullptr;
+    } else {
+      chunk.resize(bytes);
+      const Copied copied = CopyOut(offset, chunk.data(), bytes, mapped);
+      faulted = copied == Copied::kFaulted;
+      read = copied == Copied::kDone;
+    }
+    if (!read) {
+      why = DamagedText("cannot read data page " + std::to_string(p));
+      return status::kIoError;
+    }
     for (uint32_t i = 0; i < run; ++i)
-      if (int16_t st = ScanPage(p + i, pages + size_t{i} * pageSize, nextDeleted, visit)) return st;
+      if (int16_t st =
+              ScanPage(p + i, chunk.data() + size_t{i} * pageSize, nextDeleted, visit, why))
+        return st;
     p += run;
   }
+  return status::kOk;
+}
+
+int16_t Reader::Scan(const Visitor& visit) {
+  if (fd_ < 0) return Fail(3, "file not open");
+  std::string why;
+  bool faulted = false;
+  if (int16_t st = ScanRange(0, physicalPages_, true, mapUsable_, chunk_, visit, why, faulted))
+    return Fail(st, std::move(why));
+  return status::kOk;
+}
+
+std::vector<uint32_t> Reader::SplitPages(unsigned parts) const {
+  parts = std::max(1u, parts);
+  const size_t dataPages =
+      static_cast<size_t>(std::count(kind_.begin(), kind_.end(), static_cast<uint8_t>('D')));
+  std::vector<uint32_t> bounds{0};
+  size_t seen = 0;
+  for (uint32_t p = 0; p < physicalPages_ && bounds.size() < parts; ++p) {
+    if (kind_[p] != 'D') continue;
+    // Page p is data page number `seen`: part k begins at data page
+    // dataPages * k / parts.
+    if (seen > 0 && seen >= dataPages * bounds.size() / parts) bounds.push_back(p);
+    ++seen;
+  }
+  while (bounds.size() < parts) bounds.push_back(physicalPages_);
+  bounds.push_back(physicalPages_);
+  return bounds;
+}
+
+int16_t Reader::ScanParts(const std::vector<uint32_t>& bounds, const PartVisitor& visit) {
+  if (fd_ < 0) return Fail(3, "file not open");
+  const unsigned parts = bounds.size() < 2 ? 0u : static_cast<unsigned>(bounds.size() - 1);
+  if (parts <= 1)
+    return Scan([&visit](uint32_t address, const uint8_t* record) { visit(0, address, record); });
+  CheckLease();
+  const bool mapped = mapUsable_;
+  struct Part {
+    int16_t status = status::kOk;
+    bool faulted = false;
+    std::string why;
+  };
+  std::vector<Part> results(parts);
+  auto scan = [&](unsigned t) {
+    std::vector<uint8_t> chunk;
+    Part& r = results[t];
+    r.status = ScanRange(
+        bounds[t], bounds[t + 1], false, mapped, chunk,
+        [&visit, t](uint32_t address, const uint8_t* record) { visit(t, address, record); }, r.why,
+        r.faulted);
+  };
+  {
+    std::vector<std::jthread> others;
+    others.reserve(parts - 1);
+    for (unsigned t = 1; t < parts; ++t) others.emplace_back(scan, t);
+    scan(0);
+  }
+  for (const Part& r : results)
+    if (r.faulted) StopMapping();
+  for (Part& r : results)
+    if (r.status != status::kOk) return Fail(r.status, std::move(r.why));
+  CheckLease();
   return status::kOk;
 }
 

@@ -64,6 +64,21 @@ class Reader {
   using Visitor = std::function<void(uint32_t address, const uint8_t* record)>;
   int16_t Scan(const Visitor& visit);
 
+  // The physical pages cut into `parts` ranges holding about as many data
+  // pages each: part t is pages [bounds[t], bounds[t + 1]), parts + 1 bounds.
+  std::vector<uint32_t> SplitPages(unsigned parts) const;
+  // Scan with the ranges of SplitPages read side by side, part 0 on this
+  // thread and each other part on a thread of its own: visit(part, address,
+  // record) sees each part's records in physical order on that part's
+  // thread. The answer and message are Scan's: a failure is the first in
+  // physical order, and a fault in the mapping, on whichever thread, leaves
+  // the mapping (on this thread, after the parts are done). The reader's
+  // own state is touched on this thread only.
+  using PartVisitor = std::function<void(unsigned part, uint32_t address, const uint8_t* record)>;
+  int16_t ScanParts(const std::vector<uint32_t>& bounds, const PartVisitor& visit);
+  // Records a data page can hold.
+  uint32_t SlotsPerPage() const { return (layout_.pageSize - 6u) / layout_.physicalLength; }
+
   // The record at `address`: its fixed part, then as much of its variable part
   // as fits `capacity`; `length` says how many bytes were written. 22 when not
   // even the fixed part fits, 43 when no live record has that address.
@@ -98,6 +113,10 @@ class Reader {
   // Copies size bytes at offset out of the mapping (a guarded copy) or with
   // pread; false when they lie outside the file or cannot be read.
   bool ReadAt(uint64_t offset, void* out, size_t size);
+  // ReadAt from the mapping when `mapped` (else with pread) that leaves the
+  // reader as it is, for any thread: kFaulted when the mapping faulted.
+  enum class Copied { kDone, kOutside, kFailed, kFaulted };
+  Copied CopyOut(uint64_t offset, void* out, size_t size, bool mapped) const;
   // Called on entering each call that reads: asks (now and then) whether
   // another program waits to write the file, and if so stops reading the
   // mapping and gives up the lease.
@@ -121,8 +140,18 @@ class Reader {
   bool IsDeleted(uint32_t address) const;
   int16_t ReadSlot(uint32_t address);
   int16_t ReadVariable(const uint8_t* slot, Sink& sink);
-  int16_t ScanPage(uint32_t physical, const uint8_t* page, size_t& nextDeleted,
-                   const Visitor& visit);
+  // A scan of pages [first, end) as Scan does it: on the reader's own
+  // thread (onCaller: the lease checked as it goes, a fault leaves the
+  // mapping) or on any thread (the mapping read when `mapped`, the reader
+  // left as it is, a fault told in `faulted`). 0, or the status with the
+  // text in `why`.
+  template <class Visit>
+  int16_t ScanRange(uint32_t first, uint32_t end, bool onCaller, bool mapped,
+                    std::vector<uint8_t>& chunk, const Visit& visit, std::string& why,
+                    bool& faulted);
+  template <class Visit>
+  int16_t ScanPage(uint32_t physical, const uint8_t* page, size_t& nextDeleted, const Visit& visit,
+                   std::string& why) const;
 
   int fd_ = -1;
   uint64_t fileSize_ = 0;
