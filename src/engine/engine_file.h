@@ -26,6 +26,7 @@
 #include <string>
 
 #include "platform/record_codes.h"
+#include "platform/record_manager.h"
 
 namespace hv::engine {
 
@@ -57,6 +58,21 @@ class EngineFile {
   // The current record's address (4 bytes, little-endian) into data; 8 when
   // there is no current record. Moves nothing.
   virtual int16_t GetPosition(char* data, uint16_t& dataLength) = 0;
+
+  // Get Next on key path keyNumber, each followed by an address query,
+  // repeated for as long as the file holds the next records at hand (read
+  // ahead, nothing to ask of the storage): what each pair of calls on
+  // dataLength bytes of `data` would leave is appended to `run` as
+  // RecordRunOut::Add appends it, and the file, the data buffer and the key
+  // buffer are left as the last get leaves them. Returns whether the run is
+  // complete; when not, the next record is not at hand (or the call is not
+  // one this can answer) and must be got the usual way. Takes none by
+  // default.
+  virtual bool TakeNextAtHand(std::string& data, uint16_t dataLength, std::string& key,
+                              int16_t keyNumber, RecordRunOut& run) {
+    (void)data, (void)dataLength, (void)key, (void)keyNumber, (void)run;
+    return false;
+  }
 
   // Reads the record whose address is in data's first four bytes and makes it
   // current on key path keyNumber, so that next and previous continue from it

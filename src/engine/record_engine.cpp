@@ -116,6 +116,9 @@ void RecordEngine::GetRun(int16_t op, std::string& positionBlock, std::string& d
     return RecordManager::GetRun(op, positionBlock, data, dataLength, key, keyNumber, run);
   run.Clear();
   while (run.count < run.most) {
+    // The records the file has read ahead go over without a get each; the
+    // get after them reads the next run.
+    if (file->TakeNextAtHand(data, dataLength, key, keyNumber, run)) return;
     uint16_t length = dataLength;
     waits_.StartOperation();
     const int16_t status = file->Get(GetOp::kNext, data.data(), length, key, keyNumber);

@@ -389,6 +389,54 @@ void SqliteFile::TakeNext(char* data, std::string& key) {
   onPath_ = true;
 }
 
+bool SqliteFile::TakeNextAtHand(std::string& data, uint16_t dataLength, std::string& key,
+                                int16_t keyNumber, RecordRunOut& run) {
+  ReadAhead& a = ahead_;
+  // What Get Next would serve from the run without reading: the walk goes
+  // on forward on the path it is on, and the run is of that walk.
+  if (CheckBuffers(dataLength, key, keyNumber) != status::kOk || data.size() < dataLength ||
+      currentId_ == 0 || path_ != keyNumber || !onPath_ || a.path != keyNumber ||
+      a.direction != Direction::kForward || a.generation != store_->generation() ||
+      a.next >= a.count)
+    return false;
+  capacity_ = dataLength;
+  const KeyDef& def = store_->layout().keys[keyNumber];
+  // A record that fills the data buffer exactly is the whole buffer the get
+  // leaves: such records go over in one piece.
+  const bool whole = !variable_ && data.size() == recordLength_;
+  const size_t first = a.next;
+  bool complete = false;
+  while (!complete && a.next < a.count) {
+    const size_t i = a.next++;
+    const size_t start = i == 0 ? 0 : a.ends[i - 1];
+    const char* record = a.data.data() + start;
+    if (whole) {
+      CopyKeyValue(def, record, key.data());
+    } else {
+      std::memcpy(data.data(), record, std::min<size_t>(a.ends[i] - start, capacity_));
+      CopyKeyValue(def, data.data(), key.data());
+      run.records += data;
+    }
+    run.keys += key;
+    // The address query is given min(4, dataLength) bytes.
+    const uint32_t position = dataLength >= 4 ? static_cast<uint32_t>(a.ids[i]) : 0;
+    run.positions.push_back(position);
+    ++run.count;
+    complete = run.count >= run.most || static_cast<int32_t>(position) == run.stopAfter;
+  }
+  const size_t last = a.next - 1;
+  const size_t start = last == 0 ? 0 : a.ends[last - 1];
+  returned_ = static_cast<uint16_t>(std::min<size_t>(a.ends[last] - start, capacity_));
+  if (whole) {
+    const size_t from = first == 0 ? 0 : a.ends[first - 1];
+    run.records.append(a.data, from, a.ends[last] - from);
+    std::memcpy(data.data(), a.data.data() + start, returned_);
+  }
+  currentKey_.assign(a.keys, last * def.length, def.length);
+  currentId_ = a.ids[last];
+  return complete;
+}
+
 int16_t SqliteFile::ReadById(int64_t id, std::string& record) {
   store_->FinishReads();
   DropReadAhead();

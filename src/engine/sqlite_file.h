@@ -50,6 +50,9 @@ class SqliteFile : public EngineFile, private CursorHolder {
               int16_t keyNumber) override;
   int16_t GetPosition(char* data, uint16_t& dataLength) override;
   int16_t GetDirect(char* data, uint16_t& dataLength, std::string& key, int16_t keyNumber) override;
+  // The records of the run read ahead that are left, without a query each.
+  bool TakeNextAtHand(std::string& data, uint16_t dataLength, std::string& key, int16_t keyNumber,
+                      RecordRunOut& run) override;
   int16_t Insert(const char* data, uint16_t dataLength, std::string& key,
                  int16_t keyNumber) override;
   int16_t Stat(char* data, uint16_t& dataLength, std::string& key) override;
