@@ -27,4 +27,22 @@ inline uint32_t HeaderPageNumber(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 16) | ReadLE16(p + 2);
 }
 
+// x / d and x % d for any 32-bit x by two multiplications instead of a
+// division, d fixed (a page size, a slot size) and above 0.
+class Divider {
+ public:
+  explicit Divider(uint32_t d = 1) : d_(d), m_(d > 1 ? ~uint64_t{0} / d + 1 : 0) {}
+  uint32_t Quotient(uint32_t x) const {
+    return d_ == 1 ? x : static_cast<uint32_t>((static_cast<Wide>(m_) * x) >> 64);
+  }
+  uint32_t Remainder(uint32_t x) const {
+    return d_ == 1 ? 0 : static_cast<uint32_t>((static_cast<Wide>(m_ * x) * d_) >> 64);
+  }
+
+ private:
+  __extension__ typedef unsigned __int128 Wide;
+  uint32_t d_;
+  uint64_t m_;
+};
+
 }  // namespace hv::genuine

@@ -2,6 +2,8 @@
 // system when the array goes (the allocator would keep freed blocks this
 // large for later use, and the process would go on holding several times
 // what it keeps). Zeroed when mapped; pages never written take no memory.
+// Asks for huge pages, so that a large array takes a page fault every 2 MB
+// instead of every 4 KB where the system allows it.
 #pragma once
 
 #include <sys/mman.h>
@@ -21,6 +23,7 @@ class MappedArray {
     void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(p, bytes_, MADV_HUGEPAGE);
     data_ = static_cast<T*>(p);
   }
   ~MappedArray() {

@@ -235,6 +235,8 @@ int16_t Reader::ReadControlRecord(const uint8_t* head, size_t headSize, Format f
     return Damaged("its two control records give different page sizes");
   physicalPages_ =
       static_cast<uint32_t>(std::min<uint64_t>(fileSize_ / layout_.pageSize, 0xFFFFFFFFu));
+  byPage_ = Divider(layout_.pageSize);
+  bySlot_ = Divider(layout_.physicalLength);
   if (uint64_t{layout_.pageCount} * layout_.pageSize > fileSize_)
     return Damaged("the file is shorter than its control record says (" +
                    std::to_string(layout_.pageCount) + " pages of " +
@@ -268,9 +270,9 @@ int16_t Reader::CountRecords() {
 }
 
 bool Reader::IsSlotAddress(uint32_t address) const {
-  const uint32_t page = address / layout_.pageSize, at = address % layout_.pageSize;
-  return page < physicalPages_ && kind_[page] == 'D' && at >= 6 &&
-         (at - 6) % layout_.physicalLength == 0 && at + layout_.physicalLength <= layout_.pageSize;
+  const uint32_t page = byPage_.Quotient(address), at = address - page * layout_.pageSize;
+  return page < physicalPages_ && kind_[page] == 'D' && at >= 6 && bySlot_.Remainder(at - 6) == 0 &&
+         at + layout_.physicalLength <= layout_.pageSize;
 }
 
 bool Reader::IsDeleted(uint32_t address) const {
@@ -430,9 +432,42 @@ void Reader::Sink::Take(const uint8_t* bytes, size_t size) {
   length += n;
 }
 
+bool Reader::ReadMapped(uint32_t address, uint8_t* out, size_t capacity, size_t& length,
+                        int16_t& status) {
+  const uint16_t fixed = layout_.recordLength, size = layout_.physicalLength;
+  if (!mapUsable_ || layout_.variable || capacity < fixed) return false;
+  status = status::kBadRecordAddress;
+  const bool v6 = layout_.format == Format::kV6;
+  if (!IsSlotAddress(address) || (!v6 && IsDeleted(address))) {
+    Fail(status, "no record at that address");
+    return true;
+  }
+  // A slot lies inside a data page, inside the file.
+  const uint8_t* slot = mapping_.begin() + address;
+  const uint8_t* record = slot + layout_.RecordOffset();
+  bool live = false;
+  auto copy = [slot, record, out, fixed, size, v6, &live] {
+    if (v6 ? ReadLE16(slot) == 0 : AllZero(slot, size)) return;
+    std::memcpy(out, record, fixed);
+    live = true;
+  };
+  if (!mapping_.Run(copy)) {
+    StopMapping();
+    status = Damaged("cannot read a record");
+  } else if (!live) {
+    Fail(status, "no record at that address");
+  } else {
+    status = status::kOk;
+    length = fixed;
+  }
+  return true;
+}
+
 int16_t Reader::Read(uint32_t address, uint8_t* out, size_t capacity, size_t& length) {
   length = 0;
   CheckLease();
+  int16_t status = status::kOk;
+  if (ReadMapped(address, out, capacity, length, status)) return status;
   if (int16_t st = ReadSlot(address)) return st;
   const uint16_t fixed = layout_.recordLength;
   if (capacity < fixed)

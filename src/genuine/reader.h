@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "genuine/bytes.h"
 #include "genuine/layout.h"
 #include "platform/guarded_map.h"
 
@@ -139,6 +140,10 @@ class Reader {
   bool IsSlotAddress(uint32_t address) const;
   bool IsDeleted(uint32_t address) const;
   int16_t ReadSlot(uint32_t address);
+  // Read of a fixed-length record that fits, straight out of the mapping
+  // into `out`; false when it cannot (not mapped, variable records, a buffer
+  // too short), with nothing done.
+  bool ReadMapped(uint32_t address, uint8_t* out, size_t capacity, size_t& length, int16_t& status);
   int16_t ReadVariable(const uint8_t* slot, Sink& sink);
   // A scan of pages [first, end) as Scan does it: on the reader's own
   // thread (onCaller: the lease checked as it goes, a fault leaves the
@@ -162,6 +167,7 @@ class Reader {
   int64_t checkedAtMs_ = 0;  // coarse monotonic clock
   uint32_t physicalPages_ = 0;
   Layout layout_;
+  Divider byPage_, bySlot_;  // the page size, the slot size
   std::string message_;
   // Per physical page: the page type of the current tables ('D' data, 'V'
   // variable, 'A' collating sequence, 0x80 + key index, 0 none).

@@ -261,5 +261,21 @@ TEST(GenuineReader, AddressesFindTheirRecordsAndNothingElse) {
   }
 }
 
+TEST(GenuineReader, TheDividerOfAddressesDividesAsTheDivision) {
+  for (uint32_t d : {1u, 2u, 3u, 7u, 46u, 106u, 512u, 1000u, 4096u, 65535u}) {
+    const Divider by(d);
+    size_t wrong = 0;
+    for (uint64_t x = 0; x <= 0xFFFFFFFFu; x = x * 3 + 1 + x / 7) {
+      for (uint64_t near : {x, x + d - 1, x + d, x * d}) {
+        const auto v = static_cast<uint32_t>(near);
+        wrong += by.Quotient(v) != v / d || by.Remainder(v) != v % d;
+      }
+    }
+    for (uint32_t v : {0xFFFFFFFFu, 0xFFFFFFFEu, 0x7FFFFFFFu, 0x80000000u})
+      wrong += by.Quotient(v) != v / d || by.Remainder(v) != v % d;
+    EXPECT_EQ(wrong, 0u) << d;
+  }
+}
+
 }  // namespace
 }  // namespace hv::genuine

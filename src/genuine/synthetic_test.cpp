@@ -7,9 +7,11 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "genuine/bytes.h"
 #include "genuine/reader.h"
+#include "platform/record_codes.h"
 #include "testing/fakes.h"
 #include "testing/synthetic_genuine_file.h"
 
@@ -105,6 +107,29 @@ TEST(GenuineSynthetic, EveryLiveRecordComesBackWhole) {
         ASSERT_EQ(whole, expected) << "record " << i;
         ++next;
       }
+      // A get into a buffer of the fixed part: the fixed part of a live
+      // record; 43 for the slot after it when that holds none (deleted,
+      // freed or never used), with the buffer left as it was.
+      std::set<uint32_t> live;
+      for (const auto& f : found) live.insert(f.second);
+      const uint16_t slot = r.layout().physicalLength;
+      size_t empty = 0;
+      for (const auto& [i, address] : found) {
+        std::string out(c.recordLength, '#');
+        size_t length = 0;
+        ASSERT_EQ(r.Read(address, reinterpret_cast<uint8_t*>(out.data()), out.size(), length), 0);
+        source(i, expected);
+        ASSERT_EQ(out, expected.substr(0, c.recordLength)) << "record " << i;
+        const uint32_t after = address + slot;
+        if (live.count(after) || after % c.pageSize + slot > c.pageSize) continue;
+        out.assign(c.recordLength, '#');
+        EXPECT_EQ(r.Read(after, reinterpret_cast<uint8_t*>(out.data()), out.size(), length),
+                  status::kBadRecordAddress)
+            << after;
+        EXPECT_EQ(out, std::string(c.recordLength, '#'));
+        ++empty;
+      }
+      EXPECT_GE(empty, deleted.size() / 2);
       EXPECT_TRUE(r.mapped());
       if (writer >= 0) ::close(writer);
     }
