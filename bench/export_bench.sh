@@ -57,14 +57,22 @@ if [[ ! -f "$plain" || "$big/.records" -nt "$plain" ]]; then
   "$baseline" --make-plain "$big/DATA/HVDETAIL.DAT" "$plain"
 fi
 
-# Wall times, headless, in one hyperfine run.
+# Wall times, headless, in one hyperfine run. Each run is timed after a
+# sync, so that every program replaces a text file that is on the disk, as
+# the output of an earlier day's run would be. Back to back, a baseline
+# truncates a text file whose blocks the file system has not placed yet,
+# while hvexport, whose text goes out to the disk as it is written, frees
+# placed ones, which costs tens of milliseconds more where freed blocks are
+# discarded. HV_BENCH_SYNC=0 times them back to back instead.
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+prepare=(--prepare sync)
+[[ "${HV_BENCH_SYNC:-1}" == 0 ]] && prepare=(--prepare true)
 cd "$big"
 job_commands=()
 for j in "${jobs_list[@]}"; do
   job_commands+=(-n "jobs-$j" "env HV_SCREEN=headless HV_EXPORT_JOBS=$j $exe")
 done
-hyperfine -N --warmup 1 --runs "$runs" --export-csv "$dir/times.csv" \
+hyperfine -N --warmup 1 --runs "$runs" "${prepare[@]}" --export-csv "$dir/times.csv" \
   -n hvexport "env HV_SCREEN=headless $exe" \
   "${job_commands[@]}" \
   -n baseline "$baseline DATA/HVDETAIL.DAT $dir/baseline.txt" \
