@@ -29,8 +29,10 @@ constexpr size_t kMaxScanThreads = 4;
 constexpr uint64_t kMaxMapped = uint64_t{1} << 32;
 
 // How often CheckLease asks the kernel: every this many calls, and at the
-// first call after this long.
-constexpr uint32_t kCheckEvery = 64;
+// first call after this long. A walk makes about a call a record: asking
+// every 64 calls took 7 of the 55 ms of a walk of 1,000,000 records (nproc
+// 15); every 4,096 is still well under a millisecond apart.
+constexpr uint32_t kCheckEvery = 4096;
 constexpr int64_t kCheckAfterMs = 50;
 
 int64_t CoarseNowMs() {
@@ -135,21 +137,13 @@ void Reader::Touch(const uint32_t* addresses, size_t count) {
   if (!mapUsable_) return;
   const uint8_t* map = mapping_.begin();
   const uint64_t length = layout_.physicalLength, size = fileSize_;
-  uint8_t seen = 0;
-  // Everything in locals: a store through `seen` on each load would make
-  // the compiler fetch the rest again after it.
-  auto load = [map, addresses, count, length, size, &seen] {
-    uint8_t loaded = 0;
-    for (size_t i = 0; i < count; ++i) {
-      const uint64_t address = addresses[i];
-      if (address + length > size) continue;
-      for (uint64_t at = address; at < address + length; at = (at | 63) + 1) loaded |= map[at];
-      loaded |= map[address + length - 1];
-    }
-    seen = loaded;
-  };
-  if (!mapping_.Run(load)) return StopMapping();
-  touched_ ^= seen;
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t address = addresses[i];
+    if (address + length > size) continue;
+    for (uint64_t at = address; at < address + length; at = (at | 63) + 1)
+      __builtin_prefetch(map + at);
+    __builtin_prefetch(map + address + length - 1);
+  }
 }
 
 int16_t Reader::Open(const std::string& path) {
