@@ -223,6 +223,81 @@ TEST_P(EngineLongWalk, AFileMovedAwayDuringTheWalkIsWalkedToItsEnd) {
   EXPECT_EQ(numbers, Evens(0, 2 * kRecords - 2, 2));
 }
 
+TEST_P(EngineLongWalk, RunsOfGetsGiveWhatTheGetsOneByOneGive) {
+  // The whole file in runs (GetRun) and get by get (Get Next, then Get
+  // Position), on a data buffer longer than the records and a key buffer
+  // longer than the key: each record's whole buffers and address, where a
+  // run stops (its size, or the record at stopAfter), and the buffers and
+  // the walk after the last run.
+  struct Gets {
+    std::vector<std::string> records, keys;
+    std::vector<uint32_t> positions;
+    std::vector<size_t> runEnds;
+    int16_t status = 0;
+  };
+  for (const size_t spare : {size_t{0}, size_t{6}}) {
+    Gets expected;                // the walk get by get, made first
+    std::vector<uint32_t> stops;  // addresses runs are asked to stop after
+    const auto walk = [&](bool inRuns) {
+      Gets g;
+      std::string block = OpenAt(12);
+      std::string record(40 + spare, '#'), key(12, '+');
+      if (!inRuns) {
+        for (;;) {
+          uint16_t length = static_cast<uint16_t>(record.size());
+          g.status = h.engine.Call(op::kGetNext, block, record.data(), length, key, 0);
+          if (g.status != 0) break;
+          std::string address(40 + spare, '#');
+          uint16_t four = 4;
+          EXPECT_EQ(h.engine.Call(op::kGetPosition, block, address.data(), four, key, 0), 0);
+          g.records.push_back(record);
+          g.keys.push_back(key);
+          g.positions.push_back(static_cast<uint32_t>(Address(address)));
+        }
+        return g;
+      }
+      RecordRunOut run;
+      for (int n = 0;; ++n) {
+        // Runs of 1 to 5,000 records; every seventh stops early at the
+        // address of the record 999 records on in the one-by-one walk.
+        run.most = 1 + (n * 997) % 5000;
+        run.stopAfter = 0;
+        if (n % 7 == 3 && !stops.empty()) run.stopAfter = static_cast<int32_t>(stops.back());
+        h.engine.GetRun(op::kGetNext, block, record, static_cast<uint16_t>(record.size()), key, 0,
+                        run);
+        const size_t r = record.size(), k = key.size();
+        for (int i = 0; i < run.count; ++i) {
+          g.records.push_back(run.records.substr(static_cast<size_t>(i) * r, r));
+          g.keys.push_back(run.keys.substr(static_cast<size_t>(i) * k, k));
+          g.positions.push_back(run.positions[static_cast<size_t>(i)]);
+        }
+        g.runEnds.push_back(g.records.size());
+        if (run.count > 0) {
+          EXPECT_EQ(record, g.records.back()) << "the data buffer as the last get left it";
+          EXPECT_EQ(key, g.keys.back()) << "the key buffer as the last get left it";
+        }
+        if (run.status != 0) {
+          g.status = run.status;
+          return g;
+        }
+        EXPECT_TRUE(run.count == run.most ||
+                    static_cast<int32_t>(g.positions.back()) == run.stopAfter)
+            << "a run ends at its size or at stopAfter";
+        if (g.positions.size() + 999 < expected.positions.size())
+          stops.push_back(expected.positions[g.positions.size() + 999]);
+      }
+    };
+    expected = walk(false);
+    const Gets inRuns = walk(true);
+    EXPECT_EQ(expected.records.size(), static_cast<size_t>(kRecords - 1));
+    EXPECT_EQ(inRuns.status, expected.status);
+    EXPECT_EQ(inRuns.positions, expected.positions) << "spare " << spare;
+    EXPECT_TRUE(inRuns.records == expected.records) << "spare " << spare;
+    EXPECT_TRUE(inRuns.keys == expected.keys) << "spare " << spare;
+    EXPECT_GT(inRuns.runEnds.size(), 20u);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadThreads, EngineLongWalk, ::testing::Values(0, 1, 4),
                          [](const ::testing::TestParamInfo<int>& p) {
                            return "threads" + std::to_string(p.param);
