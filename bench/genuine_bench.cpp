@@ -13,6 +13,8 @@
 //   holds open for writing, which cannot be leased (as a file of another
 //   owner or on a file system without leases): both read the mapping, the
 //   second with no lease to say that another program wants to write.
+// - GenuineBuildKey0: key 0's order built alone (the scan of the file and
+//   the sort, by up to four threads) on a reader opened once.
 // "per_record" is the wall time per record (as the engine's walk gives it),
 // "rss_growth_mb" how much the resident
 // memory other than the mapped file grew over the run (the key order's entries: 14 bytes a record
@@ -32,6 +34,7 @@
 
 #include "engine/record_engine.h"
 #include "genuine/genuine_file.h"
+#include "genuine/key_order.h"
 #include "genuine/reader.h"
 #include "testing/synthetic_genuine_file.h"
 
@@ -136,9 +139,26 @@ void GenuineOpenAndWalkKey0(benchmark::State& state) {
   state.counters["rss_growth_mb"] = grown;
 }
 
+void GenuineBuildKey0(benchmark::State& state) {
+  const std::string path = EnsureFile(static_cast<genuine::Format>(state.range(0)));
+  genuine::Reader reader;
+  if (reader.Open(path) != 0) return state.SkipWithError(reader.message().c_str());
+  const engine::FileLayout layout = genuine::EngineLayoutOf(reader.layout());
+  int64_t total = 0;
+  for (auto _ : state) {
+    genuine::KeyOrder order;
+    if (order.Build(reader, layout.keys[0]) != 0)
+      return state.SkipWithError(reader.message().c_str());
+    total += static_cast<int64_t>(order.size());
+  }
+  state.counters["per_record"] = benchmark::Counter(
+      static_cast<double>(total), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(GenuineOpen)
     ->Arg(int(genuine::Format::kPre6))
     ->Arg(int(genuine::Format::kV6))
+    ->UseRealTime()  // the open counts the records on several threads
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(GenuineOpenAndWalkKey0)
@@ -150,6 +170,12 @@ BENCHMARK(GenuineOpenAndWalkKey0)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+BENCHMARK(GenuineBuildKey0)
+    ->Arg(int(genuine::Format::kPre6))
+    ->Arg(int(genuine::Format::kV6))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 }  // namespace hv
