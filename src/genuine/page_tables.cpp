@@ -3,6 +3,7 @@
 // collating sequences of both.
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "genuine/bytes.h"
 #include "genuine/reader.h"
@@ -89,6 +90,36 @@ int16_t Reader::FindDataPages() {
   const uint32_t pageSize = layout_.pageSize;
   const uint32_t pages = layout_.pageCount;
   kind_.assign(physicalPages_, 0);
+  if (mapUsable_) {
+    // Mapped, only the byte that tells is read of each page, in guarded
+    // regions of up to four threads, each its own range of pages (a page
+    // each is mostly cache and TLB misses and first touches). On a fault the
+    // pages are read again below (with pread, as the mapping is left),
+    // which names the page that fails.
+    const uint8_t* map = mapping_.begin();
+    uint8_t* kind = kind_.data();
+    const unsigned parts = PartsFor(pages);
+    std::vector<char> faulted(parts, 0);
+    auto mark = [&](unsigned t) {
+      const uint32_t first =
+          std::max<uint32_t>(1, static_cast<uint32_t>(uint64_t{pages} * t / parts));
+      const auto end = static_cast<uint32_t>(uint64_t{pages} * (t + 1) / parts);
+      auto body = [map, kind, first, end, pageSize] {
+        for (uint32_t p = first; p < end; ++p)
+          if (map[uint64_t{p} * pageSize + 5] & 0x80) kind[p] = 'D';
+      };
+      faulted[t] = !mapping_.Run(body);
+    };
+    {
+      std::vector<std::jthread> others;
+      others.reserve(parts - 1);
+      for (unsigned t = 1; t < parts; ++t) others.emplace_back(mark, t);
+      mark(0);
+    }
+    if (std::find(faulted.begin(), faulted.end(), 1) == faulted.end()) return status::kOk;
+    StopMapping();
+    kind_.assign(physicalPages_, 0);
+  }
   const uint32_t perChunk = std::max<uint32_t>(1, 65536 / pageSize);
   for (uint32_t p = 1; p < pages; p += perChunk) {
     const uint32_t run = std::min(perChunk, pages - p);

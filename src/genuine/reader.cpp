@@ -21,8 +21,8 @@ namespace {
 
 constexpr size_t kChunkBytes = 64 * 1024;  // a scan reads up to this much at once
 constexpr uint64_t kMaxAddress = 0x7FFFFFFF;
-// The open counts the records of a file with at least twice this many data
-// pages on several threads (at most kMaxScanThreads), this many or more each.
+// The open looks through a file with at least twice this many pages on
+// several threads (at most kMaxScanThreads), this many or more each.
 constexpr size_t kPagesPerScanThread = 1024;
 constexpr size_t kMaxScanThreads = 4;
 // Files up to this size are mapped; a larger one is refused by its open anyway.
@@ -240,13 +240,17 @@ int16_t Reader::ReadControlRecord(const uint8_t* head, size_t headSize, Format f
   return status::kOk;
 }
 
+unsigned Reader::PartsFor(size_t pages) {
+  return static_cast<unsigned>(
+      std::min<size_t>({kMaxScanThreads, std::max(1u, std::thread::hardware_concurrency()),
+                        std::max<size_t>(1, pages / kPagesPerScanThread)}));
+}
+
 int16_t Reader::CountRecords() {
   // A large file is counted by several threads, each its own range of pages.
   const size_t dataPages =
       static_cast<size_t>(std::count(kind_.begin(), kind_.end(), static_cast<uint8_t>('D')));
-  const unsigned parts = static_cast<unsigned>(
-      std::min<size_t>({kMaxScanThreads, std::max(1u, std::thread::hardware_concurrency()),
-                        std::max<size_t>(1, dataPages / kPagesPerScanThread)}));
+  const unsigned parts = PartsFor(dataPages);
   struct alignas(64) Count {
     uint64_t found = 0;
   };

@@ -139,6 +139,8 @@ class Reader {
   int16_t ReadCollations();
   int16_t ReadCollation(uint32_t physical, uint32_t logical);
   int16_t CountRecords();
+  // How many threads the open shares this many pages out to.
+  static unsigned PartsFor(size_t pages);
 
   bool IsSlotAddress(uint32_t address) const;
   bool IsDeleted(uint32_t address) const;
