@@ -223,26 +223,31 @@ int EndOfDigits(const uint8_t* digits) {
   }
 }
 
-// For 2^kFastLowest <= x < 2^(kFastHighest+1): m and E (`exponent`) as
-// above.
-DecimalDigits FastDigits(uint64_t m, int exponent) {
+// For 2^kFastLowest <= x < 2^(kFastHighest+1), m and E (`exponent`) as
+// above: n of 16 digits whose first 15 are x rounded to 15 digits, and the
+// point of DecimalDigits.
+void FastRounded(uint64_t m, int exponent, uint64_t& n, int& point) {
   const int t = FloorLog10Pow2(exponent);
   const int shift = t + 37 - exponent;
-  uint64_t n =
-      static_cast<uint64_t>((Wide{m} * kWidePowersOf5[static_cast<size_t>(15 - t)]) >> shift);
-  DecimalDigits d;
-  d.point = t + 1;
+  n = static_cast<uint64_t>((Wide{m} * kWidePowersOf5[static_cast<size_t>(15 - t)]) >> shift);
+  point = t + 1;
   if (n >= kTen16) {
     n /= 10;
-    ++d.point;
+    ++point;
   }
   // n has 16 digits, and the first 15 of n + 5 are n rounded to 15 away
   // from zero; 10^16 + 0 to 4 when that carries into a new place.
   n += 5;
   if (n >= kTen16) {
     n = kTen15;
-    ++d.point;
+    ++point;
   }
+}
+
+DecimalDigits FastDigits(uint64_t m, int exponent) {
+  DecimalDigits d;
+  uint64_t n = 0;
+  FastRounded(m, exponent, n, d.point);
   const auto high = static_cast<uint32_t>(n / 100000000);
   const auto low = static_cast<uint32_t>(n % 100000000);
   PutEightDigits(high, d.digits);
@@ -265,6 +270,16 @@ DecimalDigits DoubleDigits(double magnitude) {
     return FastDigits((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52), exponent);
   }
   return DoubleDigitsByText(magnitude);
+}
+
+bool DoubleDigitsWhole(double magnitude, uint64_t& digits, int& point) {
+  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+  const int exponent = static_cast<int>(bits >> 52) - 1023;
+  if (exponent < kFastLowest || exponent > kFastHighest) return false;
+  uint64_t n = 0;
+  FastRounded((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52), exponent, n, point);
+  digits = n / 10;
+  return true;
 }
 
 DecimalDigits DoubleDigitsByText(double magnitude) {

@@ -6,6 +6,8 @@
 // own 7 digits are 16777.21.
 #pragma once
 
+#include <cstdint>
+
 #include "convert/decimal_digits.h"
 
 namespace hv {
@@ -13,6 +15,12 @@ namespace hv {
 // For a finite value above zero.
 DecimalDigits DoubleDigits(double magnitude);
 DecimalDigits SingleDigits(float magnitude);
+
+// DoubleDigits as a whole number, for the magnitudes it works out in whole
+// numbers: the 15 significant digits (10^14 <= digits < 10^15; trailing
+// zeros kept) and `point` as DecimalDigits has it, so the rounded value is
+// digits times 10 to the power point - 15. False for the other magnitudes.
+bool DoubleDigitsWhole(double magnitude, uint64_t& digits, int& point);
 
 // The way every double can take, by its shortest text and, where that
 // cannot decide, its exact value. DoubleDigits takes it outside the

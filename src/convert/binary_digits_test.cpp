@@ -180,9 +180,18 @@ class FastAgainstText {
     const DecimalDigits text = DoubleDigitsByText(x);
     bool same = fast.count == text.count && fast.point == text.point;
     for (int i = 0; same && i < fast.count; ++i) same = fast.digits[i] == text.digits[i];
+    // The same digits as one whole number, where that way is taken.
+    uint64_t whole = 0, expected = 0;
+    int point = 0;
+    const bool asWhole = DoubleDigitsWhole(x, whole, point);
+    for (int i = 0; i < 15; ++i) expected = expected * 10 + static_cast<uint64_t>(text.Digit(i));
+    if (asWhole) same = same && whole == expected && point == text.point;
     if (!same && ++failures_ <= 20) {
       ADD_FAILURE() << std::hexfloat << x << std::defaultfloat << " (" << x << "): " << Shown(fast)
-                    << " against " << Shown(text) << ", exactly " << Reference(x, 15);
+                    << " against " << Shown(text) << ", exactly " << Reference(x, 15)
+                    << (asWhole ? ", as a whole number " + std::to_string(whole) + " point " +
+                                      std::to_string(point)
+                                : "");
     }
   }
   // x and the doubles next to it on both sides.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "convert/binary_digits.h"
 #include "convert/decimal_digits.h"
 #include "convert/number_picture.h"
 #include "convert/picture_dates.h"
@@ -202,6 +203,24 @@ constexpr uint64_t kPowersOf10[20] = {1ull,
 // `places` fraction places, rounded half away from zero as the layout
 // rounds its digits; false when that does not fit in 64 bits.
 bool ScaledMagnitude(const NumberValue& v, int places, uint64_t& scaled) {
+  uint64_t digits = 0;
+  int point = 0;
+  if (v.type == NumberType::kDouble && v.real != 0 &&
+      DoubleDigitsWhole(std::fabs(v.real), digits, point)) {
+    // The 15 digits as a whole number of units of the last place, rounded
+    // half up there as the digits are: the same number as below.
+    const int shift = point - 15 + places;  // digits times 10^shift
+    if (shift >= 0) {
+      if (15 + shift > 19) return false;
+      scaled = digits * kPowersOf10[shift];
+    } else if (shift < -19) {
+      scaled = 0;
+    } else {
+      const uint64_t unit = kPowersOf10[-shift];
+      scaled = digits / unit + (digits % unit >= unit / 2 ? 1 : 0);
+    }
+    return scaled < kPowersOf10[19];
+  }
   if (v.type == NumberType::kDouble || v.type == NumberType::kSingle) {
     DecimalDigits d = DigitsOf(v);
     RoundToPlaces(d, places);
