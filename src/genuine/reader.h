@@ -10,10 +10,12 @@
 // The file is mapped into memory and records are copied out of it when asked
 // for; nothing per record is kept in memory. A mapped file cut short by
 // another program would kill the process (SIGBUS) at the next read of a page
-// past its new end, so every read of the mapping is a guarded copy
-// (platform/guarded_map.h) into the reader's own buffers: a fault there makes
-// that read fail with damage (status 2), as a pread finding the new end
-// does, and the reader reads with pread from then on. Where the file can be
+// past its new end, so every read of the mapping is guarded
+// (platform/guarded_map.h): a copy into the reader's own buffers or, for a
+// fixed-length record, the caller's; a fault there makes that read fail
+// with damage (status 2), as a pread finding the new end does, and the
+// reader reads with pread from then on. The open and the key order read a
+// large file's pages on several threads, each its own range (ScanParts). Where the file can be
 // leased (nobody has it open for writing, it is this process's to lease and
 // its file system has leases) the reader also holds a read lease, which
 // tells it that another program wants to write or cut the file: that
