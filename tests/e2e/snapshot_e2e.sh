@@ -98,10 +98,16 @@ start_held() {
   helpers+=("$exe_pid")
 }
 # Waits until the export has the pipe open: its data file is open by then,
-# its snapshot taken.
+# its snapshot taken. Until the export's program has started, the process
+# forked for it still holds this shell's end of the pipe (descriptor 9, closed
+# only as the program starts), so the pipe counts only once the process runs
+# the export's program.
 wait_for_open() {
+  local program
+  program="$(readlink -f "$exe")"
   for _ in $(seq 2000); do
-    ls -l "/proc/$exe_pid/fd" 2>/dev/null | grep -qF -- "$1" && return 0
+    [[ "$(readlink "/proc/$exe_pid/exe" 2>/dev/null)" == "$program" ]] &&
+      ls -l "/proc/$exe_pid/fd" 2>/dev/null | grep -qF -- "$1" && return 0
     sleep 0.01
   done
   fail "the export never opened $1: $(cat "$suite/err")"
