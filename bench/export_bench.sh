@@ -109,14 +109,29 @@ for j in "${jobs_list[@]}"; do rss_jobs+=("$(HV_EXPORT_JOBS=$j peak "$big")"); d
 
 # On a terminal (a tmux pane of 80x25) and headless, the same way timed, one
 # after the other in turns (so that a change in the machine's speed meets
-# both alike).
+# both alike), each after a sync as above. The wall time is read to the
+# microsecond (GNU time gives hundredths of a second, too coarse here), the
+# processor time from GNU time.
 rm -f "$dir/terminal.txt" "$dir/headless.txt"
 tmux -L hvbench kill-server 2>/dev/null || true
+sync_each=sync
+[[ "${HV_BENCH_SYNC:-1}" == 0 ]] && sync_each=true
 cat >"$dir/terminal-runs.sh" <<RUNS
 cd "$big"
+# Appends "wall user system" of one run of the command to the file \$1.
+timed() {
+  local out="\$1" start end
+  shift
+  $sync_each
+  start=\$(date +%s%N)
+  /usr/bin/time -o "$dir/cpu.txt" -f '%U %S' "\$@"
+  end=\$(date +%s%N)
+  echo "\$(( (end - start) / 1000 )) \$(cat "$dir/cpu.txt")" |
+    awk '{printf "%.6f %s %s\\n", \$1 / 1e6, \$2, \$3}' >>"\$out"
+}
 for ((i = 0; i < $runs; i++)); do
-  /usr/bin/time -a -o "$dir/terminal.txt" -f '%e %U %S' "$exe"
-  HV_SCREEN=headless /usr/bin/time -a -o "$dir/headless.txt" -f '%e %U %S' "$exe" </dev/null >/dev/null 2>&1
+  timed "$dir/terminal.txt" "$exe"
+  timed "$dir/headless.txt" env HV_SCREEN=headless "$exe" </dev/null >/dev/null 2>&1
 done
 tmux -L hvbench wait-for -S hvbench-done
 RUNS
