@@ -186,7 +186,7 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
           return true;
         }
         StopIfSignalled(run);
-        if (lookForKeys && IsAbortKey(run.os.keys.ReadKey(0))) {
+        if (lookForKeys && run.os.keys.LookDue() && IsAbortKey(run.os.keys.ReadKey(0))) {
           run.values.quitAnswer = "Y";
           result.aborted = true;
           endOnCurrent();

@@ -18,6 +18,11 @@ class KeySource {
   // (no keyboard at all): a caller that looks after every record may then
   // leave the looks out.
   virtual bool LooksFindNothing() const { return false; }
+  // Whether a look now (ReadKey(0)) may find a key: false while the source
+  // is sure it would not ask the keyboard (between the looks a throttled
+  // source makes), so that a caller that looks after every record may leave
+  // that look out. Asks nothing of the keyboard itself.
+  virtual bool LookDue() const { return !LooksFindNothing(); }
 };
 
 // No keyboard: a look finds nothing; a wait that must have a key gets Esc.

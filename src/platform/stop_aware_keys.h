@@ -24,6 +24,8 @@ class StopAwareKeys : public KeySource {
   void Flush() override { keys_.Flush(); }
   // After a stop signal a look finds nothing too.
   bool LooksFindNothing() const override { return keys_.LooksFindNothing(); }
+  // A look after a stop signal finds nothing whenever it is made.
+  bool LookDue() const override { return keys_.LookDue(); }
 
  private:
   KeySource& keys_;

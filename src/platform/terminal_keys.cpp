@@ -31,6 +31,10 @@ std::string TerminalKeys::ReadKey(int timeoutMs) {
   return key;
 }
 
+bool TerminalKeys::LookDue() const {
+  return screen_.active() && throttle_.ShouldLook(CoarseClock::now());
+}
+
 bool TerminalKeys::NextChar(int timeoutMs, bool& found) {
   wtimeout(stdscr, timeoutMs < 0 ? 0 : timeoutMs);
   wint_t ch = 0;

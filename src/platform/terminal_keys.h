@@ -26,6 +26,8 @@ class TerminalKeys : public KeySource {
   explicit TerminalKeys(TerminalPresenter& screen);
   std::string ReadKey(int timeoutMs) override;
   void Flush() override;
+  // Only when the throttle would let a look reach the terminal.
+  bool LookDue() const override;
 
  private:
   std::string ReadFromTerminal(int timeoutMs, bool& found);
