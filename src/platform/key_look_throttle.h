@@ -22,7 +22,10 @@ class KeyLookThrottle {
   static constexpr std::chrono::milliseconds kGap{2};
 
   // Whether a look at `now` should ask the terminal.
-  bool ShouldLook(TimePoint now) const { return !looked_ || found_ || now - last_ >= kGap; }
+  bool ShouldLook(TimePoint now) const { return LookAtOnce() || now - last_ >= kGap; }
+  // Whether the next look should ask the terminal whatever the time: the
+  // first one, and the one after a look that found something.
+  bool LookAtOnce() const { return !looked_ || found_; }
   // Notes that the terminal was asked at `now`, and whether it had a key.
   void Looked(TimePoint now, bool found) {
     looked_ = true;

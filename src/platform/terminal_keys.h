@@ -26,7 +26,8 @@ class TerminalKeys : public KeySource {
   explicit TerminalKeys(TerminalPresenter& screen);
   std::string ReadKey(int timeoutMs) override;
   void Flush() override;
-  // Only when the throttle would let a look reach the terminal.
+  // Only when the throttle would let a look reach the terminal (checked
+  // against the clock at every 16th question).
   bool LookDue() const override;
 
  private:
@@ -38,7 +39,8 @@ class TerminalKeys : public KeySource {
   TerminalPresenter& screen_;
   KeyLookThrottle throttle_;
   KeyDecoder decoder_;
-  std::u32string pending_;  // characters read and not yet made into a key
+  std::u32string pending_;              // characters read and not yet made into a key
+  mutable unsigned lookQuestions_ = 0;  // LookDue's, for its clock readings
 };
 
 }  // namespace hv

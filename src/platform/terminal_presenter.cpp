@@ -138,7 +138,13 @@ void TerminalPresenter::PlaceCursor(const ScreenGrid& grid) {
   }
 }
 
-bool TerminalPresenter::Due() const { return active_ && CoarseClock::now() - last_ >= kMinGap; }
+bool TerminalPresenter::Due() const {
+  // Asked after every record: the clock is read at every 16th question only,
+  // so a frame is shown up to 15 records after it falls due and most records
+  // cost no clock reading.
+  if (!active_ || (++dueQuestions_ & 15u) != 0) return false;
+  return CoarseClock::now() - last_ >= kMinGap;
+}
 
 void TerminalPresenter::Present(const ScreenGrid& grid, bool force) {
   if (!active_) return;
