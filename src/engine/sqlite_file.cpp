@@ -400,40 +400,38 @@ bool SqliteFile::TakeNextAtHand(std::string& data, uint16_t dataLength, std::str
       a.next >= a.count)
     return false;
   capacity_ = dataLength;
-  const KeyDef& def = store_->layout().keys[keyNumber];
-  // A record that fills the data buffer exactly is the whole buffer the get
-  // leaves: such records go over in one piece.
-  const bool whole = !variable_ && data.size() == recordLength_;
-  const size_t first = a.next;
+  // The address query is given min(4, dataLength) bytes.
+  const auto positionOf = [&](size_t i) {
+    return dataLength >= 4 ? static_cast<uint32_t>(a.ids[i]) : uint32_t{0};
+  };
   bool complete = false;
-  while (!complete && a.next < a.count) {
-    const size_t i = a.next++;
-    const size_t start = i == 0 ? 0 : a.ends[i - 1];
-    const char* record = a.data.data() + start;
-    if (whole) {
-      CopyKeyValue(def, record, key.data());
-    } else {
-      std::memcpy(data.data(), record, std::min<size_t>(a.ends[i] - start, capacity_));
-      CopyKeyValue(def, data.data(), key.data());
-      run.records += data;
+  if (variable_ || data.size() != recordLength_) {
+    while (!complete && a.next < a.count) {
+      const size_t i = a.next;
+      TakeNext(data.data(), key);
+      complete = run.Add(data, key, positionOf(i));
     }
+    return complete;
+  }
+  // Each record fills the data buffer exactly, so it is the whole buffer its
+  // get leaves: the records go over in one piece, their keys one by one.
+  const KeyDef& def = store_->layout().keys[keyNumber];
+  const size_t first = a.next;
+  size_t last = first;
+  for (size_t i = first; !complete && i < a.count; ++i) {
+    CopyKeyValue(def, a.data.data() + (i == 0 ? 0 : a.ends[i - 1]), key.data());
     run.keys += key;
-    // The address query is given min(4, dataLength) bytes.
-    const uint32_t position = dataLength >= 4 ? static_cast<uint32_t>(a.ids[i]) : 0;
+    const uint32_t position = positionOf(i);
     run.positions.push_back(position);
     ++run.count;
     complete = run.count >= run.most || static_cast<int32_t>(position) == run.stopAfter;
+    last = i;
   }
-  const size_t last = a.next - 1;
-  const size_t start = last == 0 ? 0 : a.ends[last - 1];
-  returned_ = static_cast<uint16_t>(std::min<size_t>(a.ends[last] - start, capacity_));
-  if (whole) {
-    const size_t from = first == 0 ? 0 : a.ends[first - 1];
-    run.records.append(a.data, from, a.ends[last] - from);
-    std::memcpy(data.data(), a.data.data() + start, returned_);
-  }
-  currentKey_.assign(a.keys, last * def.length, def.length);
-  currentId_ = a.ids[last];
+  const size_t from = first == 0 ? 0 : a.ends[first - 1];
+  run.records.append(a.data, from, a.ends[last] - from);
+  // The last one into the buffers and the walk, as its get leaves them.
+  a.next = last;
+  TakeNext(data.data(), key);
   return complete;
 }
 

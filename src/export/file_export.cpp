@@ -59,7 +59,7 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
   const bool lookForKeys = !run.os.keys.LooksFindNothing();
   while (run.status == status::kOk) {
     StopIfSignalled(run);
-    if (lookForKeys && IsAbortKey(run.os.keys.ReadKey(0))) {
+    if (lookForKeys && AbortKeyPressed(run)) {
       run.values.quitAnswer = "Y";
       result.aborted = true;
       run.status = -1;

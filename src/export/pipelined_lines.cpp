@@ -97,7 +97,11 @@ int ExportJobs(const std::string& setting, unsigned cores) {
   return jobs >= 1 && jobs <= kMostJobs ? jobs : fallback;
 }
 
-bool IsAbortKey(const std::string& key) { return key == key::kEsc || key == key::kCtrlC; }
+bool AbortKeyPressed(Run& run) {
+  if (!run.os.keys.LookDue()) return false;
+  const std::string key = run.os.keys.ReadKey(0);
+  return key == key::kEsc || key == key::kCtrlC;
+}
 
 void ShowCurrentValue(Run& run, int16_t slot) { ShowValue(run, run.model.charValues.at(slot, 0)); }
 
@@ -186,7 +190,7 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
           return true;
         }
         StopIfSignalled(run);
-        if (lookForKeys && run.os.keys.LookDue() && IsAbortKey(run.os.keys.ReadKey(0))) {
+        if (lookForKeys && AbortKeyPressed(run)) {
           run.values.quitAnswer = "Y";
           result.aborted = true;
           endOnCurrent();

@@ -40,7 +40,9 @@ int ExportJobs(const std::string& setting, unsigned cores);
 // The run's number of jobs: HV_EXPORT_JOBS on this machine.
 int ExportJobsOf(Run& run);
 
-bool IsAbortKey(const std::string& key);
+// The look after a record: Esc or Ctrl-C typed (a look made only when the
+// key source says it could find a key).
+bool AbortKeyPressed(Run& run);
 
 // Row 8 from column 25: the current record's character value slot 0.
 void ShowCurrentValue(Run& run, int16_t slot);

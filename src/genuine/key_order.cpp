@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 
 #include "engine/file_layout.h"
+#include "genuine/on_threads.h"
 #include "platform/record_codes.h"
 
 namespace hv::genuine {
@@ -54,15 +55,6 @@ uint64_t WordOf(const char* key, size_t length, size_t from) {
 unsigned ThreadsFor(size_t n, size_t parallelFrom) {
   if (n < parallelFrom) return 1;
   return std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
-}
-
-// Runs work(part) for part 0 .. threads - 1, part 0 on this thread.
-template <typename Work>
-void OnThreads(unsigned threads, const Work& work) {
-  std::vector<std::jthread> others;
-  others.reserve(threads);
-  for (unsigned t = 1; t < threads; ++t) others.emplace_back([&work, t] { work(t); });
-  work(0u);
 }
 
 // Byte `digit` of an entry's sixteen: 0 is the lowest byte of `low`, 15 the

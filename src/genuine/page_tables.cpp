@@ -3,9 +3,9 @@
 // collating sequences of both.
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "genuine/bytes.h"
+#include "genuine/on_threads.h"
 #include "genuine/reader.h"
 #include "platform/record_codes.h"
 
@@ -110,12 +110,7 @@ int16_t Reader::FindDataPages() {
       };
       faulted[t] = !mapping_.Run(body);
     };
-    {
-      std::vector<std::jthread> others;
-      others.reserve(parts - 1);
-      for (unsigned t = 1; t < parts; ++t) others.emplace_back(mark, t);
-      mark(0);
-    }
+    OnThreads(parts, mark);
     if (std::find(faulted.begin(), faulted.end(), 1) == faulted.end()) return status::kOk;
     StopMapping();
     kind_.assign(physicalPages_, 0);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "genuine/bytes.h"
+#include "genuine/on_threads.h"
 #include "platform/guarded_map.h"
 #include "platform/record_codes.h"
 
@@ -394,12 +395,7 @@ int16_t Reader::ScanParts(const std::vector<uint32_t>& bounds, const PartVisitor
         [&visit, t](uint32_t address, const uint8_t* record) { visit(t, address, record); }, r.why,
         r.faulted);
   };
-  {
-    std::vector<std::jthread> others;
-    others.reserve(parts - 1);
-    for (unsigned t = 1; t < parts; ++t) others.emplace_back(scan, t);
-    scan(0);
-  }
+  OnThreads(parts, scan);
   for (const Part& r : results)
     if (r.faulted) StopMapping();
   for (Part& r : results)

@@ -26,4 +26,16 @@ struct CoarseClock {
   }
 };
 
+// For a check asked after every record whose answer moves with this clock
+// only: the clock need be read at every 16th asking alone, so the answer
+// comes up to 15 records late and most records cost no reading.
+class EverySixteenthAsking {
+ public:
+  // True at every 16th call.
+  bool Reached() { return (++asked_ & 15u) == 0; }
+
+ private:
+  unsigned asked_ = 0;
+};
+
 }  // namespace hv

@@ -33,10 +33,7 @@ std::string TerminalKeys::ReadKey(int timeoutMs) {
 
 bool TerminalKeys::LookDue() const {
   if (!screen_.active()) return false;
-  // Asked after every record: between two looks the clock is read at every
-  // 16th question only, so a look comes up to 15 records after its time and
-  // most records cost no clock reading.
-  if (!throttle_.LookAtOnce() && (++lookQuestions_ & 15u) != 0) return false;
+  if (!throttle_.LookAtOnce() && !lookAskings_.Reached()) return false;
   return throttle_.ShouldLook(CoarseClock::now());
 }
 

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "platform/coarse_clock.h"
 #include "platform/key_decoder.h"
 #include "platform/key_look_throttle.h"
 #include "platform/key_source.h"
@@ -39,8 +40,8 @@ class TerminalKeys : public KeySource {
   TerminalPresenter& screen_;
   KeyLookThrottle throttle_;
   KeyDecoder decoder_;
-  std::u32string pending_;              // characters read and not yet made into a key
-  mutable unsigned lookQuestions_ = 0;  // LookDue's, for its clock readings
+  std::u32string pending_;                    // characters read and not yet made into a key
+  mutable EverySixteenthAsking lookAskings_;  // when LookDue reads the clock
 };
 
 }  // namespace hv

@@ -139,10 +139,7 @@ void TerminalPresenter::PlaceCursor(const ScreenGrid& grid) {
 }
 
 bool TerminalPresenter::Due() const {
-  // Asked after every record: the clock is read at every 16th question only,
-  // so a frame is shown up to 15 records after it falls due and most records
-  // cost no clock reading.
-  if (!active_ || (++dueQuestions_ & 15u) != 0) return false;
+  if (!active_ || !dueAskings_.Reached()) return false;
   return CoarseClock::now() - last_ >= kMinGap;
 }
 

@@ -56,9 +56,9 @@ class TerminalPresenter : public Presenter {
   std::array<std::array<Cell, ScreenGrid::kCols>, ScreenGrid::kRows> shown_{};
   bool valid_ = false;  // shown_ is what the terminal holds
   int lines_ = 0, cols_ = 0;
-  ScreenGrid lastGrid_;                // the grid last presented, for Repaint
-  CoarseClock::time_point last_{};     // read record after record by Due: the cheap clock
-  mutable unsigned dueQuestions_ = 0;  // Due's, for its clock readings
+  ScreenGrid lastGrid_;                      // the grid last presented, for Repaint
+  CoarseClock::time_point last_{};           // read record after record by Due: the cheap clock
+  mutable EverySixteenthAsking dueAskings_;  // when Due reads the clock
 };
 
 // The curses colour number of a PC colour 0-7.
