@@ -4,8 +4,8 @@
 // Input: a flags byte (bit 0: a run with a screen rather than headless;
 // bit 1: restore flag "R"; bit 2: the rest is a message source to build the
 // file from rather than the file itself), the message number (16 bits),
-// the last record manager status (a byte), four arguments and the key script (each up to a line end), then the file
-// or source. A built file must dump to a source that builds the same bytes
+// the last record manager status (a byte), four arguments and the key script (each up to a line
+// end), then the file or source. A built file must dump to a source that builds the same bytes
 // again; the dialog must come back (a key script that runs out ends it).
 #include <vector>
 

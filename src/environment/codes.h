@@ -26,9 +26,9 @@ inline const std::string kCodes =
 // Keys in the PC form.
 namespace key {
 inline std::string Ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
-inline const std::string kF1 = Ext(59), kF2 = Ext(60), kF3 = Ext(61), kF4 = Ext(62),
-                         kF5 = Ext(63), kF6 = Ext(64), kF7 = Ext(65), kF8 = Ext(66),
-                         kF9 = Ext(67), kF10 = Ext(68), kF11 = Ext(133), kF12 = Ext(134);
+inline const std::string kF1 = Ext(59), kF2 = Ext(60), kF3 = Ext(61), kF4 = Ext(62), kF5 = Ext(63),
+                         kF6 = Ext(64), kF7 = Ext(65), kF8 = Ext(66), kF9 = Ext(67), kF10 = Ext(68),
+                         kF11 = Ext(133), kF12 = Ext(134);
 inline const std::string kEnter = "\r", kEsc = "\x1b", kEscape2 = "\x1b";
 inline const std::string kUp = Ext(72), kDown = Ext(80), kLeft = Ext(75), kRight = Ext(77);
 inline const std::string kPgUp = Ext(73), kPgDn = Ext(81), kHome = Ext(71), kEnd = Ext(79);
@@ -46,7 +46,8 @@ inline const std::string kCtrlBackspace = "\x7f", kCtrlDel = Ext(147), kCtrlIns 
 
 // Display names of keys, with markup.
 namespace keyname {
-inline const std::string kAnyOtherKey = markup::kHighlightOn + "Any Other Key" + markup::kHighlightOff;
+inline const std::string kAnyOtherKey =
+    markup::kHighlightOn + "Any Other Key" + markup::kHighlightOff;
 inline const std::string kQuit = markup::kHighlightOn + "<ESC>" + markup::kHighlightOff;
 inline const std::string kContinue = markup::kHighlightOn + "<\x11\xD9>" + markup::kHighlightOff;
 }  // namespace keyname

@@ -34,9 +34,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/doorbell.h"
 #include "export/line_workers.h"
 #include "export/run.h"
+#include "platform/doorbell.h"
 
 namespace hv {
 
