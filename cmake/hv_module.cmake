@@ -9,17 +9,27 @@ function(hv_module name)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()
 
-# hv_tests(NAME SOURCES ... DEPS ...)
+# hv_tests(NAME SOURCES ... DEPS ... [THREADED FILTER])
 # A GoogleTest binary of one subsystem, registered with CTest case by case.
-# Nothing when the build has no tests.
+# THREADED is a GoogleTest filter ("Suite*:Other.*") of the cases that start
+# threads: they get the label "threaded", which the ThreadSanitizer build
+# runs (ctest --preset tsan -L threaded). Nothing when the build has no tests.
 function(hv_tests name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "THREADED" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} hv_testing GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     HV_SHARED_DIR="${HV_SHARED_DIR}" HV_SOURCE_DIR="${HV_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  if(T_THREADED)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_THREADED}"
+                         TEST_LIST ${name}_threaded_tests
+                         PROPERTIES TIMEOUT 120 LABELS threaded)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${T_THREADED}"
+                         PROPERTIES TIMEOUT 120)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  endif()
 endfunction()

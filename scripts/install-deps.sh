@@ -4,7 +4,8 @@
 # exported files back with them).
 set -euo pipefail
 packages=(build-essential cmake libgtest-dev libbenchmark-dev
-          libsqlite3-dev libncurses-dev libcli11-dev clang tmux hyperfine time
+          libsqlite3-dev libncurses-dev libcli11-dev clang clang-format clang-tidy tmux
+          hyperfine time
           sqlite3 python3 postgresql)
 missing=()
 for p in "${packages[@]}"; do
