@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "testing/allocation_count.h"
@@ -20,8 +21,15 @@ using platform::WriteBehind;
 
 constexpr uint64_t kSmallStretch = 4096;
 
-// The threads of this process, from /proc.
+// The threads of this process, from /proc. ThreadSanitizer starts a thread
+// of its own along with the process's second thread: one thread started and
+// joined before the first count has it in every count.
 int Threads() {
+  static const bool sanitizer_thread_started = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)sanitizer_thread_started;
   DIR* d = ::opendir("/proc/self/task");
   if (d == nullptr) return -1;
   int n = 0;

@@ -10,8 +10,7 @@ exe="$(realpath "$1")" help="$(realpath "$2")" samples="$(cd "$3" && pwd)"
 command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
 
 suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-device-XXXXXX")"
-socket="hv-device-$$"
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$suite"' EXIT
 
 cd "$suite" || exit 1

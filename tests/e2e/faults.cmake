@@ -26,5 +26,5 @@ foreach(case writer-during-walk unwritable-file)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/snapshot_e2e.sh $<TARGET_FILE:hvtool>
                    $<TARGET_FILE:hvexport> ${case})
   set_tests_properties(e2e.snapshot.${case}-4-workers PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77
-                       ENVIRONMENT HELD_JOBS=4)
+                       ENVIRONMENT HELD_JOBS=4 LABELS threaded)
 endforeach()

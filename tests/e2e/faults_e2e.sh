@@ -29,14 +29,6 @@ run() {
   status=$?
   err="$(cat "$suite/err")"
 }
-# Waits (at most about 20 s) until the file exists; false when it never did.
-wait_for_file() {
-  for _ in $(seq 2000); do
-    [[ -e "$1" ]] && return 0
-    sleep 0.01
-  done
-  return 1
-}
 # Waits (at most about 20 s) until the file holds the text.
 wait_for_text() {
   for _ in $(seq 2000); do
@@ -59,7 +51,7 @@ hold() {
 # SIGINT is not ignored in it); its pid in exe_pid.
 start() {
   set -m
-  "$exe" </dev/null >"$suite/out" 2>"$suite/err" 7>&- &
+  "$exe" </dev/null >"$suite/out" 2>"$suite/err" 7>&- 9>&- &
   exe_pid=$!
   set +m
   helpers+=("$exe_pid")
@@ -69,16 +61,41 @@ finish() {
   status=$?
   err="$(cat "$suite/err")"
 }
-# Sends a signal while HVDETAIL.TXT is being written: the program is
-# stopped as soon as its temporary text file appears, signalled and let go
-# on, so that the signal is seen in the middle of the walk.
+# Holds the export in the middle of HVDETAIL's walk without a race: its
+# temporary text file is made a pipe, held open here at both ends, so the
+# export's writes stop once the pipe is full, until drain_text reads them.
+hold_text() {
+  mkfifo "$1" || { fail "cannot make the pipe $1"; exit 1; }
+  exec 9<>"$1"
+}
+# Waits until the program of process $1 (hvexport, not the shell forked for
+# it, which holds this shell's end of the pipe until the program starts) has
+# the pipe open: its walk is under way and cannot end before the pipe is read.
+wait_for_pipe() {
+  local program
+  program="$(readlink -f "$exe")"
+  for _ in $(seq 6000); do
+    [[ "$(readlink "/proc/$1/exe" 2>/dev/null)" == "$program" ]] &&
+      ls -l "/proc/$1/fd" 2>/dev/null | grep -qF -- "$2" && return 0
+    sleep 0.01
+  done
+  fail "the export never opened $2: $(cat "$suite/err" 2>/dev/null)"
+  return 1
+}
+# Lets the export go on: what it writes from now on is read and dropped.
+drain_text() {
+  exec 10<"$1"
+  cat <&10 >/dev/null 9>&- &
+  helpers+=($!)
+  exec 9>&- 10<&-
+}
+# Sends a signal while HVDETAIL.TXT is being written: the export is held on
+# its full pipe when the signal comes, and sees it at its next record.
 signal_mid_walk() {
   local sig="$1"
-  wait_for_file DATA/HVDETAIL.TXT.new || { fail "the export never started HVDETAIL.TXT"; return 1; }
-  kill -STOP "$exe_pid"
-  [[ -e DATA/HVDETAIL.TXT.new ]] || fail "the export of HVDETAIL ended before it could be stopped"
+  wait_for_pipe "$exe_pid" DATA/HVDETAIL.TXT.new || return 1
   kill "-$sig" "$exe_pid"
-  kill -CONT "$exe_pid"
+  drain_text DATA/HVDETAIL.TXT.new
 }
 # The signal cases: a complete HVDETAIL.TXT first, then a run ended by the
 # signal in the middle of the next export of it.
@@ -89,6 +106,7 @@ signal_case() {
   expect_eq "$status" 0 "the first, complete run"
   cp DATA/HVDETAIL.TXT earlier.txt
   hashes before
+  hold_text DATA/HVDETAIL.TXT.new
   start
   signal_mid_walk "$sig"
   finish
@@ -209,29 +227,25 @@ case "$case" in
     run
     cp DATA/HVDETAIL.TXT earlier.txt
     hashes before
-    socket="hv-faults-$$"
-    tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+    hold_text DATA/HVDETAIL.TXT.new
+    # The terminal's server, on a socket in this test's own folder, would
+    # hold the pipe open for as long as it runs.
+    tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
     trap 'tmux_ kill-server 2>/dev/null; cleanup' EXIT
     tmux_ -u new-session -d -s hv -x 80 -y 25 \
       env -i PATH="$PATH" HOME="$suite" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen \
-      bash --norc --noprofile
+      bash --norc --noprofile 9>&-
     tmux_ send-keys -t hv "set +m; cd '$suite' && PS1='$ ' && stty -a >before.stty && clear && '$exe'; echo EXIT=\$?; stty -a >after.stty" Enter
-    # The program is found first, so that it is stopped the moment its
-    # temporary text file appears.
     shell_pid="$(tmux_ display-message -p -t hv '#{pane_pid}')"
     exe_pid=""
-    for _ in $(seq 2000); do
+    for _ in $(seq 6000); do
       exe_pid="$(pgrep -P "$shell_pid" -x hvexport | head -1)"
       [[ -n "$exe_pid" ]] && break
       sleep 0.01
     done
     [[ -n "$exe_pid" ]] || { fail "hvexport is not running under the shell"; exit 1; }
-    wait_for_file DATA/HVDETAIL.TXT.new || fail "the export never started HVDETAIL.TXT"
-    kill -STOP "$exe_pid"
-    [[ -e DATA/HVDETAIL.TXT.new ]] || fail "the export of HVDETAIL ended before it could be stopped"
-    kill -TERM "$exe_pid"
-    kill -CONT "$exe_pid"
-    for _ in $(seq 2000); do
+    signal_mid_walk TERM || exit 1
+    for _ in $(seq 6000); do
       tmux_ capture-pane -p -t hv | grep -q "^EXIT=" && [[ -s after.stty ]] && break
       sleep 0.01
     done
@@ -371,8 +385,7 @@ case "$case" in
     # the terminal is the shell's again, and the run fails.
     command -v tmux >/dev/null || { fail "tmux is needed for this test"; exit 1; }
     demo 10 METERS RATES
-    socket="hv-faults-$$"
-    tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+    tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
     trap 'tmux_ kill-server 2>/dev/null; cleanup' EXIT
     tmux_ -u new-session -d -s hv -x 80 -y 25 \
       env -i PATH="$PATH" HOME="$suite" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen \

@@ -15,8 +15,8 @@ command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 
 command -v tic >/dev/null || { echo "FAIL: tic is needed for this test"; exit 1; }
 
 suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-keys-XXXXXX")"
-socket="hv-keys-$$"  # one server for each terminal description
-tmux_() { tmux -L "$socket-$term" -f /dev/null "$@"; }
+# One server for each terminal description.
+tmux_() { tmux -S "$suite/tmux-$term.socket" -f /dev/null "$@"; }
 term=none
 trap 'for term in tmux-256color xterm-256color hv-own; do tmux_ kill-server 2>/dev/null; done
       rm -rf "$suite"' EXIT

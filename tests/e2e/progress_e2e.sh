@@ -9,8 +9,7 @@ tool="$(realpath "$1")" fixtures="$(realpath "$2")"
 command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/hv-progress-XXXXXX")"
-socket="hv-progress-$$"
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+tmux_() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -11,8 +11,7 @@ exe="$(realpath "$1")" tool="$(realpath "$2")"
 command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
 
 suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-abort-XXXXXX")"
-socket="hv-abort-$$"
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$suite"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -8,8 +8,7 @@ exe="$(realpath "$1")" help="$(realpath "$2")" samples="$(cd "$3" && pwd)"
 command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
 
 suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-term-XXXXXX")"
-socket="hv-term-$$"
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$suite"' EXIT
 
 cp "$samples/HVPASS" "$samples/PCODE" "$samples/COLORS.DAT" "$samples/HV6CRET.FYL" "$suite/"
