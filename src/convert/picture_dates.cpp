@@ -60,22 +60,45 @@ void Number(std::string& out, int value, bool twoDigits) {
 
 }  // namespace
 
-void AppendDateSection(double days, const CompiledPicture& picture,
-                       const CompiledPicture::Section& section, std::string& out) {
+bool CalendarOfDayCount(double days, CalendarTime& out) {
   // Checked before any multiplication so that the arithmetic stays exact.
-  if (!(days > static_cast<double>(kFirstDay - 1) && days < static_cast<double>(kLastDay + 1))) {
-    RaiseError(err::kInvalidArgument);
-  }
+  if (!(days > static_cast<double>(kFirstDay - 1) && days < static_cast<double>(kLastDay + 1)))
+    return false;
   const long long total = std::llround(days * 86400.0);
   const long long day = total / 86400;  // the fraction is the time, whatever the sign
   long long seconds = total % 86400;
   if (seconds < 0) seconds = -seconds;
-  if (day < kFirstDay || day > kLastDay) RaiseError(err::kInvalidArgument);
+  if (day < kFirstDay || day > kLastDay) return false;
   const Civil date = CivilFromDays(day + kDayZero);
-  const int weekday = static_cast<int>(((day % 7) + 7 + 6) % 7);  // day 0 was a Saturday
-  const int hour = static_cast<int>(seconds / 3600);
-  const int minute = static_cast<int>(seconds / 60 % 60);
-  const int second = static_cast<int>(seconds % 60);
+  out.year = date.year;
+  out.month = date.month;
+  out.day = date.day;
+  out.weekday = static_cast<int>(((day % 7) + 7 + 6) % 7);  // day 0 was a Saturday
+  out.hour = static_cast<int>(seconds / 3600);
+  out.minute = static_cast<int>(seconds / 60 % 60);
+  out.second = static_cast<int>(seconds % 60);
+  return true;
+}
+
+PictureDateParts DatePartsOf(const CompiledPicture& picture) {
+  if (picture.sectionCount == 0 || picture.sections[0].kind != kDateSection)
+    return PictureDateParts::kNone;
+  const CompiledPicture::Section& s = picture.sections[0];
+  bool date = false, time = false;
+  for (uint32_t k = s.first; k < s.first + s.count; ++k) {
+    const uint8_t kind = picture.items[k].kind;
+    if (!IsDateCode(kind)) continue;
+    (kind >= kHour ? time : date) = true;
+  }
+  if (date) return time ? PictureDateParts::kDateTime : PictureDateParts::kDate;
+  return time ? PictureDateParts::kTime : PictureDateParts::kNone;
+}
+
+void AppendDateSection(double days, const CompiledPicture& picture,
+                       const CompiledPicture::Section& section, std::string& out) {
+  CalendarTime when;
+  if (!CalendarOfDayCount(days, when)) RaiseError(err::kInvalidArgument);
+  const int hour = when.hour;
   const int shownHour = section.twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
 
   for (uint32_t k = section.first; k < section.first + section.count; ++k) {
@@ -85,34 +108,34 @@ void AppendDateSection(double days, const CompiledPicture& picture,
         out.append(picture.literals, it.offset, it.length);
         break;
       case kYear2:
-        Number(out, date.year % 100, true);
+        Number(out, when.year % 100, true);
         break;
       case kYear4:
-        Number(out, date.year, true);
+        Number(out, when.year, true);
         break;
       case kDay:
-        Number(out, date.day, false);
+        Number(out, when.day, false);
         break;
       case kDay2:
-        Number(out, date.day, true);
+        Number(out, when.day, true);
         break;
       case kDayName3:
-        out.append(kDayNames[weekday], 3);
+        out.append(kDayNames[when.weekday], 3);
         break;
       case kDayName:
-        out.append(kDayNames[weekday]);
+        out.append(kDayNames[when.weekday]);
         break;
       case kMonth:
-        Number(out, date.month, false);
+        Number(out, when.month, false);
         break;
       case kMonth2:
-        Number(out, date.month, true);
+        Number(out, when.month, true);
         break;
       case kMonthName3:
-        out.append(kMonthNames[date.month - 1], 3);
+        out.append(kMonthNames[when.month - 1], 3);
         break;
       case kMonthName:
-        out.append(kMonthNames[date.month - 1]);
+        out.append(kMonthNames[when.month - 1]);
         break;
       case kHour:
         Number(out, shownHour, false);
@@ -121,16 +144,16 @@ void AppendDateSection(double days, const CompiledPicture& picture,
         Number(out, shownHour, true);
         break;
       case kMinute:
-        Number(out, minute, false);
+        Number(out, when.minute, false);
         break;
       case kMinute2:
-        Number(out, minute, true);
+        Number(out, when.minute, true);
         break;
       case kSecond:
-        Number(out, second, false);
+        Number(out, when.second, false);
         break;
       case kSecond2:
-        Number(out, second, true);
+        Number(out, when.second, true);
         break;
       case kAmPm:
         out.append(picture.literals, it.offset + (hour < 12 ? 0 : 3), 2);

@@ -121,7 +121,7 @@ int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out,
     const std::string name = decoding.definition.empty() ? AsciiUpper(DataFileBase(file))
                                                          : AsciiUpper(decoding.definition);
     if (!ReadDefinition(t, decoding.dictionary, name, error, decoding.passthru) ||
-        !ExportColumns(t.run.model, kToolSlot, columns, error)) {
+        !ExportColumns(t.run.model, kToolSlot, columns, error, false)) {
       err << "hvtool: dump: " << error << "\n";
       return 1;
     }

@@ -118,6 +118,13 @@ bool CollectFiles(const ExportOptions& o, std::vector<Job>& jobs, std::ostream& 
   return true;
 }
 
+// NAME.rejects in the output's directory (the current one for standard
+// output).
+std::string RejectsPath(const Job& job) {
+  const std::string directory = job.output == "-" ? "" : DirectoryOf(job.output);
+  return directory + DataFileBase(job.dataFile) + ".rejects";
+}
+
 WalkRequest RequestOf(const ExportOptions& o, const Job& job) {
   WalkRequest r;
   r.dataFile = job.dataFile;
@@ -127,6 +134,11 @@ WalkRequest RequestOf(const ExportOptions& o, const Job& job) {
   r.tableName = SqlName(DataFileBase(job.dataFile));
   r.style = o.format.style;
   r.typed = o.format.style == ValueStyle::kRaw;
+  r.dates = o.format.dates && r.typed;
+  r.originalNames = o.format.originalNames;
+  r.blankAsNull = o.format.blankAsNull;
+  // Given for every format but txt, so that an earlier list goes.
+  if (o.format.format != Format::kTxt) r.rejectsPath = RejectsPath(job);
   return r;
 }
 
@@ -193,7 +205,11 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
       if (job.outcome.complete) {
         report << job.dataFile << ": " << job.outcome.records << " records to "
                << (job.output == "-" ? std::string("standard output") : job.output)
-               << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")") << "\n";
+               << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")");
+        if (job.outcome.rejects > 0)
+          report << ", " << job.outcome.rejects << " impossible dates written as NULL (listed in "
+                 << RejectsPath(job) << ")";
+        report << "\n";
       }
       for (const auto& [column, count] : job.outcome.tooLong)
         err << "hvtool: export: " << job.dataFile << ": " << count << " values of " << column
@@ -242,6 +258,11 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   bar.Clear();
   int failed = 0;
   for (const Job& job : jobs) {
+    if (job.outcome.complete && o.strict && job.outcome.rejects > 0) {
+      ++failed;
+      err << "hvtool: export: " << job.dataFile << ": " << job.outcome.rejects
+          << " impossible dates (--strict)\n";
+    }
     if (job.outcome.complete) continue;
     ++failed;
     err << "hvtool: export: " << job.dataFile << " not exported completely: " << job.outcome.problem
@@ -250,12 +271,80 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   return failed == 0 ? 0 : 1;
 }
 
+namespace {
+
+struct CommandOptions {
+  ExportOptions export_;
+  std::string format = "txt", values, encoding, dialect = "sqlite", names = "sql", dates = "iso";
+  bool schemaOnly = false, dataOnly = false;
+};
+
+// The options of what is written and how.
+void AddValueOptions(CLI::App& cmd, CommandOptions& o) {
+  FormatOptions& f = o.export_.format;
+  cmd.add_option("--values", o.values,
+                 "raw (plain numbers, ISO dates; the default but for txt) or formatted "
+                 "(numbers through their pictures, as the text file has them)")
+      ->check(CLI::IsMember({"formatted", "raw"}));
+  cmd.add_option("--encoding", o.encoding,
+                 "Character text in utf-8 (the default but for txt) or as cp437 bytes")
+      ->check(CLI::IsMember({"cp437", "utf-8", "utf8"}));
+  cmd.add_option("--names", o.names,
+                 "Column names: sql (account_no, as the SQL tables have them) or original "
+                 "(the dictionary's ACCOUNT NO); txt keeps its own header")
+      ->check(CLI::IsMember({"sql", "original"}))
+      ->capture_default_str();
+  cmd.add_option("--dates", o.dates,
+                 "iso: fields whose pictures show dates as ISO 8601 dates (raw values); "
+                 "number: as the numbers they are stored as")
+      ->check(CLI::IsMember({"iso", "number"}))
+      ->capture_default_str();
+  cmd.add_option("--null", f.nullText, "csv, tsv: the text of a NULL (default: empty)");
+  cmd.add_flag("--blank-as-null", f.blankAsNull, "A blank character value is NULL (else '')");
+  cmd.add_flag("--bom", f.bom, "csv, tsv in UTF-8: a byte order mark first, for spreadsheets");
+  cmd.add_flag("--strict", o.export_.strict,
+               "Exit status 1 when a file holds an impossible date (always listed in "
+               "NAME.rejects beside the output)");
+  cmd.add_option("--dialect", o.dialect, "SQL for sqlite or postgres (--format sql)")
+      ->check(CLI::IsMember({"sqlite", "postgres"}))
+      ->capture_default_str();
+  auto* schema =
+      cmd.add_flag("--schema-only", o.schemaOnly, "sql: the tables and indexes, no data");
+  cmd.add_flag("--data-only", o.dataOnly, "sql: the data alone, for tables that exist")
+      ->excludes(schema);
+  cmd.add_flag("--if-not-exists", f.ifNotExists,
+               "sql: CREATE TABLE and CREATE INDEX IF NOT EXISTS");
+}
+
+// The options as the export takes them; 2 (with a line on err) for a
+// combination that cannot work.
+int Resolve(const CommandOptions& o, ExportOptions& e, std::ostream& err) {
+  e = o.export_;
+  const std::string formats[] = {"txt", "csv", "tsv", "jsonl", "sql", "sqlite"};
+  for (size_t k = 0; k < 6; ++k)
+    if (o.format == formats[k]) e.format.format = static_cast<Format>(k);
+  e.format.style = o.values.empty()    ? DefaultStyle(e.format.format)
+                   : o.values == "raw" ? ValueStyle::kRaw
+                                       : ValueStyle::kFormatted;
+  e.format.utf8 = o.encoding.empty() ? DefaultUtf8(e.format.format) : o.encoding != "cp437";
+  e.format.dialect = o.dialect == "postgres" ? SqlDialect::kPostgres : SqlDialect::kSqlite;
+  e.format.originalNames = o.names == "original";
+  e.format.dates = o.dates == "iso";
+  e.format.sqlPart = o.schemaOnly ? SqlPart::kSchemaOnly
+                     : o.dataOnly ? SqlPart::kDataOnly
+                                  : SqlPart::kAll;
+  if ((o.schemaOnly || o.dataOnly) && e.format.format != Format::kSql) {
+    err << "hvtool: export: --schema-only and --data-only are for --format sql\n";
+    return 2;
+  }
+  e.progress = StderrIsTerminal();
+  return 0;
+}
+
+}  // namespace
+
 void AddExportCommand(CLI::App& app, int& exitCode) {
-  struct Options {
-    ExportOptions export_;
-    std::string format = "txt", values, encoding, dialect = "sqlite";
-  };
-  auto o = std::make_shared<Options>();
+  auto o = std::make_shared<CommandOptions>();
   o->export_.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   CLI::App* cmd = app.add_subcommand(
       "export", "Export data files as text, CSV, TSV, JSON Lines, SQL or an SQLite database");
@@ -274,16 +363,7 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
                   "txt (as hvexport writes it), csv, tsv, jsonl, sql, sqlite")
       ->check(CLI::IsMember({"txt", "csv", "tsv", "jsonl", "sql", "sqlite"}))
       ->capture_default_str();
-  cmd->add_option("--values", o->values,
-                  "formatted (numbers through their pictures; txt, csv, tsv) or raw (plain "
-                  "values; jsonl, sql, sqlite; not txt)")
-      ->check(CLI::IsMember({"formatted", "raw"}));
-  cmd->add_option("--encoding", o->encoding,
-                  "Character text as cp437 bytes (txt, csv, tsv) or utf-8 (jsonl, sql, sqlite)")
-      ->check(CLI::IsMember({"cp437", "utf-8", "utf8"}));
-  cmd->add_option("--dialect", o->dialect, "SQL for sqlite or postgres (--format sql)")
-      ->check(CLI::IsMember({"sqlite", "postgres"}))
-      ->capture_default_str();
+  AddValueOptions(*cmd, *o);
   cmd->add_option("--jobs", o->export_.jobs, "Data files exported at the same time")
       ->check(CLI::Range(1, 64))
       ->capture_default_str();
@@ -292,24 +372,20 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
       "Examples:\n"
       "  hvtool export suite/DATA                       every data file as NAME.TXT beside it\n"
       "  hvtool export suite/DATA --format csv --output out\n"
+      "  hvtool export DATA --format csv --values formatted --encoding cp437 --names original\n"
       "  hvtool export DATA/METERS.DAT --format jsonl --output -\n"
       "  hvtool export DATA --format sqlite --output suite.sqlite\n"
       "  hvtool export DATA --format sql --dialect postgres --output sql\n"
       "  hvtool export old/meters.dat --definition METERS --dictionary HV6CRET.FYL\n"
+      "Raw values (every format but txt): a field whose picture shows a date (0000-00-00,\n"
+      "or date codes) is an ISO 8601 date, zero NULL; an impossible date is NULL and listed\n"
+      "in NAME.rejects beside the output.\n"
       "Exit status 0 when every file was exported completely, 1 when one was not (a line\n"
       "for each says why); an incomplete file's output is not written.");
   cmd->callback([o, &exitCode] {
-    ExportOptions e = o->export_;
-    const std::string formats[] = {"txt", "csv", "tsv", "jsonl", "sql", "sqlite"};
-    for (size_t k = 0; k < 6; ++k)
-      if (o->format == formats[k]) e.format.format = static_cast<Format>(k);
-    e.format.style = o->values.empty()    ? DefaultStyle(e.format.format)
-                     : o->values == "raw" ? ValueStyle::kRaw
-                                          : ValueStyle::kFormatted;
-    e.format.utf8 = o->encoding.empty() ? DefaultUtf8(e.format.format) : o->encoding != "cp437";
-    e.format.dialect = o->dialect == "postgres" ? SqlDialect::kPostgres : SqlDialect::kSqlite;
-    e.progress = StderrIsTerminal();
-    exitCode = RunExport(e, std::cout, std::cerr);
+    ExportOptions e;
+    exitCode = Resolve(*o, e, std::cerr);
+    if (exitCode == 0) exitCode = RunExport(e, std::cout, std::cerr);
   });
 }
 

@@ -28,6 +28,7 @@ struct ExportOptions {
   FormatOptions format;
   int jobs = 1;
   bool progress = false;  // a progress bar on standard error
+  bool strict = false;    // an impossible date fails the file
 };
 
 // Exports every file; 0 when every one was exported completely, 1 when any

@@ -8,6 +8,7 @@
 #include "platform/record_codes.h"
 #include "records/key_range.h"
 #include "tool/definition.h"
+#include "tool/reject_file.h"
 
 namespace hv::tool {
 namespace {
@@ -67,7 +68,7 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     outcome.expected = FileStat(run, kToolSlot, "RECORDS", statStatus);
 
     std::vector<ExportColumn> columns;
-    if (!ExportColumns(run.model, kToolSlot, columns, error)) {
+    if (!ExportColumns(run.model, kToolSlot, columns, error, request.dates)) {
       outcome.problem = error;
       int16_t closed = 0;
       CloseDataFile(run, closed, kToolSlot);
@@ -75,9 +76,10 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     }
     std::string stat;
     StatFile(t, stat);
-    const SqlTable table =
-        DescribeTable(run.model, kToolSlot, columns, request.tableName, request.typed, stat);
-    RecordSource source(run.model, kToolSlot, columns, request.style);
+    const SqlTable table = DescribeTable(run.model, kToolSlot, columns, request.tableName,
+                                         request.typed, stat, request.originalNames);
+    RecordSource source(run.model, kToolSlot, columns, request.style, request.blankAsNull);
+    RejectFile rejects(request.rejectsPath);
     if (!sink.Start(source, table, error)) {
       outcome.problem = error;
       int16_t closed = 0;
@@ -94,7 +96,9 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     std::string flag;
     bool sinkFailed = false;
     while (status == status::kOk) {
-      if (!sink.Record(source, error)) {
+      if (!sink.Record(source, error) ||
+          (source.rejectedInRecord() > 0 &&
+           !rejects.Add(run.model, kToolSlot, source, table, outcome.records + 1, error))) {
         sinkFailed = true;
         break;
       }
@@ -131,7 +135,8 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
                         std::to_string(status == -1 ? run.msg.lastStatus : status) + ")";
       return outcome;
     }
-    if (!sink.Finish(error)) {
+    outcome.rejects = rejects.count();
+    if (!sink.Finish(error) || !rejects.Finish(error)) {
       outcome.problem = error;
       return outcome;
     }

@@ -40,7 +40,11 @@ struct WalkRequest {
   std::string passthru;    // empty: HVPASS beside the dictionary, when there
   std::string tableName;   // the SQL table's name
   ValueStyle style = ValueStyle::kFormatted;
-  bool typed = true;  // SQL column types by data type (raw values)
+  bool typed = true;           // SQL column types by data type (raw values)
+  bool dates = true;           // dates as dates (date_values.h)
+  bool originalNames = false;  // columns by the fields' names, not SQL names
+  bool blankAsNull = false;    // a blank character value is NULL
+  std::string rejectsPath;     // where impossible dates are listed (reject_file.h)
 };
 
 struct WalkOutcome {
@@ -55,6 +59,7 @@ struct WalkOutcome {
   // Columns with a number too long for its picture (written as formatted,
   // as the export writes it), with how often.
   std::vector<std::pair<std::string, int64_t>> tooLong;
+  int64_t rejects = 0;  // impossible dates, NULL in the output
 };
 
 // Called now and then with the records done and the file's records.

@@ -43,8 +43,35 @@ ColumnType ColumnTypeOf(char dataType) {
   }
 }
 
+namespace {
+
+ColumnType DateColumnType(DateKind kind) {
+  switch (kind) {
+    case DateKind::kDate:
+      return ColumnType::kDate;
+    case DateKind::kTimestamp:
+      return ColumnType::kTimestamp;
+    default:
+      return ColumnType::kTime;
+  }
+}
+
+void AppendDate(const ExportColumn& column, const FieldNumber& n, Cell& cell) {
+  switch (AppendIsoDate(column.date, column.dataType, n, cell.text)) {
+    case DateValue::kWritten:
+      return;
+    case DateValue::kImpossible:
+      cell.rejected = true;
+      [[fallthrough]];
+    default:
+      cell.null = true;
+  }
+}
+
+}  // namespace
+
 bool ExportColumns(const Model& model, int16_t slot, std::vector<ExportColumn>& columns,
-                   std::string& error) {
+                   std::string& error, bool dates) {
   columns.clear();
   const int16_t last = model.fileDefs.at(slot).lastField;
   for (int16_t f = 0; f <= last; ++f) {
@@ -63,6 +90,8 @@ bool ExportColumns(const Model& model, int16_t slot, std::vector<ExportColumn>& 
                 " cannot be used";
         return false;
       }
+      if (dates) c.date = DateRuleOf(def.dataType, def.picture, c.picture.compiled);
+      if (c.date.kind != DateKind::kNone) c.type = DateColumnType(c.date.kind);
     }
     columns.push_back(std::move(c));
   }
@@ -74,6 +103,7 @@ void ColumnValue(const Model& model, int16_t slot, const ExportColumn& column, V
   cell.text.clear();
   cell.null = false;
   cell.tooLong = false;
+  cell.rejected = false;
   const FieldDef& field = model.fieldDefs.at(slot, column.field);
   if (!column.numeric) {
     const std::string* value = CharValueOf(model, slot, field);
@@ -96,6 +126,10 @@ void ColumnValue(const Model& model, int16_t slot, const ExportColumn& column, V
     return;
   }
   const FieldNumber n = NumberOf(model, slot, field);
+  if (column.date.kind != DateKind::kNone) {
+    AppendDate(column, n, cell);
+    return;
+  }
   switch (column.dataType) {
     case 'N':
       AppendReal(n.d, cell);

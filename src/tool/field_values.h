@@ -18,12 +18,15 @@
 
 #include "convert/number_text.h"
 #include "dictionary/model.h"
+#include "tool/date_values.h"
 
 namespace hv::tool {
 
 // The type of a column in a database: C (and any letter outside the
-// numeric five) text, I and L integers, $ an exact decimal, S and N reals.
-enum class ColumnType : uint8_t { kText, kInteger, kDecimal, kReal };
+// numeric five) text, I and L integers, $ an exact decimal, S and N reals;
+// a field whose picture shows a date (date_values.h) a date, a timestamp or
+// a time of day.
+enum class ColumnType : uint8_t { kText, kInteger, kDecimal, kReal, kDate, kTimestamp, kTime };
 
 ColumnType ColumnTypeOf(char dataType);
 
@@ -35,12 +38,15 @@ struct ExportColumn {
   bool numeric = false;  // one of N S I L $
   ColumnType type = ColumnType::kText;
   PreparedPicture picture;  // numeric columns
+  DateRule date;            // kNone unless dates are dates
 };
 
-// The columns of the slot's fields 0..lastField. False (error says which
-// field) when a numeric field's picture cannot be used.
+// The columns of the slot's fields 0..lastField; dates: the fields whose
+// pictures show dates are date columns (raw values as ISO text), otherwise
+// numbers as any other. False (error says which field) when a numeric
+// field's picture cannot be used.
 bool ExportColumns(const Model& model, int16_t slot, std::vector<ExportColumn>& columns,
-                   std::string& error);
+                   std::string& error, bool dates = true);
 
 // How a value is written.
 enum class ValueStyle : uint8_t {
@@ -49,16 +55,20 @@ enum class ValueStyle : uint8_t {
   kFormatted,
   // Integers as integers, currency as its exact decimal (no exponent, no
   // grouping, no trailing fractional zeros), singles and doubles in the
-  // shortest form that reads back to the same value; character text with
-  // its outer blanks (and the NUL bytes that pad it) removed.
+  // shortest form that reads back to the same value, dates as ISO 8601
+  // text; character text with its outer blanks (and the NUL bytes that pad
+  // it) removed.
   kRaw,
 };
 
 // One value of the current record.
 struct Cell {
   std::string text;
-  bool null = false;     // raw: a single or double that is not a finite number
-  bool tooLong = false;  // formatted: the number did not fit its picture
+  // raw: a single or double that is not a finite number, a date of zero or
+  // an impossible date
+  bool null = false;
+  bool tooLong = false;   // formatted: the number did not fit its picture
+  bool rejected = false;  // raw: an impossible date
 };
 
 // The value of one column of the slot's decoded record into cell (its text

@@ -111,7 +111,7 @@ int RunCount(const std::vector<std::string>& files, std::ostream& out, std::ostr
 }
 
 int RunSchema(const std::string& dictionary, const std::vector<std::string>& wanted,
-              SqlDialect dialect, const std::string& passthru, std::ostream& out,
+              const SchemaOptions& options, const std::string& passthru, std::ostream& out,
               std::ostream& err) {
   std::vector<std::string> names = wanted;
   std::string error;
@@ -124,21 +124,23 @@ int RunSchema(const std::string& dictionary, const std::vector<std::string>& wan
     ToolRun t;
     std::vector<ExportColumn> columns;
     if (!ReadDefinition(t, dictionary, AsciiUpper(name), error, passthru) ||
-        !ExportColumns(t.run.model, kToolSlot, columns, error)) {
+        !ExportColumns(t.run.model, kToolSlot, columns, error, options.dates)) {
       err << "hvtool: schema: " << name << ": " << error << "\n";
       ++failed;
       continue;
     }
-    const SqlTable table =
-        DescribeTable(t.run.model, kToolSlot, columns, SqlName(AsciiUpper(name)), true);
-    out << CreateTableSql(table, columns, dialect) << CreateIndexesSql(table);
+    const SqlTable table = DescribeTable(t.run.model, kToolSlot, columns, SqlName(AsciiUpper(name)),
+                                         true, "", options.originalNames);
+    out << CreateTableSql(table, columns, options.dialect, options.ifNotExists)
+        << CreateIndexesSql(table, options.ifNotExists);
   }
   return failed == 0 ? 0 : 1;
 }
 
 void AddInfoCommands(CLI::App& app, int& exitCode) {
   struct Options {
-    std::string dictionary, passthru, dialect = "sqlite";
+    std::string dictionary, passthru, dialect = "sqlite", dates = "iso", naming = "sql";
+    SchemaOptions schema;
     std::vector<std::string> names, files;
   };
   auto o = std::make_shared<Options>();
@@ -163,19 +165,33 @@ void AddInfoCommands(CLI::App& app, int& exitCode) {
   schema->add_option("--dialect", o->dialect, "sqlite or postgres")
       ->check(CLI::IsMember({"sqlite", "postgres"}))
       ->capture_default_str();
+  schema
+      ->add_option("--dates", o->dates,
+                   "iso: fields whose pictures show dates as DATE, TIMESTAMP or TIME columns "
+                   "(TEXT in SQLite); number: as their numbers")
+      ->check(CLI::IsMember({"iso", "number"}))
+      ->capture_default_str();
+  schema->add_option("--names", o->naming, "Column names: sql or original (the dictionary's)")
+      ->check(CLI::IsMember({"sql", "original"}))
+      ->capture_default_str();
+  schema->add_flag("--if-not-exists", o->schema.ifNotExists,
+                   "CREATE TABLE and CREATE INDEX IF NOT EXISTS: tables that exist stay");
   AddPassthruOption(*schema, o->passthru);
   schema->footer(
       "Examples:\n"
       "  hvtool schema suite/HV6CRET.FYL | sqlite3 suite.db\n"
       "  hvtool schema suite/HV6CRET.FYL METERS RATES --dialect postgres\n"
       "Columns in field order: C as TEXT, I and L as INTEGER, $ as an exact decimal, S and N\n"
-      "as REAL. Each key over the columns of all its segments, in order; key 0 the primary\n"
+      "as REAL, a field whose picture shows a date as a date. Each key over the columns of all its "
+      "segments, in order; key 0 the primary\n"
       "key when it allows no duplicates and no null values and has no S or N column (an\n"
       "index otherwise), the other keys indexes.");
   schema->callback([o, &exitCode] {
-    exitCode = RunSchema(o->dictionary, o->names,
-                         o->dialect == "postgres" ? SqlDialect::kPostgres : SqlDialect::kSqlite,
-                         o->passthru, std::cout, std::cerr);
+    SchemaOptions options = o->schema;
+    options.dialect = o->dialect == "postgres" ? SqlDialect::kPostgres : SqlDialect::kSqlite;
+    options.dates = o->dates == "iso";
+    options.originalNames = o->naming == "original";
+    exitCode = RunSchema(o->dictionary, o->names, options, o->passthru, std::cout, std::cerr);
   });
 }
 

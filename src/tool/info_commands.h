@@ -27,8 +27,15 @@ int RunCount(const std::vector<std::string>& files, std::ostream& out, std::ostr
 
 // CREATE TABLE and CREATE INDEX of the named definitions (all when none is
 // named), typed as hvtool export's raw values are.
+struct SchemaOptions {
+  SqlDialect dialect = SqlDialect::kSqlite;
+  bool dates = true;           // dates as date columns (date_values.h)
+  bool originalNames = false;  // columns named as the fields
+  bool ifNotExists = false;    // CREATE ... IF NOT EXISTS
+};
+
 int RunSchema(const std::string& dictionary, const std::vector<std::string>& names,
-              SqlDialect dialect, const std::string& passthru, std::ostream& out,
+              const SchemaOptions& options, const std::string& passthru, std::ostream& out,
               std::ostream& err);
 
 }  // namespace hv::tool

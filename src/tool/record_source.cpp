@@ -6,14 +6,20 @@ namespace {
 // The text file's column separator.
 constexpr char kTextSeparator = '\t';
 
+// What a blank character value is made of: blanks, and the NUL bytes that
+// pad some.
+constexpr std::string_view kBlankOrNul(" \0", 2);
+
 }  // namespace
 
 RecordSource::RecordSource(const Model& model, int16_t slot,
-                           const std::vector<ExportColumn>& columns, ValueStyle style)
+                           const std::vector<ExportColumn>& columns, ValueStyle style,
+                           bool blankAsNull)
     : model_(model),
       slot_(slot),
       columns_(columns),
       style_(style),
+      blankAsNull_(blankAsNull),
       cells_(columns.size()),
       tooLong_(columns.size(), 0) {
   // The pictures as ExportColumns compiled them, so that the text line
@@ -38,9 +44,15 @@ void RecordSource::AppendTextLine(std::string& out) {
 }
 
 const std::vector<Cell>& RecordSource::Cells() {
+  rejectedInRecord_ = 0;
   for (size_t k = 0; k < columns_.size(); ++k) {
-    ColumnValue(model_, slot_, columns_[k], style_, cells_[k]);
-    if (cells_[k].tooLong) ++tooLong_[k];
+    Cell& cell = cells_[k];
+    ColumnValue(model_, slot_, columns_[k], style_, cell);
+    if (cell.tooLong) ++tooLong_[k];
+    if (cell.rejected) ++rejectedInRecord_;
+    if (blankAsNull_ && !columns_[k].numeric &&
+        cell.text.find_first_not_of(kBlankOrNul) == std::string::npos)
+      cell.null = true;
   }
   return cells_;
 }

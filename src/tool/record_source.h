@@ -20,8 +20,9 @@ class RecordSource {
  public:
   // The slot's current record in `model`, by `columns` (the ExportColumns of
   // the slot, their pictures compiled). Both are kept by reference.
+  // blankAsNull: a character value of blanks alone is NULL.
   RecordSource(const Model& model, int16_t slot, const std::vector<ExportColumn>& columns,
-               ValueStyle style);
+               ValueStyle style, bool blankAsNull = false);
 
   const std::vector<ExportColumn>& columns() const { return columns_; }
 
@@ -36,15 +37,21 @@ class RecordSource {
   void AppendTextLine(std::string& out);
   // The current record's values, one a column, in the style.
   const std::vector<Cell>& Cells();
+  // The cells last taken.
+  const std::vector<Cell>& cells() const { return cells_; }
 
   // By column: the records so far whose number did not fit its picture.
   const std::vector<int64_t>& tooLong() const { return tooLong_; }
+  // Impossible dates (Cell::rejected) in the cells last taken.
+  int rejectedInRecord() const { return rejectedInRecord_; }
 
  private:
   const Model& model_;
   int16_t slot_;
   const std::vector<ExportColumn>& columns_;
   ValueStyle style_;
+  bool blankAsNull_;
+  int rejectedInRecord_ = 0;
   std::vector<PreparedPicture> pictures_;  // by field number, for the text line
   std::vector<LineEvent> events_;
   std::vector<Cell> cells_;

@@ -80,6 +80,8 @@ bool ShowsTheRecordsValues(const Model& model, int16_t slot,
   for (size_t k : keyColumns) {
     const FieldDef& f = model.fieldDefs.at(slot, columns[k].field);
     if (!DecodesWhole(f)) return false;
+    // A date of zero, or an impossible one, is NULL.
+    if (columns[k].date.kind != DateKind::kNone) return false;
     for (size_t later = k + 1; later < columns.size(); ++later) {
       const FieldDef& g = model.fieldDefs.at(slot, columns[later].field);
       if (g.dataType == f.dataType && g.slot == f.slot) return false;
@@ -91,11 +93,12 @@ bool ShowsTheRecordsValues(const Model& model, int16_t slot,
 }  // namespace
 
 SqlTable DescribeTable(const Model& model, int16_t slot, const std::vector<ExportColumn>& columns,
-                       const std::string& tableName, bool typed, const std::string& fileStat) {
+                       const std::string& tableName, bool typed, const std::string& fileStat,
+                       bool originalNames) {
   SqlTable table;
   table.name = tableName;
   for (const ExportColumn& c : columns) {
-    const std::string base = SqlName(c.name);
+    const std::string base = originalNames ? c.name : SqlName(c.name);
     std::string name = base;
     for (int n = 2;; ++n) {
       bool taken = false;
@@ -144,14 +147,22 @@ std::string SqlTypeName(ColumnType type, char dataType, SqlDialect dialect) {
       return postgres ? "NUMERIC(19,4)" : "NUMERIC";
     case ColumnType::kReal:
       return postgres && dataType == 'N' ? "DOUBLE PRECISION" : "REAL";
+    // SQLite has no date type: its dates are ISO text.
+    case ColumnType::kDate:
+      return postgres ? "DATE" : "TEXT";
+    case ColumnType::kTimestamp:
+      return postgres ? "TIMESTAMP" : "TEXT";
+    case ColumnType::kTime:
+      return postgres ? "TIME" : "TEXT";
     default:
       return "TEXT";
   }
 }
 
 std::string CreateTableSql(const SqlTable& table, const std::vector<ExportColumn>& columns,
-                           SqlDialect dialect) {
-  std::string sql = "CREATE TABLE " + QuoteIdentifier(table.name) + " (\n";
+                           SqlDialect dialect, bool ifNotExists) {
+  std::string sql = std::string(ifNotExists ? "CREATE TABLE IF NOT EXISTS " : "CREATE TABLE ") +
+                    QuoteIdentifier(table.name) + " (\n";
   for (size_t k = 0; k < table.columns.size(); ++k) {
     sql += "  " + QuoteIdentifier(table.columns[k]) + " " +
            SqlTypeName(table.types[k], columns[k].dataType, dialect);
@@ -168,12 +179,13 @@ std::string CreateTableSql(const SqlTable& table, const std::vector<ExportColumn
   return sql;
 }
 
-std::string CreateIndexesSql(const SqlTable& table) {
+std::string CreateIndexesSql(const SqlTable& table, bool ifNotExists) {
   std::string sql;
   for (const SqlKey& key : table.keys) {
     if (key.number == 0 && key.unique) continue;
-    sql += "CREATE INDEX " + QuoteIdentifier(table.name + "_key" + std::to_string(key.number)) +
-           " ON " + QuoteIdentifier(table.name) + " (";
+    sql += std::string(ifNotExists ? "CREATE INDEX IF NOT EXISTS " : "CREATE INDEX ") +
+           QuoteIdentifier(table.name + "_key" + std::to_string(key.number)) + " ON " +
+           QuoteIdentifier(table.name) + " (";
     for (size_t i = 0; i < key.columns.size(); ++i)
       sql += (i ? ", " : "") + QuoteIdentifier(table.columns[key.columns[i]]);
     sql += ");\n";

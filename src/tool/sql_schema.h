@@ -46,9 +46,12 @@ std::string SqlName(std::string_view name);
 // fileStat: the data file's statistics (create layout), when the table is
 // for a file: a key is then unique only when the file's own key of that
 // number covers the same bytes and holds every record once too, for a file
-// may allow what its definition does not.
+// may allow what its definition does not. originalNames: the columns are
+// named by the fields' upper-cased names (AppendColumnName) instead of as
+// identifiers.
 SqlTable DescribeTable(const Model& model, int16_t slot, const std::vector<ExportColumn>& columns,
-                       const std::string& tableName, bool typed, const std::string& fileStat = "");
+                       const std::string& tableName, bool typed, const std::string& fileStat = "",
+                       bool originalNames = false);
 
 // An identifier in double quotes.
 std::string QuoteIdentifier(std::string_view name);
@@ -58,12 +61,13 @@ std::string QuoteIdentifier(std::string_view name);
 std::string SqlTypeName(ColumnType type, char dataType, SqlDialect dialect);
 
 // CREATE TABLE with key 0 as the primary key when it is unique (a plain
-// table otherwise), ending in ";\n".
+// table otherwise), ending in ";\n". ifNotExists: leaves an existing
+// table of the name as it is.
 std::string CreateTableSql(const SqlTable& table, const std::vector<ExportColumn>& columns,
-                           SqlDialect dialect);
+                           SqlDialect dialect, bool ifNotExists = false);
 
 // CREATE INDEX for every key but a primary key 0, one statement a line.
-std::string CreateIndexesSql(const SqlTable& table);
+std::string CreateIndexesSql(const SqlTable& table, bool ifNotExists = false);
 
 // A text as an SQL string literal: quotes doubled; for PostgreSQL without
 // NUL bytes, which its text cannot hold; for SQLite a run of NUL bytes

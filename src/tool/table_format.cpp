@@ -1,10 +1,9 @@
 #include "tool/table_format.h"
 
 namespace hv::tool {
-namespace {
 
-void AppendCsvField(std::string_view text, std::string& out) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+void AppendCsvField(std::string_view text, std::string& out, bool quote) {
+  if (!quote && text.find_first_of(",\"\r\n") == std::string_view::npos) {
     out.append(text);
     return;
   }
@@ -15,6 +14,8 @@ void AppendCsvField(std::string_view text, std::string& out) {
   }
   out.push_back('"');
 }
+
+namespace {
 
 void AppendTsvField(std::string_view text, std::string& out) {
   for (char c : text) {
@@ -74,12 +75,10 @@ void AppendJsonString(std::string_view text, std::string& out) {
 }  // namespace
 
 ValueStyle DefaultStyle(Format format) {
-  return format == Format::kJsonl || format == Format::kSql || format == Format::kSqlite
-             ? ValueStyle::kRaw
-             : ValueStyle::kFormatted;
+  return format == Format::kTxt ? ValueStyle::kFormatted : ValueStyle::kRaw;
 }
 
-bool DefaultUtf8(Format format) { return DefaultStyle(format) == ValueStyle::kRaw; }
+bool DefaultUtf8(Format format) { return format != Format::kTxt; }
 
 const char* FormatExtension(Format format) {
   switch (format) {
@@ -101,8 +100,13 @@ const char* FormatExtension(Format format) {
 TableFormat::TableFormat(const FormatOptions& options, RecordSource& source, const SqlTable& table)
     : options_(options), source_(source), columns_(source.columns()), table_(table) {
   if (options_.format == Format::kJsonl) options_.utf8 = true;
-  if (options_.format == Format::kSql) {
-    insertStart_ = "INSERT INTO " + QuoteIdentifier(table_.name) + " VALUES (";
+  mayBeNull_ = options_.style == ValueStyle::kRaw || options_.blankAsNull;
+  if (options_.format == Format::kJsonl) {
+    for (const std::string& name : table_.columns) {
+      std::string key;
+      AppendJsonString(name, key);
+      keys_.push_back(key + ":");
+    }
   }
 }
 
@@ -114,37 +118,45 @@ void TableFormat::AppendText(std::string_view text, std::string& out) const {
   }
 }
 
+std::string_view TableFormat::CellText(const Cell& cell) {
+  const std::string_view text = TrimBlanks(cell.text);
+  if (!options_.utf8) return text;
+  bool ascii = true;
+  for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return text;
+  scratch_.clear();
+  AppendCp437AsUtf8(text, scratch_);
+  return scratch_;
+}
+
 void TableFormat::AppendStart(std::string& out) {
-  switch (options_.format) {
-    case Format::kTxt:
-      scratch_.clear();
-      source_.AppendTextHeader(scratch_);
-      AppendText(scratch_, out);
-      out += "\r\n";
-      return;
-    case Format::kCsv:
-    case Format::kTsv: {
-      std::string name;
-      for (size_t k = 0; k < columns_.size(); ++k) {
-        if (k > 0) out.push_back(options_.format == Format::kCsv ? ',' : '\t');
-        name.clear();
-        AppendText(columns_[k].name, name);
-        if (options_.format == Format::kCsv) {
-          AppendCsvField(name, out);
-        } else {
-          AppendTsvField(name, out);
-        }
-      }
-      out += options_.format == Format::kCsv ? "\r\n" : "\n";
-      return;
-    }
-    case Format::kSql:
-      out += "BEGIN;\n";
-      out += CreateTableSql(table_, columns_, options_.dialect);
-      return;
-    default:
-      return;
+  const Format format = options_.format;
+  if (format == Format::kTxt) {
+    scratch_.clear();
+    source_.AppendTextHeader(scratch_);
+    AppendText(scratch_, out);
+    out += "\r\n";
+    return;
   }
+  if (format == Format::kSql) {
+    AppendSqlStart(out);
+    return;
+  }
+  if (format != Format::kCsv && format != Format::kTsv) return;
+  if (options_.bom && options_.utf8) out += "\xEF\xBB\xBF";
+  for (size_t k = 0; k < table_.columns.size(); ++k) {
+    if (k > 0) out.push_back(format == Format::kCsv ? ',' : '\t');
+    // The table's names are the fields' own bytes or SQL names: both as
+    // the text is written.
+    scratch_.clear();
+    AppendText(table_.columns[k], scratch_);
+    if (format == Format::kCsv) {
+      AppendCsvField(scratch_, out);
+    } else {
+      AppendTsvField(scratch_, out);
+    }
+  }
+  out += format == Format::kCsv ? "\r\n" : "\n";
 }
 
 void TableFormat::AppendRecord(std::string& out) {
@@ -163,77 +175,61 @@ void TableFormat::AppendRecord(std::string& out) {
 }
 
 void TableFormat::AppendCells(const std::vector<Cell>& cells, std::string& out) {
-  const Format format = options_.format;
-  const bool raw = options_.style == ValueStyle::kRaw;
-  if (format == Format::kJsonl) out.push_back('{');
-  if (format == Format::kSql) out += insertStart_;
-  for (size_t k = 0; k < columns_.size(); ++k) {
-    const ExportColumn& column = columns_[k];
-    const Cell& cell = cells[k];
-    // The value's text without the justifying blanks.
-    std::string_view text = TrimBlanks(cell.text);
-    switch (format) {
-      case Format::kCsv:
-      case Format::kTsv:
-        if (k > 0) out.push_back(format == Format::kCsv ? ',' : '\t');
-        if (!column.numeric && options_.utf8) {
-          scratch_.clear();
-          AppendCp437AsUtf8(text, scratch_);
-          text = scratch_;
-        }
-        if (format == Format::kCsv) {
-          AppendCsvField(text, out);
-        } else {
-          AppendTsvField(text, out);
-        }
-        break;
-      case Format::kJsonl:
-        if (k > 0) out.push_back(',');
-        AppendJsonString(column.name, out);
-        out.push_back(':');
-        if (cell.null) {
-          out += "null";
-        } else if (column.numeric && raw) {
-          out.append(text);
-        } else {
-          scratch_.clear();
-          AppendCp437AsUtf8(text, scratch_);
-          AppendJsonString(scratch_, out);
-        }
-        break;
-      default:  // sql
-        if (k > 0) out += ", ";
-        if (cell.null) {
-          out += "NULL";
-        } else if (column.numeric && raw) {
-          out.append(text);
-        } else {
-          scratch_.clear();
-          AppendText(text, scratch_);
-          AppendSqlString(scratch_, options_.dialect, out);
-        }
-        break;
-    }
-  }
-  switch (format) {
+  switch (options_.format) {
     case Format::kCsv:
-      out += "\r\n";
-      break;
+    case Format::kTsv:
+      AppendDelimited(cells, out);
+      return;
     case Format::kJsonl:
-      out += "}\n";
-      break;
-    case Format::kSql:
-      out += ");\n";
-      break;
+      AppendJson(cells, out);
+      return;
     default:
-      out.push_back('\n');
+      AppendSqlRow(cells, out);
+      return;
   }
 }
 
-void TableFormat::AppendEnd(std::string& out) const {
-  if (options_.format != Format::kSql) return;
-  out += CreateIndexesSql(table_);
-  out += "COMMIT;\n";
+void TableFormat::AppendDelimited(const std::vector<Cell>& cells, std::string& out) {
+  const bool csv = options_.format == Format::kCsv;
+  const std::string& null = options_.nullText;
+  for (size_t k = 0; k < columns_.size(); ++k) {
+    if (k > 0) out.push_back(csv ? ',' : '\t');
+    const Cell& cell = cells[k];
+    if (cell.null) {
+      out += null;
+      continue;
+    }
+    const std::string_view text = CellText(cell);
+    if (csv) {
+      AppendCsvField(text, out, mayBeNull_ && text == null);
+    } else {
+      AppendTsvField(text, out);
+    }
+  }
+  out += csv ? "\r\n" : "\n";
+}
+
+void TableFormat::AppendJson(const std::vector<Cell>& cells, std::string& out) {
+  const bool raw = options_.style == ValueStyle::kRaw;
+  out.push_back('{');
+  for (size_t k = 0; k < columns_.size(); ++k) {
+    const ExportColumn& column = columns_[k];
+    const Cell& cell = cells[k];
+    if (k > 0) out.push_back(',');
+    out += keys_[k];
+    if (cell.null) {
+      out += "null";
+    } else if (column.numeric && raw && column.date.kind == DateKind::kNone) {
+      out.append(TrimBlanks(cell.text));
+    } else {
+      AppendJsonString(CellText(cell), out);
+    }
+  }
+  out += "}\n";
+}
+
+void TableFormat::AppendEnd(std::string& out) {
+  if (options_.format == Format::kSql) AppendSqlEnd(out);
 }
 
 }  // namespace hv::tool

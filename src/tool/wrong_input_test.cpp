@@ -52,7 +52,7 @@ TEST_F(WrongInputTest, ADictionaryThatIsADirectoryOrHoldsNoDefinitionFails) {
     EXPECT_EQ(RunTables(c.dictionary, "", out, err), 1) << c.dictionary;
     EXPECT_NE(Said().find(c.said), std::string::npos) << Said();
     err.str("");
-    EXPECT_EQ(RunSchema(c.dictionary, {}, SqlDialect::kSqlite, "", out, err), 1) << c.dictionary;
+    EXPECT_EQ(RunSchema(c.dictionary, {}, SchemaOptions{}, "", out, err), 1) << c.dictionary;
     EXPECT_NE(Said().find(c.said), std::string::npos) << Said();
   }
   EXPECT_EQ(out.str(), "");

@@ -33,10 +33,12 @@ for jobs in 1 4; do
     cmp -s "$f" "txt$jobs/$(basename "$f")" || fail "--jobs $jobs: $(basename "$f") differs from hvexport's"
   done
 done
-# Every CSV file of the suite reads back into the rows and fields of the
-# text file hvexport wrote (which flattens line breaks and keeps the
-# pictures' blanks).
-mkdir csv && "$tool" export suite/DATA --format csv --output csv >/dev/null 2>err || fail "csv export: $(cat err)"
+# Every CSV file of the suite as it looked before values were raw by
+# default (formatted, code page 437, the dictionary's names) reads back
+# into the rows and fields of the text file hvexport wrote (which flattens
+# line breaks and keeps the pictures' blanks).
+mkdir csv && "$tool" export suite/DATA --format csv --values formatted --encoding cp437 --names original \
+  --output csv >/dev/null 2>err || fail "csv export: $(cat err)"
 python3 - suite/DATA csv <<'PY' || fail "a CSV file does not read back into the records"
 import csv, glob, os, sys
 txt_dir, csv_dir = sys.argv[1:3]
@@ -131,7 +133,7 @@ counted=$(sed -n 's/^hvtool: export: genuine\/\(DATA\/[A-Z]*\.DAT\): \([0-9]*\) 
 python3 - g.jsonl <<'PY' || fail "the genuine file's JSON Lines"
 import json, sys
 rows = [json.loads(l) for l in open(sys.argv[1], encoding='utf-8')]
-assert len(rows) == 4 and all(r['USER'] == 'Sysop' for r in rows), rows
+assert len(rows) == 4 and all(r['user'] == 'Sysop' for r in rows), rows
 PY
 "$tool" export genuine/DATA/PROPERTY.DAT genuine/DATA/CUSTOMER.DAT --format sqlite --output genuine.sqlite >/dev/null 2>err ||
   fail "genuine sqlite: $(cat err)"
@@ -202,7 +204,8 @@ PY
   rec A003 '  ' 5 ''
 } >odd.hex
 "$tool" load odd/HV6CRET.FYL NOTES odd/DATA/NOTES.DAT odd.hex --format hex >/dev/null 2>err || fail "load of odd records: $(cat err)"
-"$tool" export odd/DATA/NOTES.DAT --format csv --output - >odd.csv 2>err || fail "csv export: $(cat err)"
+"$tool" export odd/DATA/NOTES.DAT --format csv --values formatted --encoding cp437 --names original \
+  --output - >odd.csv 2>err || fail "csv export: $(cat err)"
 python3 - odd.csv <<'PY' || fail "the CSV does not read back into the records"
 import csv, sys
 rows = list(csv.reader(open(sys.argv[1], newline='', encoding='cp437')))
@@ -215,10 +218,14 @@ if rows != want:
 raw = open(sys.argv[1], 'rb').read()
 assert raw.count(b'\r\n') >= 4 and not raw.replace(b'\r\n', b'').count(b'\n') > 1, raw
 PY
-"$tool" export odd/DATA/NOTES.DAT --format csv --encoding utf-8 --values raw --output - >odd8.csv 2>err || fail "utf-8 csv: $(cat err)"
+# By default: raw values, UTF-8, the SQL tables' names; blanks stay empty
+# texts, quoted apart from NULL.
+"$tool" export odd/DATA/NOTES.DAT --format csv --output - >odd8.csv 2>err || fail "utf-8 csv: $(cat err)"
+grep -q '^A003,"",0.0005,""'$'\r''$' odd8.csv || fail "empty texts not quoted: $(grep A003 odd8.csv | cat -A)"
 python3 - odd8.csv <<'PY' || fail "the UTF-8 CSV does not read back"
 import csv, sys
 rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))
+assert rows[0] == ['code', 'name', 'amount', 'note'], rows
 assert rows[1] == ['A001', 'M\u00fcller', '1000', 'say "hi", then\ttab'], rows
 assert rows[2] == ['A002', 'Stra\u00dfe', '-2.5', 'line one\r\nline two'], rows
 assert rows[3] == ['A003', '', '0.0005', ''], rows
@@ -228,11 +235,12 @@ python3 - odd.jsonl <<'PY' || fail "the JSON Lines do not parse into the records
 import json, sys
 from decimal import Decimal
 rows = [json.loads(l, parse_float=Decimal) for l in open(sys.argv[1], encoding='utf-8')]
-assert rows[0] == {'CODE': 'A001', 'NAME': 'M\u00fcller', 'AMOUNT': 1000, 'NOTE': 'say "hi", then\ttab'}, rows[0]
-assert rows[1]['AMOUNT'] == Decimal('-2.5') and rows[1]['NOTE'] == 'line one\r\nline two', rows[1]
-assert rows[2]['AMOUNT'] == Decimal('0.0005') and rows[2]['NAME'] == '', rows[2]
+assert rows[0] == {'code': 'A001', 'name': 'M\u00fcller', 'amount': 1000, 'note': 'say "hi", then\ttab'}, rows[0]
+assert rows[1]['amount'] == Decimal('-2.5') and rows[1]['note'] == 'line one\r\nline two', rows[1]
+assert rows[2]['amount'] == Decimal('0.0005') and rows[2]['name'] == '', rows[2]
 PY
-"$tool" export odd/DATA/NOTES.DAT --format tsv --output - >odd.tsv 2>err || fail "tsv export: $(cat err)"
+"$tool" export odd/DATA/NOTES.DAT --format tsv --values formatted --encoding cp437 --output - >odd.tsv 2>err ||
+  fail "tsv export: $(cat err)"
 printf 'A001\tM\x81ller\t1,000.00\tsay "hi", then\\ttab\n' >want.tsv
 sed -n 2p odd.tsv | cmp -s - want.tsv || fail "tsv line: $(sed -n 2p odd.tsv | od -c | head -3)"
 head -1 odd.tsv | grep -q $'\t$' && fail "the tsv header ends with a tab"
@@ -314,5 +322,78 @@ rec A004 'Big' 100000000000000 '' >big.hex
 "$tool" export odd/DATA/NOTES.DAT --output - >big.txt 2>err || fail "export with a number too long: $(cat err)"
 grep -q '1 values of AMOUNT do not fit its picture' err || fail "the long number is not named: $(cat err)"
 grep -q $'^A004\tBig\t10,000,000,000.00 *\t\t\r$' big.txt || fail "the long number: $(grep A004 big.txt | cat -A)"
+
+# --- Dates as dates: pictures of YYYYMMDD numbers and of day counts, every
+# format read back by a date parser; zero NULL; impossible dates NULL and
+# listed in NAME.rejects with the record's key.
+mkdir -p dated/DATA
+printf '%s\r\n' "DEFINE FILE NAME: DATED" "DEFINE FILE PATH: 6" "DEFINE PAGE SIZE: 512" \
+  "DEFINE NUMBER OF FIELDS: 4" "DEFINE FIELD(0): Id; 4; ID(0); C; C; ; 1" \
+  "DEFINE FIELD(1): Due; 4; DUE(0); L; N; 0000-00-00; 2" \
+  "DEFINE FIELD(2): Paid; 8; PAID(0); N; N; 0000/00/00; 3" \
+  "DEFINE FIELD(3): Stamp; 8; STAMP(1); N; N; yyyy-mm-dd hh:mm; 4" \
+  "DEFINE FIELD(4): Count; 4; COUNT(1); L; N; 00000000; 5" \
+  "DEFINE KEY(0) Id" "DEFINE KEY SEGMENT(Id): 0; 0;" >dated/HV6CRET.FYL
+python3 - >dated.hex <<'PY'
+import struct
+for key, due, paid, stamp, count in [('D001', 20260102, 20240229, 46024.5451388889, 20260102),
+                                     ('D002', 0, 0, 0, 5),
+                                     ('D003', 20241345, 20230229, 46024, 7),
+                                     ('D004', -1, 99991231, 70000, 1)]:
+    print((key.encode() + struct.pack('<i', due) + struct.pack('<d', paid)
+           + struct.pack('<d', stamp) + struct.pack('<i', count)).hex())
+PY
+"$tool" load dated/HV6CRET.FYL DATED dated/DATA/DATED.DAT dated.hex --format hex >/dev/null 2>err || fail "load of dated records: $(cat err)"
+mkdir dout
+for f in csv tsv jsonl; do
+  "$tool" export dated/DATA --format $f --output dout >"dated.$f.out" 2>err || fail "dated $f: $(cat err)"
+  grep -q '4 records to dout/DATED\.[A-Z]*, 4 impossible dates written as NULL (listed in dout/DATED.rejects)' "dated.$f.out" ||
+    fail "dated $f summary: $(cat "dated.$f.out")"
+done
+"$tool" export dated/DATA --format tsv --null '\N' --output - >dated.tsv 2>/dev/null
+"$tool" export dated/DATA --format sqlite --output dated.sqlite >/dev/null 2>err || fail "dated sqlite: $(cat err)"
+sqlite3 -separator ' ' dated.sqlite 'select id, due, paid, stamp, count from dated' >dated.sqlite.rows
+python3 - dout dated.tsv dated.sqlite.rows <<'PY' || fail "the dates do not read back"
+import csv, datetime, json, sys
+out, tsv, lite = sys.argv[1:4]
+D, T = datetime.date, datetime.datetime
+want = {'D001': [D(2026, 1, 2), D(2024, 2, 29), T(2026, 1, 2, 13, 5), 20260102],
+        'D002': [None, None, None, 5],
+        'D003': [None, None, T(2026, 1, 2), 7],
+        'D004': [None, D(9999, 12, 31), None, 1]}
+def parsed(row, null):
+    v = [None if x == null else x for x in row[1:]]
+    return row[0], [v[0] and D.fromisoformat(v[0]), v[1] and D.fromisoformat(v[1]),
+                    v[2] and T.fromisoformat(v[2]), int(v[3])]
+rows = list(csv.reader(open(out + '/DATED.CSV', newline='', encoding='utf-8')))
+assert rows[0] == ['id', 'due', 'paid', 'stamp', 'count'], rows[0]
+assert dict(parsed(r, '') for r in rows[1:]) == want, rows
+rows = [l.rstrip('\n').split('\t') for l in open(tsv, encoding='utf-8')]
+assert dict(parsed(r, '\\N') for r in rows[1:]) == want, rows
+rows = [json.loads(l) for l in open(out + '/DATED.JSONL', encoding='utf-8')]
+assert dict(parsed([r['id'], r['due'], r['paid'], r['stamp'], str(r['count'])], None) for r in rows) == want, rows
+rows = [l.rstrip('\n').split(' ') for l in open(lite, encoding='utf-8')]
+assert dict(parsed(r, '') for r in rows) == want, rows
+rejects = list(csv.reader(open(out + '/DATED.rejects', newline='', encoding='utf-8')))
+assert rejects == [['id', 'field', 'value'], ['D003', 'due', '20241345'], ['D003', 'paid', '20230229'],
+                   ['D004', 'due', '-1'], ['D004', 'stamp', '70000']], rejects
+PY
+[[ $(sqlite3 dated.sqlite "select type from pragma_table_info('dated') where name = 'due'") == TEXT ]] ||
+  fail "SQLite's date column: $(sqlite3 dated.sqlite "select sql from sqlite_master")"
+"$tool" export dated/DATA --format csv --output dout --strict >/dev/null 2>err
+[[ $? == 1 ]] && grep -q 'DATED.DAT: 4 impossible dates (--strict)' err || fail "--strict: $(cat err)"
+"$tool" export dated/DATA --format csv --dates number --output - 2>/dev/null | grep -q '^D003,20241345,20230229,46024,7' ||
+  fail "--dates number: $("$tool" export dated/DATA --format csv --dates number --output - 2>&1)"
+"$tool" schema dated/HV6CRET.FYL --dialect postgres | grep -q '^  "stamp" TIMESTAMP,$' || fail "schema's dates: $("$tool" schema dated/HV6CRET.FYL --dialect postgres)"
+# An export without impossible dates removes the earlier list: it is not
+# this export's.
+"$tool" export dated/DATA --format jsonl --output dout --blank-as-null --dates number >/dev/null 2>&1
+[[ -e dout/DATED.rejects ]] && fail "an earlier DATED.rejects was kept"
+# Formatted values are the pictures' own text: a day count past 2078 is
+# then run-time error 5, as in hvexport; without it, zero is the picture's.
+"$tool" export dated/DATA --format csv --values formatted --output - >/dev/null 2>err
+[[ $? == 1 ]] && grep -q 'not exported completely: run-time error 5' err || fail "formatted day count past 2078: $(cat err)"
+"$tool" export dated/DATA --format csv --values formatted --output - 2>/dev/null | grep -q '^D002,0000-00-00,0000/00/00,' &&
+  fail "formatted csv of an incomplete export written"
 
 exit $((failures > 0))

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The demo suite into SQLite and into a real PostgreSQL server, the same
-# counts and sums read back from both. The server is a throwaway cluster:
-# initdb in a temporary directory, started with pg_ctl as an unprivileged
-# user (postgres, or an hvtest user made for it, when the test runs as
-# root), listening on a unix socket in that directory only.
+# counts and sums read back from both; the COPY SQL into the tables of
+# hvtool schema, and the default CSV through psql's \copy, the same again;
+# the date columns' least, greatest and NULL values those the records hold.
+# The server is a throwaway cluster (pg_cluster.sh).
 # The genuine fixtures' METERS (a key 0 of two segments, records alike in
 # the first) into the server too.
 # Skipped (exit 77) only when the server's programs are not installed.
@@ -12,52 +12,20 @@ set -uo pipefail
 tool="$1" fixtures="$2"
 source "$(dirname "$0")/genuine_suite.sh"
 
-bindir=""
-for candidate in "$(command -v pg_config >/dev/null 2>&1 && pg_config --bindir)" \
-                 /usr/lib/postgresql/*/bin; do
-  [[ -n "$candidate" && -x "$candidate/initdb" && -x "$candidate/pg_ctl" && -x "$candidate/postgres" ]] &&
-    { bindir="$candidate"; break; }
-done
-if [[ -z "$bindir" ]] && command -v initdb >/dev/null && command -v pg_ctl >/dev/null; then
-  bindir="$(dirname "$(readlink -f "$(command -v initdb)")")"
-fi
-if [[ -z "$bindir" ]]; then
-  echo "SKIP: the PostgreSQL server (initdb, pg_ctl, postgres) is not installed"
-  exit 77
-fi
-psql="$bindir/psql"
-[[ -x "$psql" ]] || psql="$(command -v psql)" || { echo "FAIL: no psql"; exit 1; }
+source "$(dirname "$0")/pg_cluster.sh"
+pg_find_server
 command -v sqlite3 >/dev/null || { echo "FAIL: no sqlite3 shell"; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/hv-pg-XXXXXX")"
-# The server's user: the current one, or an unprivileged one for root.
-run_as=()
-if [[ $(id -u) == 0 ]]; then
-  user=postgres
-  if ! id "$user" >/dev/null 2>&1; then
-    user=hvtest
-    id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user" ||
-      { echo "FAIL: cannot make an unprivileged user"; exit 1; }
-  fi
-  chown "$user" "$work"
-  run_as=(runuser -u "$user" --)
-fi
-pg="$work/pg"
 stop() {
-  [[ -f "$pg/postmaster.pid" ]] && "${run_as[@]}" "$bindir/pg_ctl" -D "$pg" -m immediate stop >/dev/null 2>&1
+  pg_stop_now
   rm -rf "$work"
 }
 trap stop EXIT
 cd "$work" || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-"${run_as[@]}" "$bindir/initdb" -D "$pg" -U hv -A trust -E UTF8 --no-sync >initdb.log 2>&1 ||
-  { echo "FAIL: initdb: $(tail -5 initdb.log)"; exit 1; }
-"${run_as[@]}" "$bindir/pg_ctl" -D "$pg" -l "$pg/server.log" -w -t 60 \
-  -o "-c listen_addresses='' -k $pg -c fsync=off -p 54329" start >pgctl.log 2>&1 ||
-  { echo "FAIL: pg_ctl start: $(tail -5 pgctl.log; tail -5 "$pg/server.log")"; exit 1; }
-q() { "$psql" -X -q -A -t -h "$pg" -p 54329 -U hv -v ON_ERROR_STOP=1 "$@"; }
+pg_start "$work"
 q -d postgres -c "create database suite" -c "create database ddl" || { echo "FAIL: createdb"; exit 1; }
 
 # The suite: SQL for PostgreSQL into the server, the SQLite database beside it.
@@ -93,6 +61,55 @@ done
 ((sums > 30)) || fail "only $sums sums compared"
 # Code page 437 text arrives as UTF-8 in both.
 [[ $(q -d suite -c "select count(*) from property where notes like '%'") == 60 ]] || fail "text query"
+
+# The COPY SQL alone (--data-only) into the tables hvtool schema made,
+# after a second schema that leaves them be (--if-not-exists); the default
+# CSV (raw values, UTF-8, ISO dates, the SQL names) through psql's \copy
+# into the same tables: both hold what the SQL file made.
+q -d postgres -c "create database copied" -c "create database csv" || fail "createdb copied, csv"
+for db in copied csv; do
+  q -d $db -f schema.sql >/dev/null 2>err || fail "schema into $db: $(head -3 err)"
+  "$tool" schema suite/HV6CRET.FYL --dialect postgres --if-not-exists | q -d $db -f - >/dev/null 2>err ||
+    fail "a second schema --if-not-exists into $db: $(head -3 err)"
+done
+mkdir data csv
+"$tool" export suite/DATA --format sql --dialect postgres --data-only --output data >/dev/null 2>err || fail "--data-only: $(cat err)"
+grep -q 'CREATE' data/*.SQL && fail "--data-only creates: $(grep -h CREATE data/*.SQL | head -2)"
+grep -q '^COPY "invoice" (' data/INVOICE.SQL || fail "no COPY block: $(head -3 data/INVOICE.SQL)"
+for f in data/*.SQL; do
+  q -d copied -f "$f" >/dev/null 2>err || fail "PostgreSQL refuses $(basename "$f") --data-only: $(head -3 err)"
+done
+"$tool" export suite/DATA --format csv --output csv >/dev/null 2>err || fail "csv: $(cat err)"
+for f in csv/*.CSV; do
+  t=$(basename "$f" .CSV | tr A-Z a-z)
+  q -d csv -c "\\copy \"$t\" from '$f' csv header" >/dev/null 2>err || fail "\\copy of $(basename "$f"): $(head -3 err)"
+done
+digest="select md5(string_agg(t::text, '|' order by t::text)) from %s t"
+for t in $tables; do
+  want=$(q -d suite -c "$(printf "$digest" "\"$t\"")")
+  for db in copied csv; do
+    [[ $(q -d $db -c "$(printf "$digest" "\"$t\"")") == "$want" ]] || fail "$t in $db differs from the SQL file's"
+  done
+done
+# Every date column: its least and greatest date and its NULLs (the
+# records' zeros) those of the stored YYYYMMDD numbers.
+mkdir numbers
+"$tool" export suite/DATA --format jsonl --dates number --output numbers >/dev/null 2>err || fail "jsonl numbers: $(cat err)"
+q -d suite -F ' ' -c "select table_name, column_name from information_schema.columns
+  where table_schema = 'public' and data_type = 'date' order by 1, 2" >date.columns
+[[ $(wc -l <date.columns) -ge 10 ]] || fail "only $(wc -l <date.columns) date columns: $(cat date.columns)"
+while read -r t c; do
+  q -d suite -F ' ' -c "select coalesce(min(\"$c\")::text, '-'), coalesce(max(\"$c\")::text, '-'),
+    count(*) - count(\"$c\") from \"$t\"" >>date.server
+  python3 - "numbers/$(echo "$t" | tr a-z A-Z).JSONL" "$c" >>date.records <<'PY'
+import datetime, json, sys
+values = [json.loads(l)[sys.argv[2]] for l in open(sys.argv[1], encoding='utf-8')]
+dates = [datetime.date(v // 10000, v // 100 % 100, v % 100).isoformat() for v in values if v]
+print(min(dates, default='-'), max(dates, default='-'), values.count(0))
+PY
+done <date.columns
+cmp -s date.server date.records || fail "date columns: server $(paste -d'|' date.server date.records | head -5)"
+grep -qv ' 0$' date.records || fail "no date column holds a zero: the NULL check shows nothing"
 
 # The genuine METERS: every record, under a primary key of both segments'
 # columns, as the schema of its definition has it too.
