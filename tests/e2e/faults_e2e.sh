@@ -7,7 +7,8 @@
 set -uo pipefail
 tool="$1" exe="$2" case="$3" hold_lock="${4:-}"
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-faults-XXXXXX")"
+source "$(dirname "$0")/scratch.sh"
+suite="$(scratch_dir faults --others)"
 helpers=()
 mounted=()
 cleanup() {
@@ -320,10 +321,12 @@ case "$case" in
     if [[ $(id -u) == 0 ]]; then
       id nobody >/dev/null 2>&1 || { fail "no unprivileged user to run as"; exit 1; }
       chmod -R o+rX "$suite" && chmod o+w "$suite"
-      as_user=(runuser -u nobody --)
+      as_user=(runuser -u nobody -- "$(reachable_copy "$exe" "$suite")")
+    else
+      as_user=("$exe")
     fi
     chmod 000 DATA
-    "${as_user[@]}" "$exe" </dev/null >"$suite/out" 2>"$suite/err" 7>&-
+    "${as_user[@]}" </dev/null >"$suite/out" 2>"$suite/err" 7>&-
     status=$?
     chmod 755 DATA
     expect_eq "$status" 1 "exit status, DATA/ unreadable"

@@ -16,7 +16,9 @@ source "$(dirname "$0")/pg_cluster.sh"
 pg_find_server
 command -v sqlite3 >/dev/null || { echo "FAIL: no sqlite3 shell"; exit 1; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/hv-pg-XXXXXX")"
+# The server runs as another user when this is root: a folder it can reach.
+source "$(dirname "$0")/scratch.sh"
+work="$(scratch_dir pg --others)"
 stop() {
   pg_stop_now
   rm -rf "$work"

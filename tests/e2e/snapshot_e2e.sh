@@ -9,7 +9,8 @@
 set -uo pipefail
 tool="$1" exe="$2" case="$3"
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-snapshot-XXXXXX")"
+source "$(dirname "$0")/scratch.sh"
+suite="$(scratch_dir snapshot --others)"
 helpers=()
 mounted=()
 cleanup() {
@@ -268,9 +269,15 @@ case "$case" in
     # file in the middle of the walk, the walk fails instead of reading a mix.
     need_root
     command -v setpriv >/dev/null || { fail "setpriv is needed for this test"; exit 1; }
+    exe="$(reachable_copy "$exe" "$suite")" && tool="$(reachable_copy "$tool" "$suite")" ||
+      { fail "cannot copy the programs into $suite"; exit 1; }
     as_reader() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
     as_owner() { setpriv --reuid=1000 --regid=1000 --clear-groups "$@"; }
-    demo 150000 HVDETAIL
+    # Twice the records the walk reads ahead of the writes: with workers,
+    # their queue of 2 batches of 4096 records a worker and 2 more.
+    jobs="${HELD_JOBS:-1}"
+    records=$((jobs > 1 ? 2 * (2 * jobs + 2) * 4096 + 20000 : 20000))
+    demo "$records" HVDETAIL
     run
     expect_eq "$status" 0 "the first export"
     cp DATA/HVDETAIL.TXT snapshot.txt
@@ -280,7 +287,7 @@ case "$case" in
     hashes before
     as_reader "$exe" </dev/null >"$suite/out" 2>"$suite/err"
     expect_eq "$?" 0 "exit status of the reader's export"
-    has "hvexport: DATA/HVDETAIL.DAT: 150000 records, 150000 lines written to DATA/HVDETAIL.TXT"
+    has "hvexport: DATA/HVDETAIL.DAT: $records records, $records lines written to DATA/HVDETAIL.TXT"
     cmp -s DATA/HVDETAIL.TXT snapshot.txt || fail "the reader's text differs"
     same_hashes before
     no_side_files DATA
@@ -300,7 +307,7 @@ case "$case" in
     [[ -p DATA/HVDETAIL.TXT ]] && { fail "the walk was not held in the middle of the file"; exit 1; }
     expect_eq "$status" 1 "exit status of the walk whose file changed"
     has $'File: HVDETAIL.DAT\nOperation: 6\nStatus: 85\n'
-    grep -qE '^hvexport: DATA/HVDETAIL.DAT: 150000 records, the walk stopped at status 85 after [0-9]+ lines \([0-9]+ records not written\); DATA/HVDETAIL.TXT is left as it was$' err ||
+    grep -qE "^hvexport: DATA/HVDETAIL.DAT: $records records, the walk stopped at status 85 after [0-9]+ lines \([0-9]+ records not written\); DATA/HVDETAIL.TXT is left as it was$" err ||
       fail "no summary of the failed walk: $(cat err)"
     cmp -s DATA/HVDETAIL.TXT snapshot.txt || fail "the earlier HVDETAIL.TXT was changed"
     expect_eq "$(report_field 13)" " 85" "report status"
