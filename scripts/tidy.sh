@@ -16,8 +16,9 @@ regex="${1:-/src/.*\.cpp$}"
 log=build/dev/tidy.log
 # The tests' macros expand to long bodies that are tables of cases, not
 # functions a reader follows: only the sources of the programs are checked.
-run-clang-tidy -quiet -extra-arg=-Wno-unknown-warning-option -p build/dev -j "$jobs" "^(?!.*_test\.cpp$).*${regex}" >"$log" 2>&1 || true
-findings="$(grep -E '^/.*: warning: .* \[[a-z-]+(,[a-z.-]+)*\]$' "$log" | sort -u)"
+run-clang-tidy -quiet -extra-arg=-Wno-unknown-warning-option -p build/dev -j "$jobs" "^(?!.*_test\.cpp$).*${regex}" 2>&1 |
+  sed 's/\x1b\[[0-9;]*m//g' >"$log" || true
+findings="$(grep -E '^/.*: warning: .* \[[a-z.-]+(,[a-z.-]+)*\]$' "$log" | sort -u || true)"
 if [[ -z "$findings" ]]; then
   echo "clang-tidy: no findings"
   exit 0
