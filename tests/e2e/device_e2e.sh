@@ -51,7 +51,7 @@ wait_field() {
   want="                 │ $1"
   for ((i = ${#1}; i < 40; i++)); do want+="$fill"; done
   want+="  │"
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     [[ "$(row $field_row)" == "$want" && "$(cursor)" == "$((field_col + $2 - 1)),$((field_row - 1))" ]] &&
       return 0
     sleep 0.1

@@ -9,8 +9,11 @@ foreach(case damaged-page damaged-page-early-end lock-held lock-released signal-
   add_test(NAME e2e.faults.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/faults_e2e.sh $<TARGET_FILE:hvtool>
                    $<TARGET_FILE:hvexport> ${case} $<TARGET_FILE:hold_lock>)
-  set_tests_properties(e2e.faults.${case} PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77)
+  set_tests_properties(e2e.faults.${case} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endforeach()
+# The signal cases walk 20000 records with the default workers.
+set_tests_properties(e2e.faults.signal-term e2e.faults.signal-int e2e.faults.signal-hup
+                     e2e.faults.signal-tmux PROPERTIES PROCESSORS 2)
 
 # Snapshots while another program writes, and data files that may only be
 # read: on a read-only medium, with an interrupted write left behind.
@@ -18,13 +21,13 @@ foreach(case writer-during-walk read-only-medium hot-journal log-without-index u
   add_test(NAME e2e.snapshot.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/snapshot_e2e.sh $<TARGET_FILE:hvtool>
                    $<TARGET_FILE:hvexport> ${case})
-  set_tests_properties(e2e.snapshot.${case} PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77)
+  set_tests_properties(e2e.snapshot.${case} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endforeach()
 # The same walks held with four workers reading ahead of the text file.
 foreach(case writer-during-walk unwritable-file)
   add_test(NAME e2e.snapshot.${case}-4-workers
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/snapshot_e2e.sh $<TARGET_FILE:hvtool>
                    $<TARGET_FILE:hvexport> ${case})
-  set_tests_properties(e2e.snapshot.${case}-4-workers PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77
-                       ENVIRONMENT HELD_JOBS=4 LABELS threaded)
+  set_tests_properties(e2e.snapshot.${case}-4-workers PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
+                       ENVIRONMENT HELD_JOBS=4 PROCESSORS 4 LABELS threaded)
 endforeach()

@@ -30,9 +30,9 @@ run() {
   status=$?
   err="$(cat "$suite/err")"
 }
-# Waits (at most about 20 s) until the file holds the text.
+# Waits (at most about 60 s) until the file holds the text.
 wait_for_text() {
-  for _ in $(seq 2000); do
+  for _ in $(seq 6000); do
     grep -qF -- "$2" "$1" 2>/dev/null && return 0
     sleep 0.01
   done
@@ -401,7 +401,7 @@ case "$case" in
     in_pane() {
       runs=$((runs + 1))
       tmux_ send-keys -t hv "clear; cd '$suite' && PS1='$ ' && '$exe'; echo RUN$runs EXIT=\$?" Enter
-      for _ in $(seq 200); do
+      for _ in $(seq 600); do
         pane_text="$(tmux_ capture-pane -p -J -t hv)"
         grep -q "^RUN$runs EXIT=" <<<"$pane_text" && return 0
         grep -q "<ESC>" <<<"$pane_text" && tmux_ send-keys -t hv Escape

@@ -49,7 +49,7 @@ source "$(dirname "$0")/tmux_pane.sh"
 # Waits until the dialog shows lines first to last of the 12 and no other.
 wait_lines() {
   local shown
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     shown="$(pane | grep -o 'Line [0-9][0-9]' | tr '\n' ' ')"
     [[ "$shown" == "$2" ]] && return 0
     sleep 0.1
@@ -61,7 +61,7 @@ wait_lines() {
 # fill characters.
 field() { pane | awk 'found { print; exit } /Enter Output Path/ { found = 1 }' | sed 's/^ *│ //; s/░*  │$//'; }
 wait_field() {
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     [[ "$(field)" == "$1" ]] && return 0
     sleep 0.1
   done

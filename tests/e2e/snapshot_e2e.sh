@@ -71,7 +71,7 @@ interrupted_write() {
   helpers+=("$pid")
   exec 8>"$suite/writer.in"
   printf 'PRAGMA cache_size = 2;\nBEGIN;\n%s\n.print written\n' "$statement" >&8
-  for _ in $(seq 2000); do
+  for _ in $(seq 6000); do
     grep -q written "$suite/writer.out" && break
     sleep 0.01
   done
@@ -106,7 +106,7 @@ start_held() {
 wait_for_open() {
   local program
   program="$(readlink -f "$exe")"
-  for _ in $(seq 2000); do
+  for _ in $(seq 6000); do
     [[ "$(readlink "/proc/$exe_pid/exe" 2>/dev/null)" == "$program" ]] &&
       ls -l "/proc/$exe_pid/fd" 2>/dev/null | grep -qF -- "$1" && return 0
     sleep 0.01

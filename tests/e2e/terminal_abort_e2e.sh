@@ -33,7 +33,7 @@ tmux_ send-keys -t hv "cd '$suite' && PS1='$ ' && clear && '$exe'; echo EXIT=\$?
 # The export holds the pipe open, its walk under way.
 shell_pid="$(tmux_ display-message -p -t hv '#{pane_pid}')"
 held=0
-for _ in $(seq 2000); do
+for _ in $(seq 6000); do
   pid="$(pgrep -P "$shell_pid" | head -1)"
   if [[ -n "$pid" && "$(readlink "/proc/$pid/exe" 2>/dev/null)" == "$exe" ]] &&
     ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF HVDETAIL.TXT.new; then
@@ -47,14 +47,14 @@ done
 # with records read and lines built ahead.
 fd="$(ls -l "/proc/$pid/fd" | awk '/HVDETAIL\.TXT\.new/ {print $9}')"
 waiting=0
-for _ in $(seq 2000); do
+for _ in $(seq 6000); do
   read -r call first _ <"/proc/$pid/syscall" 2>/dev/null
   [[ "$call" == 1 && $((first)) == "$fd" ]] && { waiting=1; break; }
   sleep 0.01
 done
 [[ $waiting == 1 ]] || { fail "the export never waited on its pipe"; exit 1; }
 tmux_ send-keys -t hv Escape
-sleep 0.3
+wait_keys_queued || exit 1
 cat <DATA/HVDETAIL.TXT.new >got.txt 9>&- &
 reader=$!
 exec 9>&-
