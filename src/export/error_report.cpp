@@ -83,6 +83,8 @@ std::string ErrorName(int errorNumber) {
       return "file already open";
     case err::kDeviceIo:
       return "device I/O error";
+    case err::kFileExists:
+      return "file already exists";
     case err::kDiskFull:
       return "disk full";
     case err::kInputPastEnd:

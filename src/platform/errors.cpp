@@ -24,6 +24,8 @@ int ErrorNumberFromErrno(int errnoValue) {
       return err::kBadFileName;
     case ENOMEM:
       return err::kOutOfMemory;
+    case EEXIST:
+      return err::kFileExists;
     default:
       return err::kDeviceIo;
   }
