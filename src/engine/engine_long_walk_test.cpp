@@ -185,6 +185,56 @@ TEST_P(EngineLongWalk, AnotherProgramsWriteIsNotInTheWalkAndAWriteOfItsOwnEndsTh
   EXPECT_EQ(numbers, expected);
 }
 
+// SQL run by the sqlite3 shell, a program of its own: its output.
+std::string OtherProgram(const std::string& path, const std::string& sql) {
+  const std::string command = "sqlite3 -batch '" + path + "' \"" + sql + "\" 2>&1";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "cannot run sqlite3";
+  std::string out;
+  char buffer[256];
+  for (size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+TEST_P(EngineLongWalk, OtherProgramsCheckpointsLeaveTheSnapshotAndTheLogsIndexAlone) {
+  // A walk well under way (its read threads started), and a second open of
+  // the file. The locks that keep the walk's snapshot are the process's, on
+  // the file and the log's index: another program may neither copy its
+  // changes into the file, start the log over, nor (once no other program
+  // has the file open) make the index anew, shorter than this process's
+  // mapping of it; after all that the walk goes on with every record as it
+  // was.
+  const std::string path = h.Path("LONG.DAT");
+  std::string walk = OpenAt(12);
+  std::string record;
+  std::vector<std::string> records{NumberedRecord(0)};  // the first, read by OpenAt
+  for (int i = 0; i < 8000; ++i) ASSERT_EQ(h.Get(6, walk, 0, "", records.emplace_back(), 40), 0);
+  std::string second = OpenAt(12);
+  const std::string changed(32, '#');
+  EXPECT_EQ(OtherProgram(path, "UPDATE k0 SET data = CAST(substr(data, 1, 8) || '" + changed +
+                                   "' AS BLOB); PRAGMA wal_checkpoint(TRUNCATE);")
+                .substr(0, 2),
+            "1|")
+      << "the checkpoint finds the walk's reader in its way";
+  EXPECT_EQ(OtherProgram(path, "SELECT count(*) FROM k0;"), std::to_string(kRecords) + "\n");
+  int16_t s = 0;
+  while ((s = h.Get(6, walk, 0, "", records.emplace_back(), 40)) == 0) {
+  }
+  EXPECT_EQ(s, 9);
+  records.pop_back();
+  ASSERT_EQ(records.size(), static_cast<size_t>(kRecords));
+  size_t unlike = 0;
+  for (size_t i = 0; i < records.size(); ++i)
+    unlike += records[i] != NumberedRecord(static_cast<int>(2 * i)) ? 1 : 0;
+  EXPECT_EQ(unlike, 0u) << "records not as they were when the walk began";
+  ASSERT_EQ(h.Close(second), 0);
+  ASSERT_EQ(h.Close(walk), 0);
+  std::string again = OpenAt(12);
+  ASSERT_EQ(h.Get(6, again, 0, "", record, 40), 0);
+  EXPECT_EQ(record.substr(8), changed) << "a walk begun afterwards sees the change";
+}
+
 TEST_P(EngineLongWalk, ADamagedPageEndsTheWalkWhereAWalkWithoutReadThreadsEndsIt) {
   // A page in the middle of the file's records made garbage, all of it (a
   // part would leave SQLite cells pointing anywhere, read differently from

@@ -1,6 +1,5 @@
 #include "engine/sqlite_backend.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "engine/lock_waits.h"
 #include "engine/sqlite_file.h"
 #include "engine/sqlite_store.h"
+#include "engine/sqlite_util.h"
 #include "platform/file_system.h"
 #include "platform/record_codes.h"
 
@@ -42,12 +42,8 @@ SqliteBackend::~SqliteBackend() { AbortTransaction(); }
 
 bool SqliteBackend::LooksLikeDatabase(const std::string& hostPath) {
   static constexpr char kHeader[16] = "SQLite format 3";  // with its NUL
-  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
   char head[16] = {};
-  const ssize_t n = ::read(fd, head, sizeof head);
-  ::close(fd);
-  return n == 16 && std::memcmp(head, kHeader, 16) == 0;
+  return ReadFileStart(hostPath, head, sizeof head) && std::memcmp(head, kHeader, 16) == 0;
 }
 
 std::unique_ptr<EngineFile> SqliteBackend::Open(const std::string& hostPath, bool readOnly,

@@ -232,8 +232,8 @@ void SqliteFile::ReadNextRun() {
 }
 
 bool SqliteFile::StartParallelWalk() {
-  if (!store_->FileHoldsSnapshot()) return false;
   store_->FinishReads();
+  if (!store_->FileHoldsSnapshot()) return false;
   const ReadAhead& a = ahead_;
   const size_t keyLength = store_->layout().keys[0].length;
   const size_t runRecords =

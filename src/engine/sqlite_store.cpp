@@ -1,8 +1,8 @@
 #include "engine/sqlite_store.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -49,12 +49,18 @@ int QueryText(sqlite3* db, const char* sql, std::string& value) {
 // Whether the database file's header marks it as in write-ahead-log mode
 // (its read and write versions are 2).
 bool InLogMode(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
   unsigned char header[20] = {};
-  const ssize_t n = ::pread(fd, header, sizeof header, 0);
-  ::close(fd);
-  return n == sizeof header && header[18] == 2 && header[19] == 2;
+  return ReadFileStart(path, header, sizeof header) && header[18] == 2 && header[19] == 2;
+}
+
+// Copies n bytes (whole words) of memory that other programs change
+// meanwhile, word after word, none read before the one before it.
+void CopyShared(void* to, const volatile void* from, size_t n) {
+  auto* words = static_cast<uint32_t*>(const_cast<void*>(from));
+  for (size_t i = 0; i < n / sizeof(uint32_t); ++i) {
+    const uint32_t word = std::atomic_ref<uint32_t>(words[i]).load(std::memory_order_acquire);
+    std::memcpy(static_cast<char*>(to) + i * sizeof word, &word, sizeof word);
+  }
 }
 
 std::string KeyTable(size_t n) {
@@ -317,16 +323,33 @@ bool Store::FileHoldsSnapshot() const {
     uint32_t lastFrame, pages, frameSums[2], salt[2], sums[2];
   };
   static_assert(sizeof(Index) == 48);
+  // Read where this connection has it mapped, never through a descriptor of
+  // its own: closing any descriptor of the index drops every lock this
+  // process holds on it (record locks belong to the process and the file),
+  // the snapshot's read lock among them. Without that lock, checkpoints copy
+  // later writes into the file under the snapshot and the log starts over;
+  // without the index's own lock, the next program to open the file makes
+  // the index anew, shorter than this connection's mapping of it.
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      file == nullptr || file->pMethods == nullptr || file->pMethods->iVersion < 2 ||
+      file->pMethods->xShmMap == nullptr)
+    return false;
+  volatile void* mapped = nullptr;
+  if (file->pMethods->xShmMap(file, 0, static_cast<int>(kSmallestIndex), 0, &mapped) != SQLITE_OK ||
+      mapped == nullptr)
+    return false;
+  // Read as SQLite reads it: the first copy, then the second (a writer
+  // writes them the other way round), then the checkpoint's progress.
   Index copies[2];
   uint32_t backfilled = 0;
-  const int fd = ::open((path_ + "-shm").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool read = ::pread(fd, copies, sizeof copies, 0) == sizeof copies &&
-                    ::pread(fd, &backfilled, sizeof backfilled, sizeof copies) ==
-                        static_cast<ssize_t>(sizeof backfilled);
-  ::close(fd);
-  return read && std::memcmp(&copies[0], &copies[1], sizeof(Index)) == 0 &&
-         copies[0].initialised != 0 && copies[0].lastFrame == backfilled;
+  static_assert(sizeof copies + sizeof backfilled == 100);
+  uint32_t words[25];
+  CopyShared(words, mapped, sizeof words);
+  std::memcpy(copies, words, sizeof copies);
+  std::memcpy(&backfilled, &words[24], sizeof backfilled);
+  return std::memcmp(&copies[0], &copies[1], sizeof(Index)) == 0 && copies[0].initialised != 0 &&
+         copies[0].lastFrame == backfilled;
 }
 
 void Store::FinishReads() {

@@ -108,7 +108,8 @@ class Store : public std::enable_shared_from_this<Store> {
   // them as an immutable file (see ParallelWalk): a file read as immutable,
   // or a snapshot whose log has been copied into the file (the log's index
   // says every frame of it is). No checkpoint copies a later frame into the
-  // file while the snapshot's reader holds its place in the log.
+  // file while the snapshot's reader holds its place in the log. Called with
+  // no read under way on the connection (FinishReads).
   bool FileHoldsSnapshot() const;
   const std::string& path() const { return path_; }
   // For a file read as immutable although it lies where it can be changed:

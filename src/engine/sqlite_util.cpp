@@ -1,5 +1,8 @@
 #include "engine/sqlite_util.h"
 
+#include <cstddef>
+#include <memory>
+
 #include "platform/record_codes.h"
 
 namespace hv::engine {
@@ -33,10 +36,19 @@ const char* Statement::Blob(int column, size_t& size) const {
   return static_cast<const char*>(p);
 }
 
-int OpenConnection(const std::string& name, int flags, sqlite3** db) {
+namespace {
+
+// Called before every first use of SQLite here (see OpenConnection).
+void TurnStatisticsOff() {
   // Only taken before SQLite's first use; refused, changing nothing, after.
   static const int statisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   (void)statisticsOff;
+}
+
+}  // namespace
+
+int OpenConnection(const std::string& name, int flags, sqlite3** db) {
+  TurnStatisticsOff();
   return sqlite3_open_v2(name.c_str(), db, flags, nullptr);
 }
 
@@ -50,6 +62,26 @@ int QueryInt(sqlite3* db, const char* sql, int64_t& value) {
   if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
   value = s.Int(0);
   return SQLITE_OK;
+}
+
+bool ReadFileStart(const std::string& path, void* bytes, int n) {
+  TurnStatisticsOff();
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  if (vfs == nullptr) return false;
+  // The name as SQLite hands file names to its file layer.
+  const sqlite3_filename name = sqlite3_create_filename(path.c_str(), "", "", 0, nullptr);
+  if (name == nullptr) return false;
+  std::unique_ptr<std::max_align_t[]> space(
+      new std::max_align_t[vfs->szOsFile / sizeof(std::max_align_t) + 1]);
+  auto* file = reinterpret_cast<sqlite3_file*>(space.get());
+  file->pMethods = nullptr;
+  int flags = 0;
+  const int opened =
+      vfs->xOpen(vfs, name, file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags);
+  const bool read = opened == SQLITE_OK && file->pMethods->xRead(file, bytes, n, 0) == SQLITE_OK;
+  if (file->pMethods != nullptr) file->pMethods->xClose(file);
+  sqlite3_free_filename(name);
+  return read;
 }
 
 std::string ImmutableUri(const std::string& path) {

@@ -39,16 +39,25 @@ class Statement {
 };
 
 // Opens a connection as sqlite3_open_v2 does (no VFS of its own). The first
-// call in the process turns SQLite's memory statistics off first: with them,
-// every allocation of every connection takes one lock of the whole process,
-// and connections opened and used at once on several threads (the readers of
-// a walk side by side) spend most of their start waiting on each other.
+// call in the process (or of ReadFileStart) turns SQLite's memory statistics
+// off first: with them, every allocation of every connection takes one lock
+// of the whole process, and connections opened and used at once on several
+// threads (the readers of a walk side by side) spend most of their start
+// waiting on each other.
 int OpenConnection(const std::string& name, int flags, sqlite3** db);
 
 // Runs one statement to its end; returns SQLite's result code.
 int Exec(sqlite3* db, const char* sql);
 // One integer from a single-row query, or the failing result code.
 int QueryInt(sqlite3* db, const char* sql, int64_t& value);
+
+// Reads the first n bytes of a file (true when there are n) through
+// SQLite's own file layer. A descriptor opened and closed by hand would drop
+// every lock this process holds on the file (record locks belong to the
+// process and the file, not to a descriptor), those of an open connection's
+// snapshot among them; SQLite keeps such a descriptor open until its
+// connections' locks on the file are gone.
+bool ReadFileStart(const std::string& path, void* bytes, int n);
 
 // A path as a URI that opens the file read-only and immutable: SQLite then
 // takes no locks and looks for no journal or log beside it.
