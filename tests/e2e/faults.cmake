@@ -31,3 +31,14 @@ foreach(case writer-during-walk unwritable-file)
   set_tests_properties(e2e.snapshot.${case}-4-workers PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
                        ENVIRONMENT HELD_JOBS=4 PROCESSORS 4 LABELS threaded)
 endforeach()
+
+# Exports while another program writes without a pause (hvtool load's
+# batches, or the sqlite3 shell's changes of every record) and asks for
+# checkpoints of every kind: each text file one state the writer left, with
+# HV_EXPORT_JOBS 1, 2 and 8. Run under the thread sanitizer too.
+foreach(case append update)
+  add_test(NAME e2e.concurrent.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/concurrent_writer_e2e.sh $<TARGET_FILE:hvtool>
+                   $<TARGET_FILE:hvexport> ${case})
+  set_tests_properties(e2e.concurrent.${case} PROPERTIES TIMEOUT 180 PROCESSORS 4 LABELS threaded)
+endforeach()
