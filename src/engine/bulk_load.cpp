@@ -153,10 +153,47 @@ int16_t BulkLoad::Add(const char* record, size_t length, int64_t tag) {
   return 0;
 }
 
+int16_t BulkLoad::SetApartStaged() {
+  State& s = *state_;
+  const FileLayout& layout = s.layout();
+  int rc = Exec(s.db(), "CREATE TEMP TABLE apart(id INTEGER PRIMARY KEY, k, tag, data)");
+  for (size_t k = 0; k < layout.keys.size() && rc == SQLITE_OK; ++k) {
+    if (layout.keys[k].AllowsDuplicates()) continue;
+    // A staged record whose key equals the one before it in (key, id) order.
+    const std::string key = StagedKey(k);
+    rc = Exec(s.db(), ("INSERT INTO temp.apart SELECT b.id, " + std::to_string(k) +
+                       ", b.tag, b.data FROM temp.bulk b JOIN (SELECT id FROM (SELECT id, " + key +
+                       " AS v, lag(" + key + ") OVER (ORDER BY " + key +
+                       ", id) AS p FROM "
+                       "temp.bulk WHERE " +
+                       key + " IS NOT NULL) WHERE v = p) r ON r.id = b.id")
+                          .c_str());
+    if (rc == SQLITE_OK)
+      rc = Exec(s.db(), "DELETE FROM temp.bulk WHERE id IN (SELECT id FROM temp.apart)");
+  }
+  Statement apart;
+  if (rc == SQLITE_OK)
+    rc = apart.Prepare(s.db(), "SELECT tag, data, k FROM temp.apart ORDER BY id");
+  std::string record;
+  while (rc == SQLITE_OK && (rc = apart.Step()) == SQLITE_ROW) {
+    size_t size = 0;
+    const char* bytes = apart.Blob(1, size);
+    record.assign(bytes != nullptr ? bytes : "", size);
+    apart_(apart.Int(0), record, static_cast<size_t>(apart.Int(2)));
+    --added_;
+    rc = SQLITE_OK;
+  }
+  apart = Statement();
+  if (rc == SQLITE_DONE) rc = Exec(s.db(), "DROP TABLE temp.apart");
+  return rc == SQLITE_OK ? int16_t{0} : s.Fail(rc);
+}
+
 int16_t BulkLoad::Finish() {
   State& s = *state_;
   if (!s.open) return status::kFileNotOpen;
   s.stage = Statement();
+  if (apart_)
+    if (int16_t st = SetApartStaged()) return st;
   const FileLayout& layout = s.layout();
   const std::string base = std::to_string(s.base);
   const std::string key0 = layout.keys.empty() ? "x''" : "coalesce(s0, x'')";

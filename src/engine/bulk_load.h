@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,14 @@ class BulkLoad {
   // key that allows no duplicates would be repeated; 18, 2 on I/O failures.
   int16_t Finish();
 
+  // From here on Finish() sets apart, instead of failing, every staged
+  // record that repeats the value of a key without duplicates of an
+  // earlier staged one (in the order added, key by key from key 0): each is
+  // handed to `apart` (its tag, its bytes, the key) and left out of the
+  // file. A repeat of a record the file held before the load still fails.
+  using SetApart = std::function<void(int64_t tag, const std::string& record, size_t key)>;
+  void SetApartRepeats(SetApart apart) { apart_ = std::move(apart); }
+
   int64_t refusedTag() const { return refusedTag_; }
   // The records staged so far.
   uint64_t added() const { return added_; }
@@ -51,7 +60,10 @@ class BulkLoad {
   struct State;
 
  private:
+  int16_t SetApartStaged();
+
   std::unique_ptr<State> state_;
+  SetApart apart_;
   int64_t refusedTag_ = 0;
   uint64_t added_ = 0;
 };

@@ -86,4 +86,9 @@ struct Layout {
 int16_t ParseControlRecord(const uint8_t* fcr, size_t size, Format format, Layout& layout,
                            std::string& why);
 
+// Reads a collating sequence page (at least 271 bytes): its header carries
+// `number` (6.x the logical page number, 5.x the physical one) and the mark
+// 0xAC, then the name and the table. False when the page is not one.
+bool ParseCollationPage(const uint8_t* page, Format format, uint32_t number, Collation& out);
+
 }  // namespace hv::genuine

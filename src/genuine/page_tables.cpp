@@ -149,17 +149,22 @@ int16_t Reader::ReadDeletedChain() {
   return status::kOk;
 }
 
-int16_t Reader::ReadCollation(uint32_t physical, uint32_t logical) {
+bool ParseCollationPage(const uint8_t* page, Format format, uint32_t number, Collation& out) {
   // Header (7 bytes) ending in 0xAC, an 8-byte name, the 256-byte table.
+  const bool v6 = format == Format::kV6;
+  if (page[6] != 0xAC || (v6 ? page[1] != 'A' || HeaderPageNumber(page) != number
+                             : SwappedLong(page) != number || page[4] != 0 || page[5] != 0))
+    return false;
+  out.name = TrimmedName(page + 7, 8);
+  std::memcpy(out.table.data(), page + 15, out.table.size());
+  return true;
+}
+
+int16_t Reader::ReadCollation(uint32_t physical, uint32_t logical) {
   const uint8_t* page = Page(physical);
-  const bool v6 = layout_.format == Format::kV6;
-  if (page == nullptr || page[6] != 0xAC ||
-      (v6 ? page[1] != 'A' || HeaderPageNumber(page) != logical
-          : SwappedLong(page) != physical || page[4] != 0 || page[5] != 0))
-    return Damaged("its collating sequence page " + std::to_string(physical) + " is not one");
   Collation c;
-  c.name = TrimmedName(page + 7, 8);
-  std::memcpy(c.table.data(), page + 15, c.table.size());
+  if (page == nullptr || !ParseCollationPage(page, layout_.format, logical, c))
+    return Damaged("its collating sequence page " + std::to_string(physical) + " is not one");
   layout_.collations.push_back(std::move(c));
   return status::kOk;
 }

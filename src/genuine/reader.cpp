@@ -416,14 +416,34 @@ int16_t Reader::ReadSlot(uint32_t address) {
   return status::kOk;
 }
 
-void Reader::Sink::Take(const uint8_t* bytes, size_t size) {
-  if (whole != nullptr) {
-    whole->append(reinterpret_cast<const char*>(bytes), size);
-    return;
-  }
-  const size_t n = std::min(size, capacity - length);
-  std::memcpy(out + length, bytes, n);
-  length += n;
+int16_t Reader::ReadVariable(const uint8_t* slot, VariableSink& sink) {
+  // The chain's pages: 6.x numbers them logically, 5.x physically.
+  struct Pages final : VariablePages {
+    explicit Pages(Reader& r) : reader(r) {}
+    const uint8_t* VariablePage(uint32_t page, uint32_t& physical, std::string& why) override {
+      const Layout& layout = reader.layout_;
+      physical = page;
+      if (layout.format == Format::kV6) {
+        physical = page < reader.physicalOf_.size() ? reader.physicalOf_[page] : 0;
+        if (physical == 0 || reader.kind_[physical] != 'V') {
+          why = "a record points at logical page " + std::to_string(page) +
+                ", which is not a variable page";
+          return nullptr;
+        }
+      } else if (page == 0 || page >= layout.pageCount || reader.kind_[page] == 'D') {
+        why = "a record points at page " + std::to_string(page) + ", which is not a variable page";
+        return nullptr;
+      }
+      const uint8_t* p = reader.Page(physical);
+      if (p == nullptr) why = "cannot read variable page " + std::to_string(physical);
+      return p;
+    }
+    Reader& reader;
+  } pages(*this);
+  std::string why;
+  if (ReadVariableChain(layout_, slot + layout_.VariablePointerOffset(), pages, sink, why) != 0)
+    return Damaged(why);
+  return status::kOk;
 }
 
 bool Reader::ReadMapped(uint32_t address, uint8_t* out, size_t capacity, size_t& length,
@@ -467,7 +487,7 @@ int16_t Reader::Read(uint32_t address, uint8_t* out, size_t capacity, size_t& le
   if (capacity < fixed)
     return Fail(status::kDataBufferTooShort, "the data buffer is shorter than the record");
   std::memcpy(out, slotAt_ + layout_.RecordOffset(), fixed);
-  Sink sink{out, capacity, fixed, nullptr};
+  VariableSink sink{out, capacity, fixed, nullptr};
   if (layout_.variable && !sink.Full())
     if (int16_t st = ReadVariable(slotAt_, sink)) return st;
   length = sink.length;
@@ -479,7 +499,7 @@ int16_t Reader::ReadWhole(uint32_t address, std::string& out) {
   CheckLease();
   if (int16_t st = ReadSlot(address)) return st;
   out.assign(reinterpret_cast<const char*>(slotAt_ + layout_.RecordOffset()), layout_.recordLength);
-  Sink sink{nullptr, 0, 0, &out};
+  VariableSink sink{nullptr, 0, 0, &out};
   if (layout_.variable)
     if (int16_t st = ReadVariable(slotAt_, sink)) return st;
   return status::kOk;

@@ -37,6 +37,7 @@
 
 #include "genuine/bytes.h"
 #include "genuine/layout.h"
+#include "genuine/variable_part.h"
 #include "platform/guarded_map.h"
 
 namespace hv::genuine {
@@ -101,17 +102,6 @@ class Reader {
   int16_t ReadWhole(uint32_t address, std::string& out);
 
  private:
-  // Where ReadVariable puts the bytes: a buffer that it fills as far as it
-  // goes, or a string that takes them all.
-  struct Sink {
-    uint8_t* out = nullptr;
-    size_t capacity = 0;
-    size_t length = 0;
-    std::string* whole = nullptr;
-    bool Full() const { return whole == nullptr && length >= capacity; }
-    void Take(const uint8_t* bytes, size_t size);
-  };
-
   int16_t Fail(int16_t status, std::string text);
   int16_t Damaged(const std::string& text) {
     return Fail(status::kIoError, "damaged genuine file: " + text);
@@ -151,7 +141,7 @@ class Reader {
   // into `out`; false when it cannot (not mapped, variable records, a buffer
   // too short), with nothing done.
   bool ReadMapped(uint32_t address, uint8_t* out, size_t capacity, size_t& length, int16_t& status);
-  int16_t ReadVariable(const uint8_t* slot, Sink& sink);
+  int16_t ReadVariable(const uint8_t* slot, VariableSink& sink);
   // A scan of pages [first, end) as Scan does it: on the reader's own
   // thread (onCaller: the lease checked as it goes, a fault leaves the
   // mapping) or on any thread (the mapping read when `mapped`, the reader

@@ -11,6 +11,7 @@ void AddMsgCommands(CLI::App& app, int& exitCode);     // msg build, msg dump
 void AddDataCommands(CLI::App& app, int& exitCode);    // create, load, dump
 void AddDemoCommand(CLI::App& app, int& exitCode);     // demo
 void AddConvertCommand(CLI::App& app, int& exitCode);  // convert
+void AddSalvageCommand(CLI::App& app, int& exitCode);  // salvage
 void AddExportCommand(CLI::App& app, int& exitCode);   // export
 void AddInfoCommands(CLI::App& app, int& exitCode);    // tables, count, schema
 

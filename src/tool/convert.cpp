@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <memory>
-
-#include "engine/bulk_load.h"
 #include "engine/file_layout.h"
 #include "engine/record_engine.h"
 #include "genuine/genuine_file.h"
@@ -12,65 +9,10 @@
 #include "platform/file_system.h"
 #include "platform/little_endian.h"
 #include "platform/record_codes.h"
+#include "tool/new_engine_file.h"
 
 namespace hv::tool {
 namespace {
-
-// The engine's side of the conversion: one new file, filled by one bulk
-// load, removed again unless Finish() succeeds.
-class Target {
- public:
-  explicit Target(std::string path) : path_(std::move(path)), name_(path_ + " " + '\0') {}
-  ~Target() {
-    load_.reset();
-    if (created_) ::unlink(path_.c_str());
-  }
-
-  int16_t Create(const std::string& structure) {
-    std::string data = structure;
-    const int16_t status = Call(op::kCreate, data.data(), data.size(), op::kCreateNew, &name_);
-    created_ = status == status::kOk;
-    if (status != status::kOk) return status;
-    load_ = std::make_unique<engine::BulkLoad>();
-    return load_->Begin(path_);
-  }
-  int16_t Insert(const std::string& record) {
-    return load_->Add(record.data(), record.size(), static_cast<int64_t>(load_->added()));
-  }
-  // Puts the records in, checks the record count and closes; the file then
-  // stays.
-  int16_t Finish(uint32_t expected) {
-    int16_t st = load_->Finish();
-    load_.reset();
-    if (st != status::kOk) return st;
-    std::string open(16, ' ');
-    if ((st = Call(op::kOpen, open.data(), open.size(), 0, &name_)) != status::kOk) return st;
-    std::string stat(16 + 16 * 256, '\0');
-    st = Call(op::kStat, stat.data(), stat.size(), 0);
-    Call(op::kClose, nullptr, 0, 0);
-    if (st != status::kOk) return st;
-    if (ReadLE32(stat.data() + 6) != expected) return status::kIoError;
-    created_ = false;
-    return status::kOk;
-  }
-
- private:
-  int16_t Call(int16_t op, char* data, size_t length, int16_t keyNumber,
-               std::string* key = nullptr) {
-    uint16_t dataLength = static_cast<uint16_t>(length);
-    char none = 0;
-    return engine_.Call(op, block_, data != nullptr ? data : &none, dataLength,
-                        key != nullptr ? *key : key_, keyNumber);
-  }
-
-  engine::RecordEngine engine_;
-  std::unique_ptr<engine::BulkLoad> load_;
-  std::string path_;
-  std::string name_;
-  std::string block_ = std::string(128, '\0');
-  std::string key_ = std::string(255, ' ');
-  bool created_ = false;
-};
 
 ConvertOutcome Fail(std::string message) {
   ConvertOutcome out;
@@ -105,7 +47,7 @@ ConvertOutcome ConvertGenuineFile(const std::string& source, const std::string& 
   if (info.exists && !replace) return Fail(destination + " exists (--replace replaces it)");
 
   const std::string tempPath = destination + ".convert" + std::to_string(::getpid());
-  Target temp(tempPath);
+  NewEngineFile temp(tempPath);
   if (int16_t st = temp.Create(engine::CreateStructureOf(target)))
     return Fail(destination + ": cannot create the new file (" + Status(st) + ")");
   // Every record in physical order, read whole where the scan stands.
@@ -118,7 +60,7 @@ ConvertOutcome ConvertGenuineFile(const std::string& source, const std::string& 
       failed = reader.message();
       return;
     }
-    refused = temp.Insert(record);
+    refused = temp.Insert(record, temp.added());
     count += refused == status::kOk;
     if (progress && (count & 1023) == 0) progress(count, layout.recordCount);
   });
@@ -126,7 +68,7 @@ ConvertOutcome ConvertGenuineFile(const std::string& source, const std::string& 
     return Fail(source + ": " + (failed.empty() ? reader.message() : failed));
   if (refused != status::kOk)
     return Fail(destination + ": a record was refused (" + Status(refused) + ")");
-  if (int16_t st = temp.Finish(count))
+  if (int16_t st = temp.Finish())
     return Fail(destination +
                 (st == status::kDuplicateKey ? ": a record was refused ("
                                              : ": the new file could not be completed (") +

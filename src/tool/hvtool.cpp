@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   hv::tool::AddDataCommands(app, exitCode);
   hv::tool::AddDemoCommand(app, exitCode);
   hv::tool::AddConvertCommand(app, exitCode);
+  hv::tool::AddSalvageCommand(app, exitCode);
   hv::tool::AddExportCommand(app, exitCode);
   hv::tool::AddInfoCommands(app, exitCode);
   AddVersionFlags(

@@ -1,0 +1,53 @@
+// The files a salvage writes: the new data file (through the bulk load,
+// under a temporary name until it is complete), the records set apart, and
+// the report. Nothing is written over an existing file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/file_layout.h"
+#include "tool/new_engine_file.h"
+#include "tool/salvage_tally.h"
+
+namespace hv::tool {
+
+class SalvageOutput {
+ public:
+  SalvageOutput(std::string destination, SalvageTally& tally);
+  ~SalvageOutput();
+  SalvageOutput(const SalvageOutput&) = delete;
+  SalvageOutput& operator=(const SalvageOutput&) = delete;
+
+  // Creates the new file (temporarily named) for the layout; false with
+  // the tally's fatal set when it cannot.
+  bool Begin(const engine::FileLayout& layout);
+  // One record, named by its place in the damaged file.
+  void Add(uint64_t place, const std::string& record);
+  // Completes the new file and puts it (and the records set apart) in
+  // place; false with the tally's fatal set when it cannot.
+  bool Finish();
+
+ private:
+  void SetApart(int64_t place, const std::string& record, size_t key);
+
+  std::string destination_;
+  std::string temp_;
+  SalvageTally& tally_;
+  std::unique_ptr<NewEngineFile> file_;
+  int16_t refused_ = 0;  // the first insert the load refused
+  std::FILE* apart_ = nullptr;
+  std::string apartTemp_;
+  bool apartFailed_ = false;
+};
+
+// Writes text to path under a temporary name and renames it there; false
+// when that fails or path exists.
+bool WriteNewFile(const std::string& path, const std::string& text);
+
+// A temporary name beside path, unique to this process and call.
+std::string TemporaryName(const std::string& path);
+
+}  // namespace hv::tool
