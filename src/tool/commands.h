@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tool/database_target.h"
+
 namespace hv::tool {
 
 void AddMsgCommands(CLI::App& app, int& exitCode);     // msg build, msg dump
@@ -12,8 +14,10 @@ void AddDataCommands(CLI::App& app, int& exitCode);    // create, load, dump
 void AddDemoCommand(CLI::App& app, int& exitCode);     // demo
 void AddConvertCommand(CLI::App& app, int& exitCode);  // convert
 void AddSalvageCommand(CLI::App& app, int& exitCode);  // salvage
-void AddExportCommand(CLI::App& app, int& exitCode);   // export
-void AddInfoCommands(CLI::App& app, int& exitCode);    // tables, count, schema
+// export; postgres opens the target of --format postgres.
+void AddExportCommand(CLI::App& app, int& exitCode, const DatabaseOpener& postgres);
+void AddInfoCommands(CLI::App& app, int& exitCode);     // tables, count, schema
+void AddDescribeCommand(CLI::App& app, int& exitCode);  // describe
 
 // The --passthru option of a command that reads a dictionary.
 void AddPassthruOption(CLI::App& command, std::string& passthru);

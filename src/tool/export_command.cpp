@@ -90,14 +90,17 @@ bool CollectFiles(const ExportOptions& o, std::vector<Job>& jobs, std::ostream& 
     err << "hvtool: export: --definition names the definition of a single data file\n";
     return false;
   }
-  if (o.output == "-" && (jobs.size() > 1 || o.format.format == Format::kSqlite)) {
+  if (o.output == "-" && (jobs.size() > 1 || o.format.format == Format::kSqlite ||
+                          o.format.format == Format::kPostgres)) {
     err << "hvtool: export: standard output takes one data file in a text format\n";
     return false;
   }
   for (Job& job : jobs) {
     job.dictionary = o.dictionary.empty() ? FindDictionary(job.dataFile) : o.dictionary;
     job.definition = o.definition.empty() ? AsciiUpper(DataFileBase(job.dataFile)) : o.definition;
-    if (o.output == "-") {
+    if (o.database) {
+      job.output = o.database->TableName(SqlName(DataFileBase(job.dataFile)));
+    } else if (o.output == "-") {
       job.output = "-";
     } else if (!o.output.empty()) {
       job.output = WithSlash(o.output) + OutputName(job.dataFile, o.format.format);
@@ -106,7 +109,7 @@ bool CollectFiles(const ExportOptions& o, std::vector<Job>& jobs, std::ostream& 
     }
   }
   // Two files of the same base name would write one output.
-  if (o.format.format != Format::kSqlite && o.output != "-") {
+  if (o.format.format != Format::kSqlite && o.output != "-" && !o.database) {
     for (size_t a = 0; a < jobs.size(); ++a)
       for (size_t b = a + 1; b < jobs.size(); ++b)
         if (jobs[a].output == jobs[b].output) {
@@ -120,8 +123,8 @@ bool CollectFiles(const ExportOptions& o, std::vector<Job>& jobs, std::ostream& 
 
 // NAME.rejects in the output's directory (the current one for standard
 // output).
-std::string RejectsPath(const Job& job) {
-  const std::string directory = job.output == "-" ? "" : DirectoryOf(job.output);
+std::string RejectsPath(const ExportOptions& o, const Job& job) {
+  const std::string directory = job.output == "-" || o.database ? "" : DirectoryOf(job.output);
   return directory + DataFileBase(job.dataFile) + ".rejects";
 }
 
@@ -138,7 +141,7 @@ WalkRequest RequestOf(const ExportOptions& o, const Job& job) {
   r.originalNames = o.format.originalNames;
   r.blankAsNull = o.format.blankAsNull;
   // Given for every format but txt, so that an earlier list goes.
-  if (o.format.format != Format::kTxt) r.rejectsPath = RejectsPath(job);
+  if (o.format.format != Format::kTxt) r.rejectsPath = RejectsPath(o, job);
   return r;
 }
 
@@ -152,9 +155,19 @@ void ExportOne(const ExportOptions& o, Job& job, SqliteDatabase* database,
     job.outcome.problem = "no dictionary (HV6CRET.FYL beside it or above it, or --dictionary)";
     return;
   }
-  std::unique_ptr<RecordSink> sink =
-      database ? SqliteTableSink(*database, o.format.utf8) : TextFileSink(o.format, job.output);
+  std::unique_ptr<RecordSink> sink = o.database ? o.database->TableSink(o.format)
+                                     : database ? SqliteTableSink(*database, o.format.utf8)
+                                                : TextFileSink(o.format, job.output);
   job.outcome = WalkDataFile(RequestOf(o, job), *sink, progress);
+}
+
+// The tables a failed load did commit: "tables loaded and committed:
+// public.meters, public.rates", or that none was.
+std::string LoadedTables(const std::vector<Job>& jobs) {
+  std::string names;
+  for (const Job& job : jobs)
+    if (job.outcome.complete) names += (names.empty() ? "" : ", ") + job.output;
+  return names.empty() ? "no table was loaded" : "tables loaded and committed: " + names;
 }
 
 }  // namespace
@@ -174,6 +187,15 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
     return 2;
   }
   std::ostream& report = o.output == "-" ? err : out;
+  if (o.database) {
+    std::string error;
+    if (!o.database->Prepare(error)) {
+      err << "hvtool: export: " << error << "\n";
+      return 1;
+    }
+    out << "loading into " << o.database->Name() << "\n";
+    for (Job& job : jobs) job.output = o.database->TableName(SqlName(DataFileBase(job.dataFile)));
+  }
 
   ProgressBar bar(o.progress, "exporting");
   std::mutex lock;
@@ -203,12 +225,13 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
     for (; reported < jobs.size() && ended[reported]; ++reported) {
       const Job& job = jobs[reported];
       if (job.outcome.complete) {
-        report << job.dataFile << ": " << job.outcome.records << " records to "
+        report << job.dataFile << ": " << job.outcome.records
+               << (o.database ? " records loaded into table " : " records to ")
                << (job.output == "-" ? std::string("standard output") : job.output)
                << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")");
         if (job.outcome.rejects > 0)
           report << ", " << job.outcome.rejects << " impossible dates written as NULL (listed in "
-                 << RejectsPath(job) << ")";
+                 << RejectsPath(o, job) << ")";
         report << "\n";
       }
       for (const auto& [column, count] : job.outcome.tooLong)
@@ -268,6 +291,7 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
     err << "hvtool: export: " << job.dataFile << " not exported completely: " << job.outcome.problem
         << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")") << "\n";
   }
+  if (o.database && failed > 0) err << "hvtool: export: " << LoadedTables(jobs) << "\n";
   return failed == 0 ? 0 : 1;
 }
 
@@ -277,6 +301,7 @@ struct CommandOptions {
   ExportOptions export_;
   std::string format = "txt", values, encoding, dialect = "sqlite", names = "sql", dates = "iso";
   bool schemaOnly = false, dataOnly = false;
+  DatabaseRequest database;
 };
 
 // The options of what is written and how.
@@ -318,10 +343,11 @@ void AddValueOptions(CLI::App& cmd, CommandOptions& o) {
 
 // The options as the export takes them; 2 (with a line on err) for a
 // combination that cannot work.
-int Resolve(const CommandOptions& o, ExportOptions& e, std::ostream& err) {
+int Resolve(const CommandOptions& o, const DatabaseOpener& postgres, ExportOptions& e,
+            std::ostream& err) {
   e = o.export_;
-  const std::string formats[] = {"txt", "csv", "tsv", "jsonl", "sql", "sqlite"};
-  for (size_t k = 0; k < 6; ++k)
+  const std::string formats[] = {"txt", "csv", "tsv", "jsonl", "sql", "sqlite", "postgres"};
+  for (size_t k = 0; k < 7; ++k)
     if (o.format == formats[k]) e.format.format = static_cast<Format>(k);
   e.format.style = o.values.empty()    ? DefaultStyle(e.format.format)
                    : o.values == "raw" ? ValueStyle::kRaw
@@ -337,13 +363,29 @@ int Resolve(const CommandOptions& o, ExportOptions& e, std::ostream& err) {
     err << "hvtool: export: --schema-only and --data-only are for --format sql\n";
     return 2;
   }
+  const bool load = e.format.format == Format::kPostgres;
+  if (!load &&
+      (!o.database.connection.empty() || !o.database.schema.empty() || o.database.replace)) {
+    err << "hvtool: export: --database, --schema and --replace are for --format postgres\n";
+    return 2;
+  }
+  if (load && !e.output.empty()) {
+    err << "hvtool: export: --format postgres loads the server named by --database: no "
+           "--output\n";
+    return 2;
+  }
+  if (load && postgres) e.database = postgres(o.database);
+  if (load && !e.database) {
+    err << "hvtool: export: this hvtool cannot load PostgreSQL\n";
+    return 2;
+  }
   e.progress = StderrIsTerminal();
   return 0;
 }
 
 }  // namespace
 
-void AddExportCommand(CLI::App& app, int& exitCode) {
+void AddExportCommand(CLI::App& app, int& exitCode, const DatabaseOpener& postgres) {
   auto o = std::make_shared<CommandOptions>();
   o->export_.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   CLI::App* cmd = app.add_subcommand(
@@ -360,9 +402,20 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
                   "for standard output (one file); for sqlite the database file (default: "
                   "export.sqlite beside the first data file)");
   cmd->add_option("--format", o->format,
-                  "txt (as hvexport writes it), csv, tsv, jsonl, sql, sqlite")
-      ->check(CLI::IsMember({"txt", "csv", "tsv", "jsonl", "sql", "sqlite"}))
+                  "txt (as hvexport writes it), csv, tsv, jsonl, sql, sqlite, or postgres "
+                  "(loaded straight into the server of --database)")
+      ->check(CLI::IsMember({"txt", "csv", "tsv", "jsonl", "sql", "sqlite", "postgres"}))
       ->capture_default_str();
+  cmd->add_option("--database", o->database.connection,
+                  "postgres: the server and database, as a URL (postgresql://user@host/db) or "
+                  "key=value words; the PG* variables and ~/.pgpass as libpq has them (keep "
+                  "passwords there, not on the command line)");
+  cmd->add_option("--schema", o->database.schema,
+                  "postgres: the schema of the tables, made when missing (default: the "
+                  "connection's current schema)");
+  cmd->add_flag("--replace", o->database.replace,
+                "postgres: empty a table that exists (or make it again when its columns "
+                "differ) instead of appending to it");
   AddValueOptions(*cmd, *o);
   cmd->add_option("--jobs", o->export_.jobs, "Data files exported at the same time")
       ->check(CLI::Range(1, 64))
@@ -377,14 +430,18 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
       "  hvtool export DATA --format sqlite --output suite.sqlite\n"
       "  hvtool export DATA --format sql --dialect postgres --output sql\n"
       "  hvtool export old/meters.dat --definition METERS --dictionary HV6CRET.FYL\n"
+      "  hvtool export DATA --format postgres --database postgresql://me@dbhost/billing\n"
       "Raw values (every format but txt): a field whose picture shows a date (0000-00-00,\n"
       "or date codes) is an ISO 8601 date, zero NULL; an impossible date is NULL and listed\n"
       "in NAME.rejects beside the output.\n"
+      "--format postgres loads each table with COPY in a transaction of its own: a table\n"
+      "is loaded whole or not at all; tables missing are made, tables with the same\n"
+      "columns appended to (--replace: emptied first).\n"
       "Exit status 0 when every file was exported completely, 1 when one was not (a line\n"
       "for each says why); an incomplete file's output is not written.");
-  cmd->callback([o, &exitCode] {
+  cmd->callback([o, postgres, &exitCode] {
     ExportOptions e;
-    exitCode = Resolve(*o, e, std::cerr);
+    exitCode = Resolve(*o, postgres, e, std::cerr);
     if (exitCode == 0) exitCode = RunExport(e, std::cout, std::cerr);
   });
 }

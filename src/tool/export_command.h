@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/database_target.h"
 #include "tool/table_format.h"
 
 namespace hv::tool {
@@ -29,6 +30,8 @@ struct ExportOptions {
   int jobs = 1;
   bool progress = false;  // a progress bar on standard error
   bool strict = false;    // an impossible date fails the file
+  // --format postgres: where the tables go.
+  std::shared_ptr<DatabaseTarget> database;
 };
 
 // Exports every file; 0 when every one was exported completely, 1 when any

@@ -2,10 +2,13 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "platform/build_version.h"
 #include "tool/commands.h"
+#include "tool/connection_text.h"
+#include "tool/postgres_target.h"
 
 namespace {
 
@@ -47,6 +50,13 @@ int main(int argc, char** argv) {
   // A file grown past the size limit is a write error the command reports,
   // not the end of the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  // No message shows a connection's password, whatever the user typed.
+  hv::tool::PasswordMaskingBuffer maskedErrors(std::cerr.rdbuf());
+  struct MaskedErrors {
+    std::streambuf* original;
+    explicit MaskedErrors(std::streambuf* masked) : original(std::cerr.rdbuf(masked)) {}
+    ~MaskedErrors() { std::cerr.rdbuf(original); }
+  } masked(&maskedErrors);
   CLI::App app{"hvtool: make, load, inspect, convert and export the suite's files", "hvtool"};
   app.require_subcommand(1);
   app.footer(
@@ -61,8 +71,9 @@ int main(int argc, char** argv) {
   hv::tool::AddDemoCommand(app, exitCode);
   hv::tool::AddConvertCommand(app, exitCode);
   hv::tool::AddSalvageCommand(app, exitCode);
-  hv::tool::AddExportCommand(app, exitCode);
+  hv::tool::AddExportCommand(app, exitCode, hv::tool::OpenPostgres);
   hv::tool::AddInfoCommands(app, exitCode);
+  hv::tool::AddDescribeCommand(app, exitCode);
   AddVersionFlags(
       app, std::string("hvtool ") + hv::kVersionText + " (commit " + hv::BuildCommit() + ")");
   const std::string unknown = UnknownSubcommand(app, argc, argv);
@@ -79,7 +90,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "hvtool: %s\n", e.what());
+    // An argument CLI11 repeats may hold a connection's password.
+    std::fprintf(stderr, "hvtool: %s\n", hv::tool::WithoutPasswords(e.what()).c_str());
     std::fprintf(stderr, "Run \"hvtool --help\" or \"hvtool SUBCOMMAND --help\" for more.\n");
     return 2;
   }

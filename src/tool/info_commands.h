@@ -34,6 +34,11 @@ struct SchemaOptions {
   bool ifNotExists = false;    // CREATE ... IF NOT EXISTS
 };
 
+// Each definition's fields and keys, as a table or as one JSON document
+// ({"definitions": [...]}).
+int RunDescribe(const std::string& dictionary, const std::vector<std::string>& names, bool json,
+                const std::string& passthru, std::ostream& out, std::ostream& err);
+
 int RunSchema(const std::string& dictionary, const std::vector<std::string>& names,
               const SchemaOptions& options, const std::string& passthru, std::ostream& out,
               std::ostream& err);

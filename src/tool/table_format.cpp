@@ -38,6 +38,8 @@ void AppendTsvField(std::string_view text, std::string& out) {
   }
 }
 
+}  // namespace
+
 void AppendJsonString(std::string_view text, std::string& out) {
   constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
@@ -72,8 +74,6 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
-}  // namespace
-
 ValueStyle DefaultStyle(Format format) {
   return format == Format::kTxt ? ValueStyle::kFormatted : ValueStyle::kRaw;
 }
@@ -92,6 +92,8 @@ const char* FormatExtension(Format format) {
       return "jsonl";
     case Format::kSql:
       return "sql";
+    case Format::kPostgres:
+      return "";
     default:
       return "sqlite";
   }

@@ -31,7 +31,8 @@
 
 namespace hv::tool {
 
-enum class Format : uint8_t { kTxt, kCsv, kTsv, kJsonl, kSql, kSqlite };
+// kPostgres: straight into a PostgreSQL server (database_target.h).
+enum class Format : uint8_t { kTxt, kCsv, kTsv, kJsonl, kSql, kSqlite, kPostgres };
 
 // Which part of the SQL a sql file holds.
 enum class SqlPart : uint8_t { kAll, kSchemaOnly, kDataOnly };
@@ -58,6 +59,9 @@ bool DefaultUtf8(Format format);
 // A CSV value: quoted when it holds a comma, a quote, CR or LF, or when
 // quote is set (a value that would otherwise read as NULL).
 void AppendCsvField(std::string_view text, std::string& out, bool quote = false);
+
+// A JSON string of UTF-8 text: quote, backslash and control codes escaped.
+void AppendJsonString(std::string_view text, std::string& out);
 
 // The file-name extension of a format's output ("txt", "csv"...).
 const char* FormatExtension(Format format);

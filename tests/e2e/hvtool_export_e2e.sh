@@ -93,6 +93,31 @@ grep -q 'PRIMARY KEY' formatted.sql && fail "formatted values keep a primary key
 grep -q '^  "dials" TEXT,$' formatted.sql || fail "formatted values are not text columns: $(head -12 formatted.sql)"
 grep -q '^CREATE INDEX "meters_key0" ON "meters" ("meter_no");$' formatted.sql || fail "key 0 not an index: $(grep INDEX formatted.sql)"
 "$tool" schema suite/HV6CRET.FYL NOSUCH >/dev/null 2>err && fail "schema of a missing definition succeeded"
+# describe: every field with its column and types, dates named; the JSON
+# agrees with the schema's columns and the definitions' field counts.
+"$tool" describe suite/HV6CRET.FYL INVOICE >describe.out 2>err || fail "describe: $(cat err)"
+grep -Eq '^  2 +BILL DATE +L +4 +0 +0000-00-00 +bill_date +DATE +TEXT +date \(YYYYMMDD\)$' describe.out ||
+  fail "describe's date field: $(cat describe.out)"
+grep -q '^  key 0 (the primary key):$' describe.out && grep -q '^    bytes 21-24 (BILL DATE): duplicates, modifiable, descending, extended type$' describe.out ||
+  fail "describe's keys: $(cat describe.out)"
+"$tool" describe suite/HV6CRET.FYL --format json >describe.json 2>err || fail "describe json: $(cat err)"
+"$tool" schema suite/HV6CRET.FYL --dialect postgres >describe.sql
+python3 - describe.json describe.sql tables.out <<'PY' || fail "describe's JSON does not agree with schema and tables"
+import json, re, sys
+doc = json.load(open(sys.argv[1], encoding='utf-8'))['definitions']
+sql = open(sys.argv[2]).read()
+counts = {l.split()[0]: int(l.split()[2]) for l in open(sys.argv[3]).read().splitlines()[1:]}
+assert {d['name']: len(d['fields']) for d in doc} == counts, doc
+for d in doc:
+    body = re.search(r'CREATE TABLE "%s" \((.*?)\n\);' % d['name'].lower(), sql, re.S).group(1)
+    cols = re.findall(r'^  "([^"]+)" ([A-Z ()0-9,]+?),?$', body, re.M)
+    assert [(f['column'], f['postgres']) for f in d['fields']] == cols[:len(d['fields'])], (d['name'], cols)
+    for f in d['fields']:
+        assert (f['date'] is not None) == (f['postgres'] == 'DATE'), f
+assert sum(f['date'] == 'date' for d in doc for f in d['fields']) == 12
+PY
+"$tool" describe suite/HV6CRET.FYL NOSUCH >/dev/null 2>err && fail "describe of a missing definition succeeded"
+
 "$tool" dump suite/DATA/PROPERTY.DAT --dictionary suite/HV6CRET.FYL --limit 2 >dump.out 2>err || fail "decoded dump: $(cat err)"
 [[ $(grep -c '^record [0-9]*:$' dump.out) == 2 ]] || fail "--limit 2 showed $(grep -c '^record' dump.out) records"
 grep -Eq '^  PROPERTY ID +"P0000001"$' dump.out || fail "decoded dump: $(head -30 dump.out)"

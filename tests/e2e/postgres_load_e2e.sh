@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# hvtool export --format postgres into a real server (a throwaway cluster,
+# pg_cluster.sh): the demo suite loaded straight from the walk holds what
+# the SQL file loads; a second schema; appending, --replace, a table of
+# other columns; no password in anything said; and a server stopped at
+# once (pg_ctl stop -m immediate) in the middle of a table: exit 1, that
+# table rolled back and named, the table committed before it named and
+# kept.
+# Skipped (exit 77) only when the server's programs are not installed.
+# Usage: postgres_load_e2e.sh HVTOOL
+set -uo pipefail
+tool="$1"
+source "$(dirname "$0")/pg_cluster.sh"
+pg_find_server
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/hv-pgload-XXXXXX")"
+stop() {
+  pg_stop_now
+  rm -rf "$work"
+}
+trap stop EXIT
+cd "$work" || exit 1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pg_start "$work"
+q -d postgres -c "create database fromsql" -c "create database direct" || { echo "FAIL: createdb"; exit 1; }
+
+# The suite straight into the server, against the COPY SQL of the same
+# files: every table holds the same rows.
+"$tool" demo suite --records 50 --seed 7 >/dev/null 2>&1 || { echo "FAIL: hvtool demo"; exit 1; }
+mkdir sql
+"$tool" export suite/DATA --format sql --dialect postgres --output sql >/dev/null 2>err || fail "export sql: $(cat err)"
+for f in sql/*.SQL; do q -d fromsql -f "$f" >/dev/null 2>err || fail "$(basename "$f"): $(head -3 err)"; done
+"$tool" export suite/DATA --format postgres --database "$(pg_url direct)" --jobs 4 >load.out 2>err ||
+  fail "--format postgres: $(cat err)"
+[[ $(grep -c ' 50 records loaded into table public\.' load.out) == 15 ]] || fail "load lines: $(cat load.out)"
+grep -q "^loading into database direct as hv on $pghost:$pgport, schema public$" load.out || fail "target line: $(head -1 load.out)"
+tables=$(q -d fromsql -c "select tablename from pg_tables where schemaname = 'public' order by 1")
+digest="select md5(string_agg(t::text, '|' order by t::text)) from %s t"
+for t in $tables; do
+  [[ $(q -d direct -c "$(printf "$digest" "\"$t\"")") == $(q -d fromsql -c "$(printf "$digest" "\"$t\"")") ]] ||
+    fail "$t loaded directly differs from the SQL file's"
+done
+[[ $(q -d direct -c "select count(*) from pg_indexes where schemaname = 'public'") == \
+   $(q -d fromsql -c "select count(*) from pg_indexes where schemaname = 'public'") ]] || fail "the indexes differ"
+[[ $(q -d direct -c "select data_type from information_schema.columns where table_name = 'invoice' and column_name = 'bill_date'") == date ]] ||
+  fail "invoice.bill_date is not a date"
+
+# A schema of its own, made when missing.
+"$tool" export suite/DATA/RATES.DAT --format postgres --database "$(pg_url direct)" --schema "Old Rates" >/dev/null 2>err ||
+  fail "--schema: $(cat err)"
+[[ $(q -d direct -c 'select count(*) from "Old Rates".rates') == 50 ]] || fail "the schema's table"
+
+# Again: a table with a primary key refuses the same rows (and is left as
+# it was), one without appends them; --replace empties first.
+"$tool" export suite/DATA/RATES.DAT suite/DATA/HVDETAIL.DAT --format postgres --database "$(pg_url direct)" \
+  --jobs 1 >again.out 2>again.err
+[[ $? == 1 ]] || fail "a second load of a keyed table did not fail"
+grep -q 'RATES.DAT not exported completely: table public.rates not loaded: .*duplicate key' again.err ||
+  fail "the refused table: $(cat again.err)"
+keyed=$(q -d direct -c "select count(*) from pg_index where indisprimary and indrelid = 'hvdetail'::regclass")
+if [[ $keyed == 0 ]]; then want=100; else want=50; fi
+[[ $(q -d direct -c "select count(*) from rates")/$(q -d direct -c "select count(*) from hvdetail") == 50/$want ]] ||
+  fail "after the second load: rates $(q -d direct -c 'select count(*) from rates'), hvdetail $(q -d direct -c 'select count(*) from hvdetail')"
+"$tool" export suite/DATA/RATES.DAT --format postgres --database "$(pg_url direct)" --replace >/dev/null 2>err ||
+  fail "--replace: $(cat err)"
+[[ $(q -d direct -c "select count(*) from rates") == 50 ]] || fail "--replace: $(q -d direct -c 'select count(*) from rates') rows"
+q -d direct -c 'alter table rates add column extra int' || fail "alter"
+"$tool" export suite/DATA/RATES.DAT --format postgres --database "$(pg_url direct)" >/dev/null 2>err
+[[ $? == 1 ]] && grep -q 'table public.rates not loaded: it exists with other columns' err || fail "other columns: $(cat err)"
+"$tool" export suite/DATA/RATES.DAT --format postgres --database "$(pg_url direct)" --replace >/dev/null 2>err ||
+  fail "--replace of other columns: $(cat err)"
+[[ $(q -d direct -c "select count(*) from information_schema.columns where table_name = 'rates' and column_name = 'extra'") == 0 ]] ||
+  fail "--replace kept the other columns"
+
+# No password in anything said: a wrong server, a wrong argument, a
+# refused password. The URL's password is taken (trust asks for none).
+secret=Pa55-w0rd-XyZ
+said() { # what the export says for its arguments after the data file
+  "$tool" export suite/DATA/RATES.DAT --format postgres --replace "$@" >said.out 2>said.err
+  grep -q "$secret" said.out said.err && fail "the password was shown for $*: $(cat said.out said.err)"
+  [[ -s said.out || -s said.err ]] || fail "nothing said for $*"
+}
+said --database "postgresql://hv:$secret@/direct?host=$pghost&port=$pgport"
+grep -q 'records loaded' said.out || fail "a URL with a password: $(cat said.err)"
+said --database "postgresql://hv:$secret@/nosuchdb?host=$pghost&port=$pgport"
+said --database "host=$pghost port=1 user=hv password=$secret dbname=direct"
+said --database "postgresql://hv@/direct?host=$pghost&port=$pgport&password=$secret"
+# A connection string split by the shell: its words taken as data files.
+said --database host=$pghost user=hv password=$secret dbname=direct
+said --database "postgresql://hv@/direct?host=$pghost&port=$pgport" "postgresql://u:$secret@h/x"
+said --database "postgresql://hv:$secret@/direct?host=$pghost&port=$pgport" --output "x:$secret@y"
+PGPASSWORD=$secret "$tool" export suite/DATA/RATES.DAT --format postgres --database "$(pg_url direct)" --replace \
+  >said.out 2>said.err || fail "PGPASSWORD: $(cat said.err)"
+grep -q "$secret" said.out said.err && fail "PGPASSWORD was shown"
+
+# The server stopped at once in the middle of a table: a small table
+# committed before it, the big one rolled back, both named, exit 1.
+mkdir -p crash/DATA
+cp suite/HV6CRET.FYL suite/HVPASS crash/
+cp suite/DATA/ACCOUNTS.DAT crash/DATA/
+"$tool" demo big --records 200000 --only HVDETAIL >/dev/null 2>&1 || fail "demo big"
+cp big/DATA/HVDETAIL.DAT crash/DATA/
+q -d postgres -c "create database crash" || fail "createdb crash"
+"$tool" export crash/DATA --format postgres --database "$(pg_url crash)" --jobs 1 >crash.out 2>crash.err &
+loader=$!
+copying=""
+for _ in $(seq 1 600); do
+  # The table is made in the load's transaction: no other session sees its
+  # name; accounts' 50 rows are the only others of the database.
+  copying=$(q -d postgres -c "select tuples_processed from pg_stat_progress_copy
+    where datname = 'crash' and tuples_processed > 1000" 2>/dev/null)
+  [[ -n $copying ]] && break
+  kill -0 $loader 2>/dev/null || break
+  sleep 0.05
+done
+[[ -n $copying ]] || fail "the load of hvdetail was not seen under way: $(cat crash.out crash.err)"
+pg_stop_now
+wait $loader
+status=$?
+[[ $status == 1 ]] || fail "a server stopped mid-load gave exit status $status: $(cat crash.err)"
+grep -q 'HVDETAIL.DAT not exported completely: table public.hvdetail not loaded: ' crash.err ||
+  fail "the table being loaded is not named: $(cat crash.err)"
+grep -q 'tables loaded and committed: public.accounts$' crash.err || fail "the committed table is not named: $(cat crash.err)"
+grep -q 'ACCOUNTS.DAT: 50 records loaded into table public.accounts' crash.out || fail "accounts: $(cat crash.out)"
+"${run_as[@]}" "$bindir/pg_ctl" -D "$pg" -l "$pg/server.log" -w -t 60 \
+  -o "-c listen_addresses='' -k $pg -c fsync=off -p $pgport" start >/dev/null 2>&1 || fail "restart"
+[[ $(q -d crash -c "select count(*) from accounts") == 50 ]] || fail "accounts after the crash"
+[[ $(q -d crash -c "select to_regclass('hvdetail') is null") == t ]] ||
+  fail "half a table: hvdetail holds $(q -d crash -c 'select count(*) from hvdetail') rows"
+
+exit $((failures > 0))
