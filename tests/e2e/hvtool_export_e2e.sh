@@ -117,6 +117,39 @@ for d in doc:
 assert sum(f['date'] == 'date' for d in doc for f in d['fields']) == 12
 PY
 "$tool" describe suite/HV6CRET.FYL NOSUCH >/dev/null 2>err && fail "describe of a missing definition succeeded"
+# The suite's default CSV and JSON Lines read back into the same values:
+# the columns describe names, its dates ISO dates, NULL only for a zero date.
+mkdir -p rawcsv rawjson/n
+"$tool" export suite/DATA --format csv --output rawcsv >/dev/null 2>err || fail "default csv: $(cat err)"
+"$tool" export suite/DATA --format jsonl --output rawjson >/dev/null 2>err || fail "default jsonl: $(cat err)"
+"$tool" export suite/DATA --format jsonl --dates number --output rawjson/n >/dev/null 2>err || fail "jsonl numbers: $(cat err)"
+python3 - describe.json rawcsv rawjson <<'PY' || fail "the default CSV and JSON Lines do not read back"
+import csv, datetime, json, sys
+doc, csvdir, jsondir = sys.argv[1:4]
+dates = 0
+for d in json.load(open(doc, encoding='utf-8'))['definitions']:
+    cols = [f['column'] for f in d['fields']]
+    kinds = {f['column']: f['date'] for f in d['fields']}
+    rows = list(csv.reader(open('%s/%s.CSV' % (csvdir, d['name']), newline='', encoding='utf-8')))
+    assert rows[0] == cols, (d['name'], rows[0])
+    objs = [json.loads(l) for l in open('%s/%s.JSONL' % (jsondir, d['name']), encoding='utf-8')]
+    nums = [json.loads(l) for l in open('%s/n/%s.JSONL' % (jsondir, d['name']), encoding='utf-8')]
+    assert len(rows) - 1 == len(objs) == len(nums) == 40, d['name']
+    for row, obj, num in zip(rows[1:], objs, nums):
+        for c, text in zip(cols, row):
+            v = obj[c]
+            if kinds[c] == 'date':
+                n = num[c]
+                want = None if n == 0 else datetime.date(n // 10000, n // 100 % 100, n % 100)
+                got = datetime.date.fromisoformat(v) if v is not None else None
+                assert got == want and (text or None) == v, (d['name'], c, text, v, n)
+                dates += 1
+            elif isinstance(v, str):
+                assert text == v, (d['name'], c, text, v)
+            else:
+                assert v is not None and float(text) == float(v), (d['name'], c, text, v)
+assert dates > 300, dates
+PY
 
 "$tool" dump suite/DATA/PROPERTY.DAT --dictionary suite/HV6CRET.FYL --limit 2 >dump.out 2>err || fail "decoded dump: $(cat err)"
 [[ $(grep -c '^record [0-9]*:$' dump.out) == 2 ]] || fail "--limit 2 showed $(grep -c '^record' dump.out) records"
