@@ -122,6 +122,10 @@ void PgConnection::Close() {
   copying_ = false;
 }
 
+bool PgConnection::connected() const {
+  return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK;
+}
+
 std::string PgConnection::Describe() const {
   if (conn_ == nullptr) return "";
   const std::string host = PQhost(conn_) ? PQhost(conn_) : "";

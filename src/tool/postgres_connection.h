@@ -33,6 +33,8 @@ class PgConnection {
   void Close();
 
   bool open() const { return conn_ != nullptr; }
+  // Open, and not lost.
+  bool connected() const;
   // "database suite as hv on /tmp/pg:54329"
   std::string Describe() const;
 

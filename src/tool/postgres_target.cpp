@@ -47,9 +47,15 @@ class PostgresSink : public RecordSink {
 
   bool Finish(std::string& error) override {
     const bool ok = (buffer_.empty() || db_.CopyData(buffer_, error)) && db_.CopyEnd(error) &&
-                    (!created_ || db_.Exec(CreateIndexesSql(*table_), error)) &&
-                    db_.Exec("COMMIT", error);
+                    (!created_ || db_.Exec(CreateIndexesSql(*table_), error));
     if (!ok) return Failed(error);
+    if (!db_.Exec("COMMIT", error)) {
+      // The server may have committed before the connection went: only it
+      // can say.
+      if (!db_.connected())
+        error += " (during the commit: whether the table was committed is not known)";
+      return Failed(error);
+    }
     db_.Close();
     return true;
   }
