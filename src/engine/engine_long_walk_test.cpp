@@ -60,6 +60,23 @@ std::pair<std::vector<int>, int16_t> WalkAlone(const std::string& path, int read
   return {numbers, s};
 }
 
+// Cuts the record numbered `number` of the file to 20 bytes, as another
+// program's write could; the number of records changed.
+int CutRecord(const std::string& path, int number) {
+  sqlite3* db = nullptr;
+  int changed = -1;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+    char sql[128];
+    std::snprintf(sql, sizeof sql,
+                  "UPDATE k0 SET data = substr(data, 1, 20) WHERE CAST(substr(data, 1, 8) AS "
+                  "TEXT) = '%08d'",
+                  number);
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) changed = sqlite3_changes(db);
+  }
+  sqlite3_close(db);
+  return changed;
+}
+
 class EngineLongWalk : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override { MakeFile(h, "LONG.DAT"); }
@@ -256,6 +273,22 @@ TEST_P(EngineLongWalk, ADamagedPageEndsTheWalkWhereAWalkWithoutReadThreadsEndsIt
 
   EXPECT_EQ(walked.second, plain.second);
   EXPECT_EQ(walked.first, plain.first);
+}
+
+TEST_P(EngineLongWalk, ARecordCutShortEndsTheWalkRightBeforeIt) {
+  // One record's bytes cut short, at places that fall in the first runs, in
+  // the middle of a long run and in the part read side by side: the walk
+  // hands out every record before it and then gives status 2, whatever its
+  // runs and read threads.
+  const std::string path = h.Path("LONG.DAT");
+  for (const int number : {20, 2 * 1500 + 2, 2 * 33333}) {
+    SCOPED_TRACE("record " + std::to_string(number));
+    ASSERT_EQ(CutRecord(path, number), 1);
+    const auto walked = WalkAlone(path, GetParam());
+    EXPECT_EQ(walked.second, 2);
+    EXPECT_EQ(walked.first, number == 0 ? std::vector<int>{} : Evens(0, number - 2, 2));
+    MakeFile(h, "LONG.DAT");  // whole again for the next place
+  }
 }
 
 TEST_P(EngineLongWalk, AFileMovedAwayDuringTheWalkIsWalkedToItsEnd) {

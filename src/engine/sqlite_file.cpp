@@ -356,7 +356,6 @@ int16_t SqliteFile::ReadRows(ReadAhead& a, const std::string& seek, int16_t path
   s.BindBlob(1, seek.data(), seek.size());
   if (sameKey) s.BindInt(2, id);
   const size_t keyLength = store_->layout().keys[path].length;
-  int16_t status = status::kOk;
   // Variable-length records may be long: a run also ends at its bytes.
   while (n < batch && a.data.size() < bytes && (rc = s.Step()) == SQLITE_ROW) {
     size_t rowKeyLength = 0;
@@ -365,14 +364,17 @@ int16_t SqliteFile::ReadRows(ReadAhead& a, const std::string& seek, int16_t path
     const char* record = s.Blob(2, length);
     if (!a.AddRow(rowKey, rowKeyLength, record, length, s.Int(1), keyLength, recordLength_,
                   variable_)) {
-      status = status::kIoError;
+      // A damaged row ends the run after the rows before it, as a step that
+      // fails does: the get after them reads from there and fails (2), so
+      // the walk stops right before it wherever its runs begin.
+      rc = SQLITE_CORRUPT;
       break;
     }
     ++n;
   }
   // The statement is reset at once: no read lock stays behind.
   s.Reset();
-  return status;
+  return status::kOk;
 }
 
 void SqliteFile::TakeNext(char* data, std::string& key) {

@@ -97,7 +97,7 @@ class SqliteFile : public EngineFile, private CursorHolder {
   int16_t MoveToPath(int16_t path);
   // Appends the records of one part of a run (see CursorSql) to `into`
   // until n reaches batch or its bytes reach `bytes`; rc is the last step's
-  // result.
+  // result (SQLITE_CORRUPT for a row that is not a whole record).
   int16_t ReadRows(ReadAhead& into, const std::string& seek, int16_t path, Direction direction,
                    bool sameKey, int64_t id, size_t batch, size_t bytes, size_t& n, int& rc);
   Statement& CursorFor(int16_t path, Direction direction, bool sameKey, int& rc);
