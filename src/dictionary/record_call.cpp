@@ -100,9 +100,7 @@ constexpr uint16_t kSegmentAnyNull = 0x0200;  // null when any segment is
 constexpr size_t kStatEntry = 16;
 }  // namespace
 
-bool KeyHoldsEveryRecord(DataRun& run, int16_t slot, int16_t keyNumber, int32_t& records) {
-  records = 0;
-  if (keyNumber < 0) return false;
+void StatAnswer(DataRun& run, int16_t slot, std::string& answer) {
   FileDef& file = run.model.fileDefs.at(slot);
   std::string& buffer = run.model.recordBuffers.at(slot);
   const std::string kept = buffer;
@@ -113,10 +111,18 @@ bool KeyHoldsEveryRecord(DataRun& run, int16_t slot, int16_t keyNumber, int32_t&
   int16_t status = status::kOk;
   RecordCall(run, op::kStat, status, slot, length, key, file.keyNumber);
   file.lastOperation = lastOperation;
-  const std::string answer =
-      status == status::kOk ? buffer.substr(0, static_cast<size_t>(std::max<int16_t>(length, 0)))
-                            : std::string();
+  if (status == status::kOk)
+    answer.assign(buffer, 0, static_cast<size_t>(std::max<int16_t>(length, 0)));
+  else
+    answer.clear();
   buffer = kept;
+}
+
+bool KeyHoldsEveryRecord(DataRun& run, int16_t slot, int16_t keyNumber, int32_t& records) {
+  records = 0;
+  if (keyNumber < 0) return false;
+  std::string answer;
+  StatAnswer(run, slot, answer);
   if (answer.size() < kStatEntry) return false;
   records = StatNumber(answer, 6, 4);
   if (keyNumber >= StatNumber(answer, 4, 2)) return false;

@@ -35,6 +35,12 @@ void RecordGet(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t&
 // returns 0 and leaves the record buffer blank.
 int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16_t& status);
 
+// The slot's file statistics as the record manager answers them (the file
+// specification, the record count, then an entry for every key segment),
+// or empty when the stat fails; nothing is shown. The record buffer and the
+// slot's lastOperation are kept.
+void StatAnswer(DataRun& run, int16_t slot, std::string& answer);
+
 // Whether key keyNumber of the slot's file holds every record, as the flags
 // of its segments in the stat answer tell: a segment with neither null flag
 // (null key, any segment null) is never null, so a key without such a

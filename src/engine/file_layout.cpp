@@ -7,7 +7,13 @@
 #include "platform/record_codes.h"
 
 namespace hv::engine {
-namespace {}  // namespace
+namespace {
+
+// The layout of a create structure, with its collating sequences after the
+// segment entries or (a stat answer) without them.
+int16_t ParseLayout(const char* data, size_t length, bool withCollatings, FileLayout& layout);
+
+}  // namespace
 
 size_t FileLayout::SegmentCount() const {
   size_t n = 0;
@@ -16,6 +22,16 @@ size_t FileLayout::SegmentCount() const {
 }
 
 int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout) {
+  return ParseLayout(data, length, true, layout);
+}
+
+int16_t ParseStatAnswer(const char* data, size_t length, FileLayout& layout) {
+  return ParseLayout(data, length, false, layout);
+}
+
+namespace {
+
+int16_t ParseLayout(const char* data, size_t length, bool withCollatings, FileLayout& layout) {
   layout = FileLayout{};
   if (length < 16) return status::kCreateIoError;
   layout.recordLength = ReadLE16(data);
@@ -59,6 +75,7 @@ int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout
     }
     layout.keys.push_back(std::move(key));
   }
+  if (!withCollatings) return status::kOk;
   // The collating sequences after the last segment entry.
   const size_t first = 16 + 16 * next;
   if (length < first + 265 * sequences) return status::kCreateIoError;
@@ -79,6 +96,8 @@ int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout
         seg.collating = layout.collatings[collated[i++]]->table.data();
   return status::kOk;
 }
+
+}  // namespace
 
 std::string CreateStructureOf(const FileLayout& layout) {
   std::string out(16 + 16 * layout.SegmentCount() + 265 * layout.collatings.size(), '\0');

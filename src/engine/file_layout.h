@@ -65,6 +65,10 @@ inline constexpr size_t kMaxKeys = 119;
 // length.
 int16_t ParseCreateStructure(const char* data, size_t length, FileLayout& layout);
 
+// Reads a stat answer the same way. The answer leaves the collating
+// sequences out: a segment that uses one has no table (collating null).
+int16_t ParseStatAnswer(const char* data, size_t length, FileLayout& layout);
+
 // The create structure of a layout (the inverse of ParseCreateStructure).
 std::string CreateStructureOf(const FileLayout& layout);
 

@@ -9,7 +9,8 @@
 namespace hv {
 
 BatchWalker::BatchWalker(Run& run, int16_t slot, WalkBatch* ring, size_t depth,
-                         LineWorkers& workers, Doorbell& built, size_t lineSize, size_t valueSize)
+                         LineWorkers& workers, Doorbell& built, size_t lineSize, size_t valueSize,
+                         engine::WalkCheck& check)
     : run_(run),
       slot_(slot),
       ring_(ring),
@@ -18,6 +19,7 @@ BatchWalker::BatchWalker(Run& run, int16_t slot, WalkBatch* ring, size_t depth,
       built_(built),
       lineSize_(lineSize),
       valueSize_(valueSize),
+      check_(check),
       runWatcher_(run.lockWaits) {
   if (runWatcher_ != nullptr) run_.os.records.WatchLockWaits(this);
   try {
@@ -65,6 +67,7 @@ bool BatchWalker::Open() {
     open_->walkEnded = true;
     open_->endStatus = carriedStatus_;
     open_->walkFailure = carriedFailure_;
+    open_->breach = breach_;
     carriedFailure_ = nullptr;
   }
   return true;
@@ -91,11 +94,20 @@ void BatchWalker::Fill() {
       // Raised where the plain loop raises it: after the records before.
       inRun_ = false;
       AddRunRecords();
-      End(status::kOk, std::current_exception());
+      if (breach_ != engine::WalkCheck::Breach::kNone)
+        End(status::kIoError, nullptr);
+      else
+        End(status::kOk, std::current_exception());
       return;
     }
     inRun_ = false;
     AddRunRecords();
+    // A breach ends the walk where the plain loop's would end: what the run
+    // read after it (a lock given up, say) does not count.
+    if (breach_ != engine::WalkCheck::Breach::kNone) {
+      End(status::kIoError, nullptr);
+      return;
+    }
     if (status != status::kOk || IsRangeDone(flag_)) {
       End(status, nullptr);
       return;
@@ -109,10 +121,11 @@ void BatchWalker::AddRunRecords() {
   const size_t keySize = m.keyBuffers.at(slot_).size();
   const int16_t operation = m.fileDefs.at(slot_).lastOperation;
   const size_t count = static_cast<size_t>(runOut_.count);
-  if (open_ == nullptr || runAdded_ == count) return;
+  if (open_ == nullptr || runAdded_ == count || breach_ != engine::WalkCheck::Breach::kNone) return;
   // Each record is the whole record buffer and the whole key buffer, the
   // sizes the batch keeps: the run's records go over in one piece.
-  const size_t n = std::min(count - runAdded_, static_cast<size_t>(kBatchRecords - open_->count));
+  const size_t n = AdmitRunRecords(
+      std::min(count - runAdded_, static_cast<size_t>(kBatchRecords - open_->count)));
   open_->AddMany(std::string_view(runOut_.records).substr(runAdded_ * recordSize, n * recordSize),
                  std::string_view(runOut_.keys).substr(runAdded_ * keySize, n * keySize), n);
   // As each NextInRange call would have left the walk: on the record it read,
@@ -123,6 +136,31 @@ void BatchWalker::AddRunRecords() {
     runResume_ = position;
   }
   runAdded_ += n;
+}
+
+size_t BatchWalker::AdmitRunRecords(size_t n) {
+  const size_t keySize = run_.model.keyBuffers.at(slot_).size();
+  const std::string_view keys(runOut_.keys);
+  for (size_t i = runAdded_; i < runAdded_ + n; ++i) {
+    breach_ = check_.Admit(keys.substr(i * keySize, keySize));
+    if (breach_ != engine::WalkCheck::Breach::kNone) {
+      StandOnRunRecord(i);
+      return i - runAdded_;
+    }
+  }
+  return n;
+}
+
+void BatchWalker::StandOnRunRecord(size_t i) {
+  Model& m = run_.model;
+  std::string& record = m.recordBuffers.at(slot_);
+  std::string& key = m.keyBuffers.at(slot_);
+  record.assign(runOut_.records, i * record.size(), record.size());
+  key.assign(runOut_.keys, i * key.size(), key.size());
+  m.keyTexts.at(slot_)[0] = key;
+  FileDef& file = m.fileDefs.at(slot_);
+  file.currentPos = static_cast<int32_t>(runOut_.positions[i]);
+  file.resumePos = i == 0 ? runResume_ : static_cast<int32_t>(runOut_.positions[i - 1]);
 }
 
 void BatchWalker::Submit() {
@@ -139,6 +177,8 @@ void BatchWalker::AddCurrent() {
     return;
   }
   const Model& m = run_.model;
+  breach_ = check_.Admit(m.keyBuffers.at(slot_));
+  if (breach_ != engine::WalkCheck::Breach::kNone) return End(status::kIoError, nullptr);
   const FileDef& file = m.fileDefs.at(slot_);
   open_->Add(m.recordBuffers.at(slot_), m.keyBuffers.at(slot_),
              WalkStep{file.currentPos, file.resumePos, file.lastOperation});
@@ -155,6 +195,7 @@ void BatchWalker::End(int16_t status, std::exception_ptr failure) {
   open_->walkEnded = true;
   open_->endStatus = status;
   open_->walkFailure = std::move(failure);
+  open_->breach = breach_;
 }
 
 bool BatchWalker::KeepWaiting(const std::string& path, int waitedMs) {
@@ -162,12 +203,14 @@ bool BatchWalker::KeepWaiting(const std::string& path, int waitedMs) {
   // The records read before the wait go first: the main thread shows the
   // wait once they are done.
   if (inRun_) AddRunRecords();
+  // The plain loop stops at a breach before it reads on: it never waits.
+  if (breach_ != engine::WalkCheck::Breach::kNone) return false;
   if (open_ != nullptr && open_->count > 0) Submit();
   return Ask(true, path, waitedMs, status::kOk);
 }
 
 void BatchWalker::WaitEnded(const std::string& path, int waitedMs, int16_t status) {
-  if (stopping_.load()) return;
+  if (stopping_.load() || breach_ != engine::WalkCheck::Breach::kNone) return;
   Ask(false, path, waitedMs, status);
 }
 

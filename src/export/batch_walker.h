@@ -9,6 +9,10 @@
 // main thread has taken round r - depth + 2, so the batch it took last and
 // the one it is on are never overwritten. The last batch says how the walk
 // ended (the range done, a record-manager status, or what NextInRange raised).
+// Every record goes through the walk's check (engine/walk_check.h) before it
+// goes into a batch, in the order the plain loop takes them; the first one
+// that breaks it ends the walk there with status 2 (WalkBatch::breach), the
+// slot left on that record as the plain loop's NextInRange leaves it.
 //
 // While the walker runs, it alone touches the slot's walk state (the file
 // definition's current and resume addresses and last operation, the record
@@ -34,6 +38,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/walk_check.h"
 #include "export/line_workers.h"
 #include "export/run.h"
 #include "platform/doorbell.h"
@@ -49,8 +54,9 @@ class BatchWalker : private LockWaitWatcher {
   // prepared for lines of about `lineSize` and row-8 values of about
   // `valueSize` bytes. Batches go to `workers`, which ring `built` (the
   // main thread's bell) when one is ready.
+  // `check` has taken no record yet; the walker alone uses it until Stop.
   BatchWalker(Run& run, int16_t slot, WalkBatch* ring, size_t depth, LineWorkers& workers,
-              Doorbell& built, size_t lineSize, size_t valueSize);
+              Doorbell& built, size_t lineSize, size_t valueSize, engine::WalkCheck& check);
   // Stops the walk (Stop).
   ~BatchWalker() override;
   BatchWalker(const BatchWalker&) = delete;
@@ -87,6 +93,11 @@ class BatchWalker : private LockWaitWatcher {
   // The records of the run not yet in a batch, into the open one (those it
   // cannot take wait for the next).
   void AddRunRecords();
+  // How many of the run's next `n` records pass the walk's check; at a
+  // breach the slot is left on the record that broke it.
+  size_t AdmitRunRecords(size_t n);
+  // Leaves the slot on record i of the run, as its get did.
+  void StandOnRunRecord(size_t i);
   void End(int16_t status, std::exception_ptr failure);
 
   // LockWaitWatcher, on the walker's thread.
@@ -107,6 +118,7 @@ class BatchWalker : private LockWaitWatcher {
   Doorbell wake_;    // the walker waits on it
   size_t lineSize_;
   size_t valueSize_;
+  engine::WalkCheck& check_;
   LockWaitWatcher* runWatcher_;
 
   // The walker's own state.
@@ -117,6 +129,8 @@ class BatchWalker : private LockWaitWatcher {
   bool carriedEnd_ = false;    // ... but not yet in a batch
   int16_t carriedStatus_ = 0;
   std::exception_ptr carriedFailure_;
+  // The first record that broke the check: nothing after it is added.
+  engine::WalkCheck::Breach breach_ = engine::WalkCheck::Breach::kNone;
   std::string flag_;
   RecordRunOut runOut_;
   size_t runAdded_ = 0;    // records of runOut_ in a batch

@@ -77,9 +77,33 @@ class FailingNext : public RecordManager {
   void WatchLockWaits(LockWaitWatcher* watcher) override { watcher_ = watcher; }
   int16_t Call(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
                std::string& key, int16_t keyNumber) override {
+    if (op % 100 == 6 && (nexts == backAt || nexts == repeatAt)) {
+      // Damage the record manager does not see: the record before the
+      // current one again, or the current one again.
+      const Got& again = nexts++ == backAt ? before_ : last_;
+      std::memcpy(data, again.data.data(), again.data.size());
+      dataLength = static_cast<uint16_t>(again.data.size());
+      key.replace(0, again.key.size(), again.key);
+      return status::kOk;
+    }
+    if (op % 100 == op::kStat) {
+      const int16_t status = inner_.Call(op, positionBlock, data, dataLength, key, keyNumber);
+      if (status == status::kOk && dataLength >= 10) {
+        const uint32_t counted = ReadCount(data) - countLess;
+        std::memcpy(data + 6, &counted, 4);
+      }
+      return status;
+    }
     const bool locked = op % 100 == 6 && nexts++ == lockAt;
     if (op % 100 == 6 && failure != 0 && calls++ >= callsBeforeFailure) return failure;
-    if (!locked) return inner_.Call(op, positionBlock, data, dataLength, key, keyNumber);
+    if (!locked) {
+      const int16_t status = inner_.Call(op, positionBlock, data, dataLength, key, keyNumber);
+      if (status == status::kOk && (op % 100 == op::kGetNext || op % 100 == op::kGetDirect)) {
+        before_ = last_;
+        last_ = Got{std::string(data, dataLength), key};
+      }
+      return status;
+    }
     int waited = 0;
     for (; waited < lockFreesAfterMs; waited += 100) {
       if (!watcher_->KeepWaiting(kPath, waited)) {
@@ -96,9 +120,21 @@ class FailingNext : public RecordManager {
   int calls = 0;
   int lockAt = -1;
   int lockFreesAfterMs = 0;
+  int backAt = -1;         // get next number backAt hands out the record before
+  int repeatAt = -1;       // ... the record it is on
+  uint32_t countLess = 0;  // the stat counts this many records fewer
 
  private:
+  struct Got {
+    std::string data, key;
+  };
+  static uint32_t ReadCount(const char* stat) {
+    uint32_t n = 0;
+    std::memcpy(&n, stat + 6, 4);
+    return n;
+  }
   static constexpr const char* kPath = "DATA/PROPERTY.DAT";
+  Got before_, last_;  // the last two records read (get direct, get next)
   RecordManager& inner_;
   LockWaitWatcher* watcher_ = nullptr;
   int nexts = 0;
@@ -137,6 +173,9 @@ struct Case {
   int lockAt = -1;
   int lockFreesAfterMs = 0;
   int lockWaitSeconds = kDefaultLockWaitSeconds;
+  int backAt = -1;
+  int repeatAt = -1;
+  uint32_t countLess = 0;
 };
 
 Case Of(std::vector<std::string> records) {
@@ -173,6 +212,9 @@ Outcome Export(const Case& setup, const std::string& jobs) {
   failing.callsBeforeFailure = setup.callsBeforeFailure;
   failing.lockAt = setup.lockAt;
   failing.lockFreesAfterMs = setup.lockFreesAfterMs;
+  failing.backAt = setup.backAt;
+  failing.repeatAt = setup.repeatAt;
+  failing.countLess = setup.countLess;
   testing::TestRun t(&failing, &files);
   t.SetParam(6, "DATA/");
   t.tp.shell.env["HV_EXPORT_JOBS"] = jobs;
@@ -290,6 +332,59 @@ TEST(ExportJobs, AWalkThatFailsPartWay) {
     EXPECT_EQ(o.text, "the earlier export\r\n");
     EXPECT_NE(o.diagnostics.find("after " + std::to_string(calls + 1) + " line"), std::string::npos)
         << o.diagnostics;
+  }
+}
+
+TEST(ExportJobs, AWalkWhoseRecordsBreakItsCheck) {
+  // Get next number k (from 0; it reads record k + 2) hands out the record
+  // before the current one again (key 0 backwards) or the current one (a
+  // unique key repeated), or the file counts one record fewer than it holds:
+  // the walk stops before that record, as after a failed get, in the first
+  // batch, at a batch's end or start and in the last.
+  constexpr int kBatch = BatchWalker::kBatchRecords;
+  struct Breach {
+    int backAt, repeatAt;
+    uint32_t countLess;
+    int lines;
+    const char* why;
+  };
+  const Breach breaches[] = {
+      {-1, 0, 0, 1, "record 2 repeats a value of key 0, which is unique"},
+      {1, -1, 0, 2, "record 3 is out of key 0 order"},
+      {300, -1, 0, 301, "record 302 is out of key 0 order"},
+      {kBatch - 2, -1, 0, kBatch - 1, "is out of key 0 order"},
+      {-1, kBatch - 1, 0, kBatch, "repeats a value of key 0, which is unique"},
+      {kBatch + 5, -1, 0, kBatch + 6, "is out of key 0 order"},
+      {-1, -1, 1, kBatch + 51, "is one more than the 4147 the file counts"},
+      {-1, -1, kBatch + 52, 0, "record 1 is one more than the 0 the file counts"},
+  };
+  for (const Breach& b : breaches) {
+    Case setup = Of(Records(kBatch + 52));
+    setup.backAt = b.backAt;
+    setup.repeatAt = b.repeatAt;
+    setup.countLess = b.countLess;
+    const std::string what = "back at " + std::to_string(b.backAt) + ", repeat at " +
+                             std::to_string(b.repeatAt) + ", " + std::to_string(b.countLess) +
+                             " fewer counted";
+    const Outcome o = SameForEveryJobs(setup, what);
+    EXPECT_EQ(o.text, "the earlier export\r\n") << what;
+    EXPECT_NE(o.diagnostics.find("the walk stopped at status 2 after " + std::to_string(b.lines) +
+                                 " line"),
+              std::string::npos)
+        << what << "\n"
+        << o.diagnostics;
+    EXPECT_NE(o.diagnostics.find(b.why + std::string("; DATA/PROPERTY.TXT is left as it was")),
+              std::string::npos)
+        << what << "\n"
+        << o.diagnostics;
+    // Message 121 names the get that made the record current: StartRange's
+    // get direct for the first.
+    const std::string get = b.lines == 0 ? " 23" : " 6";
+    EXPECT_NE(o.shown.find("|PROPERTY.DAT |" + get + "| 2|"), std::string::npos) << what << "\n"
+                                                                                 << o.shown;
+    EXPECT_NE(o.report.find("\"reading DATA/PROPERTY.DAT\",\"\",\" 2\""), std::string::npos)
+        << what << "\n"
+        << o.report;
   }
 }
 

@@ -31,7 +31,8 @@ std::string ExportSummaryLine(const std::string& dataPath, const FileExportResul
   }
   if (result.WalkFailed()) {
     line += ", the walk stopped at status " + std::to_string(result.endStatus) + " after " +
-            Count(result.linesWritten, "line", "lines") + notWritten + "; " + result.textPath +
+            Count(result.linesWritten, "line", "lines") + notWritten +
+            (result.breach.empty() ? "" : ": " + result.breach) + "; " + result.textPath +
             " is left as it was";
     return line;
   }

@@ -16,7 +16,9 @@ namespace hv {
 // records not written) or ", N records not in key 0 (a null key value leaves
 // a record out)". A failed walk reads "DATA/RATES.DAT: 3 records, the walk
 // stopped at status 2 after 1 line (2 records not written); DATA/RATES.TXT
-// is left as it was"; one that ended early over a key that leaves no record
+// is left as it was"; one stopped by its check "..., the walk stopped at
+// status 2 after 1 line (2 records not written): record 2 is out of key 0
+// order; DATA/RATES.TXT is left as it was"; one that ended early over a key that leaves no record
 // out "..., the record manager ended the walk after 1 line (2 records not
 // written, although key 0 leaves no record out); DATA/RATES.TXT is left as it
 // was".

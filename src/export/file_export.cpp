@@ -48,15 +48,17 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
   std::string progress;
   ShowRecordProgress(run, 0, records, progress, true);
   StartRange(run, run.status, slot, RangeMode::kBegin, keys[0], keys[1], 0);
+  engine::WalkCheck check = WalkCheckOf(run, slot);
   const int jobs = ExportJobsOf(run);
   if (jobs > 1 && run.status == status::kOk &&
-      WritePipelinedLines(run, out, builder, records, progress, result, jobs)) {
+      WritePipelinedLines(run, out, builder, records, progress, check, result, jobs)) {
     ShowRecordProgress(run, result.linesWritten, records, progress, true);
     return;
   }
   // The plain loop: one record after the other, on this thread.
   std::string flag;
   const bool lookForKeys = !run.os.keys.LooksFindNothing();
+  if (run.status == status::kOk) AdmitCurrent(run, slot, check, result.breach);
   while (run.status == status::kOk) {
     StopIfSignalled(run);
     if (lookForKeys && AbortKeyPressed(run)) {
@@ -75,6 +77,8 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
     ShowRecordProgress(run, result.linesWritten, records, progress);
 
     NextInRange(run, run.status, slot, keys[0], flag);
+    if (run.status == status::kOk && !IsRangeDone(flag))
+      AdmitCurrent(run, slot, check, result.breach);
     if (run.status == status::kOk && (IsRangeDone(flag) || run.values.quitAnswer == "Y"))
       run.status = -1;
   }

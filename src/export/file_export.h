@@ -14,8 +14,10 @@
 // exported completely because QuitAnswer is cleared when a file's export
 // starts. Other keys are dropped.
 //
-// A walk that ends before the end of its range is a failure (walk_failure.h):
-// the lines are dropped, an earlier NAME.TXT stays, and the scan goes on.
+// A walk that ends before the end of its range, or whose records break its
+// checks (key order, a unique key repeated, more records than the file
+// counts), is a failure (walk_failure.h): the lines are dropped, an earlier
+// NAME.TXT stays, and the scan goes on.
 // Text output is buffered; every write and the final close are checked, and
 // a failure (61 disk full, 70 permission denied, ...) is raised as a fatal
 // error with its fixed number, the temporary file removed first.
@@ -38,6 +40,9 @@ struct FileExportResult {
   // The end of the range came too soon: records missing over a key that
   // leaves none out (walk_failure.h); endStatus is then 9.
   bool endedEarly = false;
+  // The walk was stopped because the record after the last line broke its
+  // check (engine/walk_check.h): what it was; endStatus is then 2.
+  std::string breach;
 
   // The walk ended before the end of its range, by a record-manager failure.
   bool WalkFailed() const { return !aborted && endStatus != -1; }

@@ -24,6 +24,7 @@ void WalkBatch::Reset(size_t recordBytes, size_t keyBytes, int capacity, size_t 
   walkEnded = false;
   endStatus = 0;
   walkFailure = nullptr;
+  breach = engine::WalkCheck::Breach::kNone;
   lines.clear();
   lineEnds.clear();
   events.clear();

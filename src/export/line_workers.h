@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "dictionary/model.h"
+#include "engine/walk_check.h"
 #include "platform/doorbell.h"
 #include "records/record_line.h"
 
@@ -52,6 +53,9 @@ struct WalkBatch {
   bool walkEnded = false;
   int16_t endStatus = 0;
   std::exception_ptr walkFailure;  // what the walk raised after the last record
+  // The walk ended (status 2) before a record that broke its check; that
+  // record is current in the slot.
+  engine::WalkCheck::Breach breach = engine::WalkCheck::Breach::kNone;
 
   // Filled by the worker.
   std::string lines;

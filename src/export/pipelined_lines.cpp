@@ -112,7 +112,8 @@ void ShowValue(Run& run, const std::string& value) {
 }
 
 bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, int64_t records,
-                         std::string& progress, FileExportResult& result, int jobs) {
+                         std::string& progress, engine::WalkCheck& check, FileExportResult& result,
+                         int jobs) {
   const int16_t slot = kExportSlot;
   const size_t lineSize = LineSizeGuess(run.model, slot);
   const bool firstCharValue =
@@ -136,7 +137,7 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
   // state and the record manager. One batch is kept back from the
   // read-ahead: the one taken last, which holds the record the plain loop
   // would have current until the next batch's first record is taken.
-  BatchWalker walker(run, slot, batches.data(), depth, workers, built, lineSize, valueSize);
+  BatchWalker walker(run, slot, batches.data(), depth, workers, built, lineSize, valueSize, check);
   if (!walker.started()) return false;
 
   // Row 8 is drawn for a record only when the presenter would show it (never
@@ -240,7 +241,13 @@ bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, 
         // Every record before the walk's end is written: the end counts now.
         walker.Stop();
         drawRow8();
-        if (at.batch != nullptr) UnpackFields(run.model, slot, at.batch->Record(at.index));
+        if (batch.breach != engine::WalkCheck::Breach::kNone) {
+          // The walker left the slot on the record that broke the check.
+          UnpackFields(run.model, slot, run.model.recordBuffers.at(slot));
+          result.breach = check.Describe(batch.breach);
+        } else if (at.batch != nullptr) {
+          UnpackFields(run.model, slot, at.batch->Record(at.index));
+        }
         run.status = batch.endStatus == status::kOk ? int16_t{-1} : batch.endStatus;
         result.endStatus = run.status;
         return true;

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/walk_check.h"
 #include "export/file_export.h"
 #include "export/line_builder.h"
 #include "export/run.h"
@@ -52,7 +53,10 @@ void ShowValue(Run& run, const std::string& value);
 // current), with `jobs` workers (2 or more); linesWritten, aborted and
 // endStatus of `result` and run.status as the plain loop leaves them.
 // False, with nothing done, when no worker thread can be started.
+// Every record goes through `check` (engine/walk_check.h), as in the plain
+// loop; result.breach says what ended the walk at a breach.
 bool WritePipelinedLines(Run& run, const TextOutput& out, LineBuilder& builder, int64_t records,
-                         std::string& progress, FileExportResult& result, int jobs);
+                         std::string& progress, engine::WalkCheck& check, FileExportResult& result,
+                         int jobs);
 
 }  // namespace hv

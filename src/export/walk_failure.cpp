@@ -4,10 +4,24 @@
 #include "environment/text_ops.h"
 #include "export/error_report.h"
 #include "export/fatal_report.h"
+#include "platform/record_codes.h"
 #include "records/field_decoding.h"
 #include "screen/message_dialog.h"
 
 namespace hv {
+
+engine::WalkCheck WalkCheckOf(Run& run, int16_t slot) {
+  std::string stat;
+  StatAnswer(run, slot, stat);
+  return engine::WalkCheck(stat, run.model.fileDefs.at(slot).keyNumber);
+}
+
+void AdmitCurrent(Run& run, int16_t slot, engine::WalkCheck& check, std::string& breach) {
+  const engine::WalkCheck::Breach found = check.Admit(run.model.keyBuffers.at(slot));
+  if (found == engine::WalkCheck::Breach::kNone) return;
+  breach = check.Describe(found);
+  run.status = status::kIoError;
+}
 
 bool WalkEndedEarly(Run& run, int16_t slot, int64_t linesWritten) {
   int32_t records = 0;

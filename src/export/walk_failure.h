@@ -9,6 +9,12 @@
 // status, and the run counts the file as failed, so that its own end gives
 // exit status 1. The scan then goes on with the next file.
 //
+// A damaged page can also make the record manager hand out records out of
+// key order, repeat a record or never reach the end, with status 0: every
+// record of the walk goes through the walk's check (engine/walk_check.h),
+// and the first that breaks it ends the walk with status 2, before its
+// line, at any number of workers.
+//
 // A damaged page can also make the record manager find the end of the file
 // too soon: the walk then reaches what looks like the end of its range with
 // records missing. Over a key that leaves no record out (none of its
@@ -22,9 +28,20 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/walk_check.h"
 #include "export/run.h"
 
 namespace hv {
+
+// The check of a walk of the file open in slot `slot` by its key
+// (engine/walk_check.h), from the file's statistics.
+engine::WalkCheck WalkCheckOf(Run& run, int16_t slot);
+
+// Takes the record the walk has just made current in slot `slot` through
+// `check`. A breach ends the walk as a failed get would, with status 2
+// (the record stays current, its key the one message 121 shows), and
+// `breach` says what it was.
+void AdmitCurrent(Run& run, int16_t slot, engine::WalkCheck& check, std::string& breach);
 
 // Reports the failed walk of the file open in slot `slot`, read from
 // `dataPath`, with `status` the walk's status. Throws ReportFailed

@@ -4,6 +4,7 @@
 
 #include "dictionary/data_file.h"
 #include "dictionary/record_call.h"
+#include "engine/walk_check.h"
 #include "platform/errors.h"
 #include "platform/record_codes.h"
 #include "records/key_range.h"
@@ -93,6 +94,19 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     StartRange(run, status, kToolSlot, RangeMode::kBegin, keys[0], keys[1], 0);
     bool ended = false;
     if (status == -1 && run.msg.lastStatus == status::kEndOfFile) ended = true;  // no records
+    // Every record the walk hands out goes through its check, as hvexport's
+    // do: the first that breaks it ends the walk with status 2.
+    std::string statAnswer;
+    StatAnswer(run, kToolSlot, statAnswer);
+    engine::WalkCheck check(statAnswer, def.keyNumber);
+    std::string breach;
+    const auto admit = [&] {
+      const engine::WalkCheck::Breach found = check.Admit(run.model.keyBuffers.at(kToolSlot));
+      if (found == engine::WalkCheck::Breach::kNone) return;
+      breach = check.Describe(found);
+      status = status::kIoError;
+    };
+    if (status == status::kOk) admit();
     std::string flag;
     bool sinkFailed = false;
     while (status == status::kOk) {
@@ -109,6 +123,7 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
         ended = true;
         break;
       }
+      if (status == status::kOk) admit();
     }
     // The end of the file found before its last record (a damaged page can
     // do that) over a key that leaves no record out: the walk ended early.
@@ -132,7 +147,8 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
       sink.Abandon();
       outcome.problem = "reading stopped after " + std::to_string(outcome.records) + " of " +
                         std::to_string(outcome.expected) + " records (status " +
-                        std::to_string(status == -1 ? run.msg.lastStatus : status) + ")";
+                        std::to_string(status == -1 ? run.msg.lastStatus : status) +
+                        (breach.empty() ? "" : ": " + breach) + ")";
       return outcome;
     }
     outcome.rejects = rejects.count();

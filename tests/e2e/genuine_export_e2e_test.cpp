@@ -122,16 +122,39 @@ void WriteMeters(const std::string& path) {
   });
 }
 
+// METERS.DAT, 6.x, as above but key 0 unique: area descending without
+// case, then district; records of the given keys (area and district, four
+// bytes each) numbered from 1.
+void WriteUniqueMeters(const std::string& path, const std::vector<std::string>& keys) {
+  using namespace genuine;
+  SyntheticFile spec;
+  spec.format = Format::kV6;
+  spec.pageSize = 512;
+  spec.recordLength = 8;
+  for (uint16_t s = 0; s < 2; ++s) {
+    KeySegment seg;
+    seg.offset = static_cast<uint16_t>(2 * s);
+    seg.length = 2;
+    seg.flags = s == 0 ? static_cast<uint16_t>(kKeySegmented | kKeyDescending | kKeyNoCase) : 0;
+    spec.segments.push_back(seg);
+  }
+  WriteSyntheticFile(path, spec, keys.size(), [&keys](size_t i, std::string& out) {
+    out = keys[i];
+    const int32_t number = static_cast<int32_t>(i) + 1;
+    out.append(reinterpret_cast<const char*>(&number), 4);
+  });
+}
+
 struct GenuineExport : ::testing::Test {
   GenuineExport() : suite(kDictionary) {}
 
   void Place(const std::string& fixture, const std::string& name) {
     std::filesystem::copy_file(fixture, suite.dataDir() + name);
   }
-  void Run() {
+  void Run(const std::string& jobs = "") {
     const std::string script =
-        "cd '" + suite.dir() +
-        "' || exit 99\n"
+        "cd '" + suite.dir() + "' || exit 99\n" +
+        (jobs.empty() ? "" : "export HV_EXPORT_JOBS=" + jobs + "\n") +
         "unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH "
         "HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH\n"
         "export HV_SCREEN=headless HV_DEVICE_NAME='" +
@@ -186,6 +209,55 @@ TEST_F(GenuineExport, AKeyNullOnAnySegmentLeavesOutTheRecordsWithABlankSegment) 
       Has("DATA/METERS.DAT: 6 records, 3 lines written to DATA/METERS.TXT, 3 records not "
           "in key 0 (a null key value leaves a record out)"))
       << err;
+}
+
+TEST_F(GenuineExport, AUniqueKeyDescendingWithoutCaseWalksInItsOwnOrder) {
+  // The walk's check compares keys as the file's key does: "ab" and "AB"
+  // are one area, told apart by the district, and areas run from Z to A.
+  WriteUniqueMeters(suite.dataDir() + "METERS.DAT", {"abD1", "ABD2", "zzD1", "MxD0"});
+  for (const char* jobs : {"1", "2", "8"}) {
+    Run(jobs);
+    EXPECT_EQ(status, 0) << jobs << ": " << err;
+    EXPECT_EQ(suite.Read("DATA/METERS.TXT"),
+              "AREA\tDISTRICT\tNUMBER\t\r\n"
+              "zz\tD1\t3\t\r\n"
+              "Mx\tD0\t4\t\r\n"
+              "ab\tD1\t1\t\r\n"
+              "AB\tD2\t2\t\r\n")
+        << jobs;
+  }
+}
+
+TEST_F(GenuineExport, AValueOfAUniqueKeyTwiceEndsTheWalkThereAtEveryNumberOfJobs) {
+  // A damaged record whose key is another's: the reader sorts both into
+  // key 0's order, and the walk's check stops before the second.
+  std::vector<std::string> keys;
+  for (int i = 0; i < 300; ++i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "%c%c%02d", 'A' + i / 100, 'A' + i / 10 % 10, i % 10);
+    keys.push_back(key);
+  }
+  keys[200] = keys[150];
+  WriteUniqueMeters(suite.dataDir() + "METERS.DAT", keys);
+  suite.Write("DATA/METERS.TXT", "the earlier export\r\n");
+  std::string first;
+  for (const char* jobs : {"1", "2", "8"}) {
+    std::filesystem::remove(suite.dataDir() + "VOKERROR.DAT");
+    Run(jobs);
+    EXPECT_EQ(status, 1) << jobs << ": " << err;
+    EXPECT_EQ(suite.Read("DATA/METERS.TXT"), "the earlier export\r\n") << jobs;
+    // Descending areas: the 99 records of "CJ" to "CA" first, the 40 of
+    // "BJ" to "BG", then "BF00" (records 151 and 201) twice.
+    EXPECT_TRUE(
+        Has("DATA/METERS.DAT: 300 records, the walk stopped at status 2 after 140 lines (160 "
+            "records not written): record 141 repeats a value of key 0, which is unique; "
+            "DATA/METERS.TXT is left as it was"))
+        << jobs << ": " << err;
+    EXPECT_NE(suite.Read("DATA/VOKERROR.DAT").find("\"reading DATA/METERS.DAT\",\"\",\" 2\""),
+              std::string::npos);
+    if (first.empty()) first = err;
+    EXPECT_EQ(err, first) << jobs;
+  }
 }
 
 }  // namespace
