@@ -166,6 +166,11 @@ void EncodeKeyValue(const KeyDef& key, const char* value, std::string& out) {
   }
 }
 
+void EncodeSegmentValue(const KeySegment& segment, const char* value, char* out) {
+  EncodeSegment(segment, reinterpret_cast<const unsigned char*>(value),
+                reinterpret_cast<unsigned char*>(out));
+}
+
 void CopyKeyValue(const KeyDef& key, const char* record, char* out) {
   for (const KeySegment& seg : key.segments) {
     std::memcpy(out, record + seg.offset, seg.length);

@@ -90,6 +90,10 @@ bool EncodeRecordKey(const KeyDef& key, const char* record, char* out);
 // to back as the caller's key buffer holds them (key.length bytes at value).
 void EncodeKeyValue(const KeyDef& key, const char* value, std::string& out);
 
+// Writes the order-preserving bytes of one segment's value (segment.length
+// bytes at value) to the same number of bytes at out.
+void EncodeSegmentValue(const KeySegment& segment, const char* value, char* out);
+
 // Copies the key value of `record` (its segments back to back, key.length
 // bytes) to out.
 void CopyKeyValue(const KeyDef& key, const char* record, char* out);

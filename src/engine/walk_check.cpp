@@ -19,7 +19,61 @@ bool ComparableHere(const KeyDef& key) {
   return true;
 }
 
+// -1, 0 or 1 as a comes before, with or after b.
+template <typename T>
+int Compare(T a, T b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// A little-endian number of 1 to 8 bytes: the usual widths in one load.
+template <typename T>
+T Load(const char* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+int64_t SignedOf(const char* bytes, size_t length) {
+  switch (length) {
+    case 1:
+      return Load<int8_t>(bytes);
+    case 2:
+      return Load<int16_t>(bytes);
+    case 4:
+      return Load<int32_t>(bytes);
+    default:
+      return Load<int64_t>(bytes);  // integer segments are 1, 2, 4 or 8 bytes
+  }
+}
+
+uint64_t UnsignedOf(const char* bytes, size_t length) {
+  switch (length) {
+    case 2:
+      return Load<uint16_t>(bytes);
+    case 4:
+      return Load<uint32_t>(bytes);
+    case 8:
+      return Load<uint64_t>(bytes);
+    default:
+      return ReadLE(bytes, length);
+  }
+}
+
 }  // namespace
+
+WalkCheck::Way WalkCheck::WayOf(const KeySegment& segment) {
+  const bool folded = (segment.flags & (keyflag::kAltCollating | keyflag::kCaseInsensitive)) != 0;
+  switch (KindOf(segment)) {
+    case SegmentKind::kString:
+      return folded ? Way::kEncoded : Way::kBytes;
+    case SegmentKind::kInteger:
+      return Way::kSigned;
+    case SegmentKind::kUnsigned:
+      return segment.length <= 8 ? Way::kUnsigned : Way::kEncoded;
+    default:
+      return Way::kEncoded;
+  }
+}
 
 WalkCheck::WalkCheck(std::string_view stat, int16_t keyNumber) : keyNumber_(keyNumber) {
   if (stat.size() >= 10) counted_ = ReadLE32(stat.data() + 6);
@@ -30,23 +84,60 @@ WalkCheck::WalkCheck(std::string_view stat, int16_t keyNumber) : keyNumber_(keyN
   key_ = layout.keys[static_cast<size_t>(keyNumber)];
   ordered_ = ComparableHere(key_);
   unique_ = !key_.AllowsDuplicates();
-  last_.reserve(key_.length);
-  next_.reserve(key_.length);
+  uint16_t offset = 0;
+  for (const KeySegment& seg : key_.segments) {
+    parts_.push_back(Part{offset, seg.length, WayOf(seg), (seg.flags & keyflag::kDescending) != 0});
+    offset = static_cast<uint16_t>(offset + seg.length);
+  }
+  last_.assign(key_.length, '\0');
 }
 
 WalkCheck::Breach WalkCheck::Admit(std::string_view keyValue) {
-  if (ordered_ && keyValue.size() >= key_.length) {
-    EncodeKeyValue(key_, keyValue.data(), next_);
-    if (admitted_ > 0) {
-      const int order = std::memcmp(last_.data(), next_.data(), key_.length);
-      if (order > 0) return Breach::kOutOfOrder;
-      if (order == 0 && unique_) return Breach::kRepeated;
-    }
+  const bool compared = ordered_ && keyValue.size() >= key_.length;
+  if (compared && admitted_ > 0) {
+    const int order = CompareWithLast(keyValue.data());
+    if (order > 0) return Breach::kOutOfOrder;
+    if (order == 0 && unique_) return Breach::kRepeated;
   }
   if (counted_ >= 0 && admitted_ >= counted_) return Breach::kBeyondCount;
-  last_.swap(next_);
+  if (compared) std::memcpy(last_.data(), keyValue.data(), key_.length);
   ++admitted_;
   return Breach::kNone;
+}
+
+int WalkCheck::CompareWithLast(const char* key) const {
+  // The first segment that is not equal decides. The codec's bytes are made
+  // only for the segments that need them (folded case, floats, strings
+  // with an end), and only where the stored bytes differ.
+  const char* last = last_.data();
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    const Part& p = parts_[i];
+    const char* x = last + p.offset;
+    const char* y = key + p.offset;
+    int order = 0;
+    switch (p.way) {
+      case Way::kBytes:
+        order = std::memcmp(x, y, p.length);
+        break;
+      case Way::kSigned:
+        order = Compare(SignedOf(x, p.length), SignedOf(y, p.length));
+        break;
+      case Way::kUnsigned:
+        order = Compare(UnsignedOf(x, p.length), UnsignedOf(y, p.length));
+        break;
+      case Way::kEncoded:
+        // The codec's bytes hold the descending order themselves.
+        if (std::memcmp(x, y, p.length) != 0) {
+          char a[kMaxKeyLength], b[kMaxKeyLength];
+          EncodeSegmentValue(key_.segments[i], x, a);
+          EncodeSegmentValue(key_.segments[i], y, b);
+          if (const int encoded = std::memcmp(a, b, p.length)) return encoded;
+        }
+        continue;
+    }
+    if (order != 0) return p.descending ? -order : order;
+  }
+  return 0;
 }
 
 std::string WalkCheck::Describe(Breach breach) const {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/key_codec.h"
 
@@ -58,14 +59,30 @@ class WalkCheck {
   std::string Describe(Breach breach) const;
 
  private:
+  // The order of the last key admitted against `key`: below 0, 0 or above
+  // 0 as it comes before, with or after it in the key's order.
+  int CompareWithLast(const char* key) const;
+
+  // How a segment of the key value is compared: its bytes as they are,
+  // as a little-endian number of at most eight bytes, or by the codec.
+  enum class Way : uint8_t { kBytes, kSigned, kUnsigned, kEncoded };
+  struct Part {
+    uint16_t offset;  // in the key value
+    uint16_t length;
+    Way way;
+    bool descending;  // kBytes, kSigned, kUnsigned: the order turned round
+  };
+
+  static Way WayOf(const KeySegment& segment);
+
   KeyDef key_;
+  std::vector<Part> parts_;  // one a segment
   int16_t keyNumber_ = 0;
   bool ordered_ = false;
   bool unique_ = false;
   int64_t counted_ = -1;
   int64_t admitted_ = 0;
-  std::string last_;  // order-preserving bytes of the last record admitted
-  std::string next_;
+  std::string last_;  // the key value of the last record admitted
 };
 
 }  // namespace hv::engine
