@@ -15,9 +15,10 @@ NewEngineFile::~NewEngineFile() {
   if (created_) ::unlink(path_.c_str());
 }
 
-int16_t NewEngineFile::Create(const std::string& structure) {
+int16_t NewEngineFile::Create(const std::string& structure, bool replace) {
   std::string data = structure;
-  const int16_t status = Call(op::kCreate, data.data(), data.size(), op::kCreateNew, &name_);
+  const int16_t status =
+      Call(op::kCreate, data.data(), data.size(), replace ? 0 : op::kCreateNew, &name_);
   created_ = status == status::kOk;
   if (status != status::kOk) return status;
   load_ = std::make_unique<engine::BulkLoad>();

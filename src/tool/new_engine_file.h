@@ -20,8 +20,9 @@ class NewEngineFile {
   NewEngineFile(const NewEngineFile&) = delete;
   NewEngineFile& operator=(const NewEngineFile&) = delete;
 
-  // Creates the file from a create structure and begins the load.
-  int16_t Create(const std::string& structure);
+  // Creates the file from a create structure and begins the load; replace:
+  // a file at the path (a temporary file made for it) is replaced.
+  int16_t Create(const std::string& structure, bool replace = false);
   // Records set apart by the load instead of refused (see BulkLoad).
   void SetApartRepeats(engine::BulkLoad::SetApart apart);
   int16_t Insert(const std::string& record, int64_t tag);

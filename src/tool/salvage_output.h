@@ -1,14 +1,15 @@
-// The files a salvage writes: the new data file (through the bulk load,
-// under a temporary name until it is complete), the records set apart, and
-// the report. Nothing is written over an existing file.
+// The files a salvage writes: the new data file (through the bulk load),
+// the records set apart, and the report, each under a temporary name of
+// its own beside it (platform/replacement_file.h) until it is complete.
+// Nothing is written over an existing file.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "engine/file_layout.h"
+#include "platform/replacement_file.h"
 #include "tool/new_engine_file.h"
 #include "tool/salvage_tally.h"
 
@@ -33,21 +34,20 @@ class SalvageOutput {
  private:
   void SetApart(int64_t place, const std::string& record, size_t key);
 
+  bool FlushApart();
+
   std::string destination_;
-  std::string temp_;
   SalvageTally& tally_;
+  ReplacementFile newFile_;
   std::unique_ptr<NewEngineFile> file_;
   int16_t refused_ = 0;  // the first insert the load refused
-  std::FILE* apart_ = nullptr;
-  std::string apartTemp_;
+  ReplacementFile apart_;
+  std::string apartLines_;  // hexadecimal lines not yet written
   bool apartFailed_ = false;
 };
 
-// Writes text to path under a temporary name and renames it there; false
-// when that fails or path exists.
+// Writes text to a new file at path (under a temporary name until it is
+// complete); false when that fails or path exists.
 bool WriteNewFile(const std::string& path, const std::string& text);
-
-// A temporary name beside path, unique to this process and call.
-std::string TemporaryName(const std::string& path);
 
 }  // namespace hv::tool

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -23,6 +24,7 @@
 #include "genuine/salvage_reader.h"
 #include "testing/fakes.h"
 #include "testing/genuine_fixtures.h"
+#include "testing/synthetic_genuine_file.h"
 #include "tool/salvage.h"
 
 namespace hv::tool {
@@ -330,6 +332,60 @@ TEST(Salvage, AccountsWithOneDataPageDestroyedKeepEveryOtherCrc) {
     previous = k;
     ASSERT_EQ(crcs.count(k), 1u);
     EXPECT_EQ(Crc32Mpeg2(r), crcs[k]) << "key " << k;
+  }
+}
+
+// A file whose unique key 0 repeats (as a page read twice would make it):
+// the first record of each value goes into the new file, the others into
+// NEW.duplicates, named in the report; nothing else is left beside them.
+TEST(Salvage, RecordsRepeatingAUniqueKeyAreSetApartAndNamed) {
+  for (const genuine::Format format : {genuine::Format::kPre6, genuine::Format::kV6}) {
+    testing::TempDir dir;
+    genuine::SyntheticFile spec;
+    spec.format = format;
+    spec.pageSize = 512;
+    spec.recordLength = 16;
+    genuine::KeySegment key0;
+    key0.offset = 0;
+    key0.length = 4;
+    key0.flags = genuine::kKeyBinary;
+    spec.segments = {key0};
+    auto record = [](size_t i, std::string& out) {
+      out.assign(16, static_cast<char>('a' + i % 26));
+      const size_t value = i / 3 == 5 ? 5 : i;  // records 15, 16, 17 share key 5 with record 5
+      for (int b = 0; b < 4; ++b) out[b] = static_cast<char>(value >> (8 * (3 - b)));
+    };
+    const std::string path = dir.path() + "REPEATS.DAT";
+    genuine::WriteSyntheticFile(path, spec, 40, record);
+    SalvageRequest request{path, dir.path() + "NEW.DAT", nullptr, false};
+    const SalvageResult result = SalvageFile(request);
+    SCOPED_TRACE(result.report);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(Count(result.report, "records recovered"), 37);
+    EXPECT_EQ(Count(result.report, "records set apart"), 3);
+    EXPECT_EQ(Count(result.report, "records lost"), 0);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"NEW.DAT", "NEW.DAT.duplicates",
+                                               "NEW.DAT.salvage.txt", "REPEATS.DAT"}));
+    const std::vector<std::string> kept = NewRecords(request.destination);
+    ASSERT_EQ(kept.size(), 37u);
+    std::string first, hex;
+    record(5, first);
+    EXPECT_EQ(kept[5], first) << "the first record of key 5 stays";
+    for (size_t i : {15u, 16u, 17u}) {
+      std::string r;
+      record(i, r);
+      for (unsigned char c : r) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+      }
+      hex += '\n';
+    }
+    EXPECT_EQ(Slurp(request.destination + ".duplicates"), hex);
   }
 }
 
