@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,29 @@ bool CopyFile(const std::string& from, const std::string& to) {
   return done;
 }
 
+// A copy cut short is made as long as its header says, the missing pages
+// zeros, so that SQLite reads them as damaged pages instead of refusing
+// every table whose root lay in them.
+void RestoreLength(const std::string& copy, SalvageTally& tally) {
+  const int fd = ::open(copy.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  unsigned char head[32] = {};
+  struct stat st {};
+  if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+      ::fstat(fd, &st) == 0) {
+    const uint64_t pageSize = head[16] == 0 && head[17] == 1 ? 65536 : (head[16] << 8) | head[17];
+    const uint64_t pages = (uint64_t{head[28]} << 24) | (uint64_t{head[29]} << 16) |
+                           (uint64_t{head[30]} << 8) | head[31];
+    const uint64_t want = pageSize * pages, have = static_cast<uint64_t>(st.st_size);
+    if (pageSize >= 512 && want > have && want - have < (uint64_t{1} << 34) &&
+        ::ftruncate(fd, static_cast<off_t>(want)) == 0)
+      tally.notes.push_back("the file ends " +
+                            std::to_string((want - have + pageSize - 1) / pageSize) +
+                            " pages early: the missing pages are read as damaged ones");
+  }
+  ::close(fd);
+}
+
 std::string FirstLine(const std::string& path) {
   std::ifstream in(path);
   std::string line;
@@ -70,14 +94,15 @@ std::string FirstLine(const std::string& path) {
 
 // Runs sqlite3 twice: .recover of the copy to SQL text, and the text into
 // a new database. Empty, or why it failed.
-std::string Recover(const std::string& work, std::string& recovered) {
+std::string Recover(const std::string& work, std::string& recovered, bool& missing) {
   const std::string copy = work + "/damaged.db", sql = work + "/recovered.sql";
   const std::string errors = work + "/sqlite3.err";
   recovered = work + "/recovered.db";
   int startError = 0;
   int rc = RunWithFiles({"sqlite3", copy, ".recover --ignore-freelist"}, "/dev/null", sql, errors,
                         startError);
-  if (rc < 0 && startError == ENOENT)
+  missing = rc < 0 && startError == ENOENT;
+  if (missing)
     return "the sqlite3 program is missing: the engine's own files are salvaged with its "
            ".recover (Debian's sqlite3 package: apt-get install sqlite3)";
   if (rc < 0)
@@ -96,7 +121,8 @@ bool HasTable(sqlite3* db, const std::string& name) {
   return s.Step() == SQLITE_ROW;
 }
 
-// The layout of the structure table, or the definition's; false when neither.
+}  // namespace
+
 bool RecoveredLayout(sqlite3* db, const engine::FileLayout* definition, engine::FileLayout& layout,
                      SalvageTally& tally) {
   engine::Statement s;
@@ -129,9 +155,6 @@ void ReadClaim(sqlite3* db, SalvageTally& tally) {
   }
 }
 
-// Whether a recovered row is a record of the layout: its bytes of the
-// record length, its key column key 0 of those bytes (empty when key 0
-// leaves the record out).
 bool IsRecordRow(const engine::FileLayout& layout, const char* key, size_t keySize,
                  const std::string& data, std::string& scratch) {
   const bool variable = (layout.fileFlags & engine::fileflag::kVariableLength) != 0;
@@ -143,6 +166,8 @@ bool IsRecordRow(const engine::FileLayout& layout, const char* key, size_t keySi
   return scratch.size() == keySize &&
          (keySize == 0 || std::memcmp(scratch.data(), key, keySize) == 0);
 }
+
+namespace {
 
 // Every recovered record, in the order of its address: the record table's
 // rows, then those of pages no table holds any longer (the lost-and-found
@@ -211,8 +236,15 @@ void SalvageEngine(const std::string& source, const std::string& destination,
     tally.fatal = "cannot copy " + source + " to salvage it";
     return;
   }
-  if (std::string why = Recover(work.path(), recovered); !why.empty()) {
-    tally.fatal = why;
+  RestoreLength(work.path() + "/damaged.db", tally);
+  bool missing = false;
+  if (std::string why = Recover(work.path(), recovered, missing); !why.empty()) {
+    if (missing) {
+      tally.fatal = why;
+      return;
+    }
+    tally.notes.push_back(why + "; the file is read through SQLite's own reads instead");
+    WalkEngineCopy(work.path() + "/damaged.db", work.path(), definition, keepDoubtful, tally);
     return;
   }
   sqlite3* db = nullptr;

@@ -8,15 +8,35 @@
 // the counts table the record count the file claims.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <string>
+#include <vector>
 
 #include "engine/file_layout.h"
 #include "tool/salvage_tally.h"
 
 namespace hv::tool {
 
+// Where the sqlite3 program's .recover fails, the copy is read through
+// SQLite's own reads instead (salvage_engine_walk.cpp).
 void SalvageEngine(const std::string& source, const std::string& destination,
                    const engine::FileLayout* definition, bool keepDoubtful, SalvageTally& tally);
+
+// The copy's records through SQLite's own reads, each damaged stretch
+// passed over: for when .recover cannot run.
+void WalkEngineCopy(const std::string& copy, const std::string& work,
+                    const engine::FileLayout* definition, bool keepDoubtful, SalvageTally& tally);
+
+// Shared by both ways: the layout of the structure table (or the
+// definition's; false with the tally's fatal set when neither), the record
+// count of the counts table, and whether a row of key 0's table is a record
+// of the layout whose key column is its key 0.
+bool RecoveredLayout(sqlite3* db, const engine::FileLayout* definition, engine::FileLayout& layout,
+                     SalvageTally& tally);
+void ReadClaim(sqlite3* db, SalvageTally& tally);
+bool IsRecordRow(const engine::FileLayout& layout, const char* key, size_t keySize,
+                 const std::string& data, std::string& scratch);
 
 // Runs program (found on the search path) with args, standard input from
 // `in`, output to `out` and errors to `err`; its exit status, or -1 with
