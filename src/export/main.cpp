@@ -20,7 +20,21 @@
 #include "input/device_selection.h"
 #include "platform/console.h"
 #include "platform/stop_aware_keys.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal_caps.h"
+
+namespace {
+
+// The program's first code, run from the start-up hooks before the
+// libraries' initialisation (their static constructors) and before main: a
+// stop signal in those first milliseconds stops the run like any other
+// instead of ending the process by its default action. Only the loader's
+// work, and a sanitizer's runtime start in such builds, come before it.
+extern "C" void CatchStopSignalsFirst(int, char**, char**) { hv::CatchStopSignalsFromStart(); }
+using StartHook = void (*)(int, char**, char**);
+[[gnu::used, gnu::section(".preinit_array")]] const StartHook kCatchFirst = CatchStopSignalsFirst;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const hv::CommandLineAnswer answer =
@@ -32,8 +46,8 @@ int main(int argc, char** argv) {
   }
   hv::PosixFileSystem files;
   hv::PosixShell shell;
-  // Before the terminal is taken over, so that it leaves these signals to
-  // the run, which ends at a record boundary and gives the terminal back.
+  // Done already before main; said here, as the terminal that is taken over
+  // next leaves these signals to the run only when they are caught.
   shell.CatchStopSignals();
   hv::SystemClock clock;
   hv::TerminalSpeaker speaker;

@@ -12,7 +12,10 @@ namespace hv {
 // to white on black and cleared, and the exit status is returned: 0, or 1
 // when a fatal error was reported or a file was not exported completely.
 // A run stopped by signal N (stop.h) does not pass control on: it resets the
-// screen, writes its closing lines and returns 128 + N.
+// screen, writes its closing lines and returns 128 + N. That holds for a
+// signal up to the last look just before the hand-over or the end, made with
+// the stop signals held; one after it acts by its default action once the
+// signals are given back (stop_signals.h), before the next program runs.
 int Shutdown(Run& run);
 
 }  // namespace hv

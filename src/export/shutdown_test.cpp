@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/export_test_run.h"
 #include "testing/fakes.h"
 
 namespace hv {
@@ -39,6 +40,45 @@ TEST(Shutdown, ClosesEverythingAndResetsTheScreenWhenControlIsNotPassed) {
 
   run.fatalReported = true;
   EXPECT_EQ(Shutdown(run), 1);
+}
+
+// The last look for a stop signal comes just before control passes on, with
+// the stop signals held: a stop that came after the last file still ends
+// the run by the signal, reported where the run's files are, not in the
+// home directory the hand-over had changed to.
+TEST(Shutdown, AStopAtTheLastLookIsReportedAndControlIsNotPassed) {
+  testing::TempDir dir;
+  dir.Write("home/placeholder", "");
+  dir.Write("DATA/placeholder", "");
+  PosixFileSystem files{dir.path()};
+  testing::TestRun t(nullptr, &files);
+  t.SetParam(6, "DATA/");
+  t.run.handOver.homeDir = "home";
+  t.run.handOver.returnDir = dir.path();
+  t.run.handOver.returnProgram = "MENU";
+  t.tp.shell.stopAtHold = 15;
+
+  EXPECT_EQ(Shutdown(t.run), 128 + 15);
+  EXPECT_TRUE(t.tp.shell.replacedWith.empty()) << "control was passed on";
+  EXPECT_NE(dir.Read("DATA/VOKERROR.DAT").find("\" 143\""), std::string::npos);
+  EXPECT_FALSE(files.Exists("home/DATA/VOKERROR.DAT"));
+  EXPECT_NE(
+      t.tp.diagnostics.text.find("hvexport: stopped by SIGTERM; recorded in DATA/VOKERROR.DAT\n"),
+      std::string::npos)
+      << t.tp.diagnostics.text;
+  EXPECT_EQ(t.tp.shell.handedBack, 0) << "a stopped run passes nothing on";
+}
+
+// Control that cannot be passed on: the stop signals were held for the
+// last look, and every signal is given back before the program ends.
+TEST(Shutdown, WithoutAHandOverTheSignalsAreGivenBackAtTheEnd) {
+  testing::TempDir dir;
+  PosixFileSystem files{dir.path()};
+  testing::TestRun t(nullptr, &files);
+  EXPECT_EQ(Shutdown(t.run), 0);
+  EXPECT_GE(t.tp.shell.holds, 1);
+  EXPECT_EQ(t.tp.shell.handedBack, 1);
+  EXPECT_TRUE(t.tp.diagnostics.text.empty()) << t.tp.diagnostics.text;
 }
 
 }  // namespace

@@ -104,6 +104,25 @@ TEST(RunExport, NormalRunHandsTheValuesToTheNextProgram) {
   EXPECT_EQ(s.run.values.exportSeparator, '\t');
 }
 
+// A stop signal after the last file, as the hand-over is prepared: the run
+// ends by it all the same, and control is not passed on.
+TEST(RunExport, AStopSignalAfterTheLastFileIsNotLost) {
+  Suite s;
+  s.dir.Write("PCODE", Driver());
+  s.dir.Write("HVPASS", Passthru());
+  s.dir.Write("DATA/RATES.DAT", "");
+  s.tp.shell.stopAtHold = 1;
+  ASSERT_FALSE(s.Go());
+  EXPECT_EQ(s.exported, std::vector<std::string>{"RATES.DAT"});
+  EXPECT_EQ(s.exitStatus, 128 + 1);
+  EXPECT_TRUE(s.tp.shell.replacedWith.empty());
+  EXPECT_NE(
+      s.tp.diagnostics.text.find("hvexport: stopped by SIGHUP; recorded in DATA/VOKERROR.DAT"),
+      std::string::npos)
+      << s.tp.diagnostics.text;
+  EXPECT_NE(s.dir.Read("DATA/VOKERROR.DAT").find("\" 129\""), std::string::npos);
+}
+
 TEST(RunExport, DeviceAndDriverChosenDuringTheRunAreHandedBack) {
   Suite s;
   s.dir.Write("PCODE", Driver());

@@ -10,40 +10,19 @@
 #include <unistd.h>
 
 #include "platform/shell.h"
+#include "platform/stop_signals.h"
 
 extern char** environ;
 
 namespace hv {
-namespace {
 
-// The one value a signal handler may touch: the first stop signal caught.
-// Everything else reads it through PendingStopSignal.
-volatile std::sig_atomic_t caughtStop = 0;
+void PosixShell::CatchStopSignals() { CatchStopSignalsFromStart(); }
 
-extern "C" void OnStopSignal(int signal) {
-  if (caughtStop == 0) caughtStop = signal;
-}
+int PosixShell::PendingStopSignal() { return CaughtStopSignal(); }
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+void PosixShell::HoldStopSignals() { hv::HoldStopSignals(); }
 
-}  // namespace
-
-void PosixShell::CatchStopSignals() {
-  for (int signal : kStopSignals) {
-    struct sigaction now {};
-    sigaction(signal, nullptr, &now);
-    if (now.sa_handler == SIG_IGN) continue;
-    struct sigaction act {};
-    act.sa_handler = OnStopSignal;
-    sigemptyset(&act.sa_mask);
-    act.sa_flags = 0;  // no restart: a blocking read returns, and the flag is seen
-    sigaction(signal, &act, nullptr);
-  }
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-}
-
-int PosixShell::PendingStopSignal() { return caughtStop; }
+void PosixShell::HandSignalsBack() { hv::HandSignalsBack(); }
 
 std::string SignalName(int signal) {
   switch (signal) {
@@ -81,8 +60,11 @@ int PosixShell::ReplaceProcess(const std::string& path) {
   if (path.empty()) return 0;
   std::fflush(nullptr);
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  hv::HandSignalsBack();
   execv(path.c_str(), argv);
-  return errno;
+  const int failure = errno;
+  CatchStopSignalsAgain();
+  return failure;
 }
 
 std::string PosixShell::GetEnv(const std::string& name) {

@@ -16,8 +16,10 @@ class Shell {
   // Runs a program found on the search path, without a shell, and waits;
   // -1 when it could not be started.
   virtual int RunProgram(const std::string& program, const std::vector<std::string>& args) = 0;
-  // Replaces this process with the program at path; returns only on failure,
-  // with the system's error number (0 for an empty path).
+  // Replaces this process with the program at path, its signals given back
+  // as the process received them (stop_signals.h); returns only on failure,
+  // with the system's error number (0 for an empty path), the stop signals
+  // then held and caught again.
   virtual int ReplaceProcess(const std::string& path) = 0;
 
   // Environment variables; an unset one reads as empty.
@@ -28,10 +30,17 @@ class Shell {
   // (the first one is kept, see PendingStopSignal) instead of ending the
   // process at once; one the caller ignores stays ignored. SIGPIPE and
   // SIGXFSZ are ignored, so that a closed pipe or a file-size limit makes a
-  // write fail instead of ending the process.
+  // write fail instead of ending the process. (hvexport catches them before
+  // its first instruction already; this does nothing more then.)
   virtual void CatchStopSignals() {}
-  // The first stop signal caught, or 0.
+  // The first stop signal caught, or 0; while they are held, one pending.
   virtual int PendingStopSignal() { return 0; }
+  // Before the last look at PendingStopSignal: a stop signal that comes
+  // from here on stays pending, for that look or for the end.
+  virtual void HoldStopSignals() {}
+  // The run ends without passing control on: every signal as received, so
+  // that one still pending, or coming now, acts by its default action.
+  virtual void HandSignalsBack() {}
 };
 
 class PosixShell : public Shell {
@@ -43,6 +52,8 @@ class PosixShell : public Shell {
   void SetEnv(const std::string& name, const std::string& value) override;
   void CatchStopSignals() override;
   int PendingStopSignal() override;
+  void HoldStopSignals() override;
+  void HandSignalsBack() override;
 };
 
 // "SIGTERM" for 15, and so on for the stop signals; "signal N" otherwise.

@@ -88,6 +88,12 @@ class RecordingShell : public Shell {
   }
   void SetEnv(const std::string& name, const std::string& value) override { env[name] = value; }
   int PendingStopSignal() override { return stopSignal; }
+  // A stop signal that comes just as they are held (stopAtHold, when not 0).
+  void HoldStopSignals() override {
+    ++holds;
+    if (stopAtHold != 0 && stopSignal == 0) stopSignal = stopAtHold;
+  }
+  void HandSignalsBack() override { ++handedBack; }
 
   std::vector<std::string> commands;
   std::vector<std::string> programs;
@@ -95,6 +101,9 @@ class RecordingShell : public Shell {
   std::map<std::string, std::string> env;
   bool programAvailable = false;
   int stopSignal = 0;  // what PendingStopSignal answers
+  int stopAtHold = 0;
+  int holds = 0;
+  int handedBack = 0;
 };
 
 // A record manager that answers every call with "not loaded",

@@ -1,0 +1,17 @@
+# hvexport at the edges of a run: stop signals from the first instruction to
+# the hand-over, and a run that exports nothing.
+
+# hvexport and stop signals at the edges of its life: in the libraries'
+# start-up code before main, after the last file while the hand-over is
+# prepared, at the hand-over itself; and the dispositions and signal mask
+# the next program receives. pause_at holds the process at the moment.
+add_library(pause_at MODULE pause_at.cpp)
+target_compile_options(pause_at PRIVATE -fno-sanitize=all)
+target_link_options(pause_at PRIVATE -fno-sanitize=all)
+target_link_libraries(pause_at PRIVATE ${CMAKE_DL_LIBS})
+foreach(case start after-last-file after-last-file-no-program hand-over dispositions)
+  add_test(NAME e2e.signals.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/signals_e2e.sh $<TARGET_FILE:hvtool>
+                   $<TARGET_FILE:hvexport> $<TARGET_FILE:pause_at> ${case})
+  set_tests_properties(e2e.signals.${case} PROPERTIES TIMEOUT 120)
+endforeach()
