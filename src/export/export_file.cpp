@@ -16,6 +16,7 @@ void ExportDataFile(Run& run, const std::string& listedName) {
     return;
   }
   ShowDefinitionFit(run, listedName);
+  ++run.exportedFiles;
   FileExportResult result;
   ExportOpenFile(run, BaseName(listedName), result);
   ReportExportSummary(run, listedName, result);

@@ -100,15 +100,26 @@ std::string MissingDictionaryLine(const std::string& dictionaryPath) {
          " does not exist; no data file can be exported";
 }
 
+namespace {
+
+// The dictionary's path as the user would look for it.
+std::string DictionaryPath(Run& run) {
+  std::string path = run.os.files.Resolve(kDictionaryName);
+  if (path.front() != '/') path = run.os.files.CurrentDirectory() + path;
+  return path;
+}
+
+}  // namespace
+
 void ReportPassedOver(Run& run, const std::string& listedName) {
+  ++run.passedOverFiles;
   if (!run.missingDictionarySaid && !run.os.files.Exists(kDictionaryName)) {
     // Without the dictionary nothing can be exported: a fault of the run
     // (exit status 1), said before the files headless, and on a terminal
     // once it is the shell's again.
     run.missingDictionarySaid = true;
     ++run.failedFiles;
-    std::string path = run.os.files.Resolve(kDictionaryName);
-    if (path.front() != '/') path = run.os.files.CurrentDirectory() + path;
+    const std::string path = DictionaryPath(run);
     if (run.os.headless) {
       run.os.diagnostics.WriteLine(MissingDictionaryLine(path));
     } else {
@@ -117,6 +128,28 @@ void ReportPassedOver(Run& run, const std::string& listedName) {
   }
   if (!run.os.headless) return;
   run.os.diagnostics.WriteLine(PassedOverLine(run.pass.Get(6) + listedName));
+}
+
+std::string NoUsableDefinitionLine(const std::string& dictionaryPath,
+                                   const std::string& dataDirectory) {
+  return "hvexport: the dictionary " + dictionaryPath +
+         " holds no usable definition of the known data files in " +
+         (dataDirectory.empty() ? std::string("the current directory") : dataDirectory) +
+         "; nothing was exported";
+}
+
+void ReportIfNothingExported(Run& run) {
+  // Known files there, none exported, and the dictionary there: it defines
+  // none of them usably (empty, or garbage). The reader has shown its
+  // messages for each; the run says it in one line and fails.
+  if (run.exportedFiles > 0 || run.passedOverFiles == 0 || run.missingDictionarySaid) return;
+  ++run.failedFiles;
+  const std::string line = NoUsableDefinitionLine(DictionaryPath(run), run.pass.Get(6));
+  if (run.os.headless) {
+    run.os.diagnostics.WriteLine(line);
+  } else {
+    run.closingLines.push_back(line);
+  }
 }
 
 }  // namespace hv

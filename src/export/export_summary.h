@@ -41,6 +41,15 @@ void ReportPassedOver(Run& run, const std::string& listedName);
 // counts as failed.
 std::string MissingDictionaryLine(const std::string& dictionaryPath);
 
+// "hvexport: the dictionary /HOME/HV6CRET.FYL holds no usable definition of
+// the known data files in DATA/; nothing was exported": known data files
+// were found but every one was passed over for want of a usable definition
+// (an empty or garbage dictionary). Said after the files headless, on a
+// terminal once it is the shell's again; the run counts as failed.
+std::string NoUsableDefinitionLine(const std::string& dictionaryPath,
+                                   const std::string& dataDirectory);
+void ReportIfNothingExported(Run& run);
+
 // "hvexport: no known data file in DATA/": a run that found nothing to
 // export (a wrong data directory, say) says so rather than nothing at all.
 std::string NoKnownFileLine(const std::string& dataDirectory);

@@ -26,6 +26,10 @@ struct Run : DataRun {
   int failedFiles = 0;
   // The missing dictionary was named (once per run).
   bool missingDictionarySaid = false;
+  // Known files exported (their text file begun), and known files passed
+  // over for want of a usable definition.
+  int exportedFiles = 0;
+  int passedOverFiles = 0;
   // The stop signal that ended the run (stop.h), or 0.
   int stoppedBy = 0;
   // The data file handed to the export of one file (DATA/METERS.DAT) while

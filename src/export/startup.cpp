@@ -54,7 +54,11 @@ int RunExport(Run& run, const DataFileExport& exportFile) {
   try {
     StartUp(run);
     const WatchedLockWaits lockWaits(run, LockWaitSeconds(run.os.shell.GetEnv("HV_LOCK_WAIT")));
-    if (ScanDataDirectory(run, exportFile) == 0) ReportNoKnownFile(run);
+    if (ScanDataDirectory(run, exportFile) == 0) {
+      ReportNoKnownFile(run);
+    } else {
+      ReportIfNothingExported(run);
+    }
   } catch (const ImmediateEnd&) {
     throw;
   } catch (const RunStopped& stopped) {

@@ -6,6 +6,7 @@
 
 #include "environment/codes.h"
 #include "environment/immediate_end.h"
+#include "export/export_summary.h"
 #include "platform/errors.h"
 #include "testing/fakes.h"
 
@@ -102,6 +103,35 @@ TEST(RunExport, NormalRunHandsTheValuesToTheNextProgram) {
   EXPECT_EQ(s.run.values.lockBias, 300);
   EXPECT_EQ(s.run.msg.helpFileName, "HVHELP.DAT");
   EXPECT_EQ(s.run.values.exportSeparator, '\t');
+}
+
+// Known files found but none exported, every one passed over for want of a
+// usable definition (an empty or garbage dictionary): one line saying so
+// once the terminal is the shell's again, and the run fails. One file
+// exported is a run that succeeded, with the others passed over.
+TEST(RunExport, NothingExportedForWantOfDefinitionsFails) {
+  for (const bool oneExported : {false, true}) {
+    Suite s;
+    s.dir.Write("PCODE", Driver());
+    s.dir.Write("HVPASS", Passthru());
+    s.dir.Write("HV6CRET.FYL", "no definitions here\r\n");
+    s.dir.Write("DATA/RATES.DAT", "");
+    s.dir.Write("DATA/METERS.DAT", "");
+    ASSERT_FALSE(s.Go([oneExported](hv::Run& r, const std::string& name) {
+      if (oneExported && name == "RATES.DAT") {
+        ++r.exportedFiles;
+      } else {
+        ReportPassedOver(r, name);
+      }
+    }));
+    const std::string line = NoUsableDefinitionLine(s.dir.path() + "HV6CRET.FYL", "DATA/");
+    EXPECT_EQ(line, "hvexport: the dictionary " + s.dir.path() +
+                        "HV6CRET.FYL holds no usable definition of the known data files in DATA/; "
+                        "nothing was exported");
+    const bool said = s.tp.diagnostics.text.find(line) != std::string::npos;
+    EXPECT_EQ(said, !oneExported) << s.tp.diagnostics.text;
+    EXPECT_EQ(s.exitStatus, oneExported ? 0 : 1);
+  }
 }
 
 // A stop signal after the last file, as the hand-over is prepared: the run

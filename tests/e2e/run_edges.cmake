@@ -15,3 +15,12 @@ foreach(case start after-last-file after-last-file-no-program hand-over disposit
                    $<TARGET_FILE:hvexport> $<TARGET_FILE:pause_at> ${case})
   set_tests_properties(e2e.signals.${case} PROPERTIES TIMEOUT 120)
 endforeach()
+
+# hvexport with a dictionary that defines none of the known data files
+# usably: one plain line and exit 1; with one defined, a run that succeeded.
+foreach(case empty-dictionary garbage-dictionary foreign-dictionary one-defined)
+  add_test(NAME e2e.nothing-exported.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/nothing_exported_e2e.sh $<TARGET_FILE:hvtool>
+                   $<TARGET_FILE:hvexport> ${case})
+  set_tests_properties(e2e.nothing-exported.${case} PROPERTIES TIMEOUT 60)
+endforeach()
