@@ -9,8 +9,9 @@ set -uo pipefail
 tool="$1" exe="$2" case="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/suite_checks.sh" || exit 1
+source "$here/scratch.sh" || exit 1
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-nothing-XXXXXX")"
+suite="$(scratch_dir nothing)"
 trap 'rm -rf "$suite"' EXIT
 cd "$suite" || exit 1
 export HV_SCREEN=headless

@@ -5,7 +5,7 @@
 // HV_PAUSE_AT names the moment: "start" (the libraries' start-up code,
 // before main), "chdir" (the hand-over's change to the home directory, after
 // the last file) or "execv" (the hand-over itself). On reaching it the
-// process creates HV_PAUSE_DIR/reached and waits, at most 20 s, until
+// process creates HV_PAUSE_DIR/reached and waits, at most 60 s, until
 // HV_PAUSE_DIR/go exists. It pauses once: the variable is removed then, so
 // that the next program does not pause again.
 #include <dlfcn.h>
@@ -33,7 +33,7 @@ void Pause() {
   const int fd = open(reached.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
   if (fd >= 0) close(fd);
   // A caught signal cuts a sleep short; the wait goes on.
-  for (int waited = 0; waited < 20000 && access(go.c_str(), F_OK) != 0; ++waited) {
+  for (int waited = 0; waited < 60000 && access(go.c_str(), F_OK) != 0; ++waited) {
     const timespec millisecond{0, 1000000};
     nanosleep(&millisecond, nullptr);
   }

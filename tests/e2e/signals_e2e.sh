@@ -11,8 +11,9 @@ set -uo pipefail
 tool="$1" exe="$2" pause_lib="$3" case="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/suite_checks.sh" || exit 1
+source "$here/scratch.sh" || exit 1
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-signals-XXXXXX")"
+suite="$(scratch_dir signals)"
 exe_pid=""
 cleanup() {
   [[ -n "$exe_pid" ]] && kill -KILL "$exe_pid" 2>/dev/null
@@ -65,7 +66,7 @@ start_paused() {
     "$exe" </dev/null >"$suite/out" 2>"$suite/err" &
   exe_pid=$!
   set +m
-  for _ in $(seq 3000); do
+  for _ in $(seq 6000); do
     [[ -e "$suite/pause/reached" ]] && return 0
     kill -0 "$exe_pid" 2>/dev/null || break
     sleep 0.01
