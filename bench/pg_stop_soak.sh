@@ -11,7 +11,7 @@
 # known, the table whole or absent); anything else is counted as a fault.
 # Usage: bench/pg_stop_soak.sh HVTOOL [TRIALS] [RECORDS]
 set -uo pipefail
-tool="$1" trials="${2:-100}" records="${3:-200000}"
+tool="$(readlink -f "$1")" trials="${2:-100}" records="${3:-200000}"
 source "$(dirname "$0")/../tests/e2e/pg_cluster.sh"
 pg_find_server
 work="$(mktemp -d "${TMPDIR:-/tmp}/hv-pgsoak-XXXXXX")"
