@@ -39,7 +39,9 @@ for trial in $(seq 1 "$trials"); do
   status=$?
   start || { echo "restart failed"; exit 1; }
   small=$(q -d "$db" -c "select count(*) from accounts" 2>/dev/null)
-  big=$(q -d "$db" -c "select case when to_regclass('hvdetail') is null then -1 else (select count(*) from hvdetail) end" 2>/dev/null)
+  big=-1
+  [[ $(q -d "$db" -c "select to_regclass('hvdetail') is null" 2>/dev/null) == f ]] &&
+    big=$(q -d "$db" -c "select count(*) from hvdetail" 2>&1)
   if [[ $status == 0 && $small == 50 && $big == "$records" ]]; then
     ended=$((ended + 1))
   elif [[ $status == 1 && $small == 50 && $big == -1 ]] &&
