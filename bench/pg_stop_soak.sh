@@ -3,15 +3,15 @@
 # (pg_ctl stop -m immediate) at a random moment of a load: outside CI, a
 # throwaway cluster of its own (tests/e2e/pg_cluster.sh). Each trial loads a
 # small table and then a big one with --jobs 1 into a fresh database and
-# stops the server 0 to 1.5 s after the big table's COPY began (in its rows,
+# stops the server 0 to WINDOW (1.5) s after the big table's COPY began (in its rows,
 # its indexes or its commit). Whatever the moment, the load must either
 # have ended (exit 0, both tables whole) or failed (exit 1, the big table
 # named and absent after a restart, the small one named as committed and
 # whole), or been stopped in the commit (exit 1, saying the outcome is not
 # known, the table whole or absent); anything else is counted as a fault.
-# Usage: bench/pg_stop_soak.sh HVTOOL [TRIALS] [RECORDS]
+# Usage: bench/pg_stop_soak.sh HVTOOL [TRIALS] [RECORDS] [WINDOW_SECONDS]
 set -uo pipefail
-tool="$(readlink -f "$1")" trials="${2:-100}" records="${3:-200000}"
+tool="$(readlink -f "$1")" trials="${2:-100}" records="${3:-200000}" window="${4:-1.5}"
 source "$(dirname "$0")/../tests/e2e/pg_cluster.sh"
 pg_find_server
 work="$(mktemp -d "${TMPDIR:-/tmp}/hv-pgsoak-XXXXXX")"
@@ -33,7 +33,7 @@ for trial in $(seq 1 "$trials"); do
   loader=$!
   until q -d postgres -c "select 1 from pg_stat_progress_copy where datname = '$db' and tuples_processed > 100" 2>/dev/null |
         grep -q 1 || ! kill -0 $loader 2>/dev/null; do sleep 0.01; done
-  sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.3f", r / 32767 * 1.5 }')"
+  sleep "$(awk -v r=$RANDOM -v w="$window" 'BEGIN { printf "%.3f", r / 32767 * w }')"
   pg_stop_now
   wait $loader
   status=$?

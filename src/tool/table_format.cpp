@@ -15,11 +15,12 @@ void AppendCsvField(std::string_view text, std::string& out, bool quote) {
   out.push_back('"');
 }
 
-namespace {
-
-void AppendTsvField(std::string_view text, std::string& out) {
+void AppendBackslashEscaped(std::string_view text, std::string& out, bool dropNul) {
   for (char c : text) {
     switch (c) {
+      case '\0':
+        if (!dropNul) out.push_back(c);
+        break;
       case '\t':
         out += "\\t";
         break;
@@ -37,8 +38,6 @@ void AppendTsvField(std::string_view text, std::string& out) {
     }
   }
 }
-
-}  // namespace
 
 void AppendJsonString(std::string_view text, std::string& out) {
   constexpr char kHex[] = "0123456789abcdef";
@@ -155,7 +154,7 @@ void TableFormat::AppendStart(std::string& out) {
     if (format == Format::kCsv) {
       AppendCsvField(scratch_, out);
     } else {
-      AppendTsvField(scratch_, out);
+      AppendBackslashEscaped(scratch_, out);
     }
   }
   out += format == Format::kCsv ? "\r\n" : "\n";
@@ -205,7 +204,7 @@ void TableFormat::AppendDelimited(const std::vector<Cell>& cells, std::string& o
     if (csv) {
       AppendCsvField(text, out, mayBeNull_ && text == null);
     } else {
-      AppendTsvField(text, out);
+      AppendBackslashEscaped(text, out);
     }
   }
   out += csv ? "\r\n" : "\n";

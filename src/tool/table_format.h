@@ -60,6 +60,10 @@ bool DefaultUtf8(Format format);
 // quote is set (a value that would otherwise read as NULL).
 void AppendCsvField(std::string_view text, std::string& out, bool quote = false);
 
+// A value with tab, CR, LF and backslash written \t \r \n \\: TSV, and
+// PostgreSQL's COPY text (which cannot hold NUL bytes: dropNul).
+void AppendBackslashEscaped(std::string_view text, std::string& out, bool dropNul = false);
+
 // A JSON string of UTF-8 text: quote, backslash and control codes escaped.
 void AppendJsonString(std::string_view text, std::string& out);
 

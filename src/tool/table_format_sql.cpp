@@ -10,31 +10,6 @@ namespace {
 
 constexpr size_t kRowsPerInsert = 500;
 
-// A value in COPY's text form: backslash, tab, LF and CR escaped; NUL bytes,
-// which PostgreSQL's text cannot hold, left out.
-void AppendCopyField(std::string_view text, std::string& out) {
-  for (const char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\0':
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-}
-
 std::string ColumnList(const SqlTable& table) {
   std::string list = "(";
   for (size_t k = 0; k < table.columns.size(); ++k)
@@ -71,7 +46,7 @@ void TableFormat::AppendSqlRow(const std::vector<Cell>& cells, std::string& out)
     if (cell.null) {
       out += postgres ? "\\N" : "NULL";
     } else if (postgres) {
-      AppendCopyField(CellText(cell), out);
+      AppendBackslashEscaped(CellText(cell), out, true);
     } else if (column.numeric && raw && column.date.kind == DateKind::kNone) {
       out.append(TrimBlanks(cell.text));
     } else {
