@@ -73,6 +73,36 @@ q -d direct -c 'alter table rates add column extra int' || fail "alter"
 [[ $(q -d direct -c "select count(*) from information_schema.columns where table_name = 'rates' and column_name = 'extra'") == 0 ]] ||
   fail "--replace kept the other columns"
 
+# Every column type: a table made by the load takes a second load as the
+# same columns (appended), and holds the records' values.
+mkdir -p types/DATA
+printf '%s\r\n' "DEFINE FILE NAME: TYPES" "DEFINE FILE PATH: 6" "DEFINE PAGE SIZE: 512" \
+  "DEFINE NUMBER OF FIELDS: 8" "DEFINE FIELD(0): Code; 4; CODE(0); C; C; ; 1" \
+  "DEFINE FIELD(1): Small; 2; SMALL(0); I; N; ##0; 2" \
+  "DEFINE FIELD(2): Big; 4; BIG(0); L; N; 0; 3" \
+  "DEFINE FIELD(3): Money; 8; MONEY(0); \$; N; #,##0.00; 4" \
+  "DEFINE FIELD(4): Ratio; 4; RATIO(0); S; N; 0.00; 5" \
+  "DEFINE FIELD(5): Exact; 8; EXACT(0); N; N; 0.0000; 6" \
+  "DEFINE FIELD(6): Day; 4; DAY(1); L; N; 0000-00-00; 7" \
+  "DEFINE FIELD(7): Stamp; 8; STAMP(1); N; N; yyyy-mm-dd hh:mm:ss; 8" \
+  "DEFINE FIELD(8): Clock; 8; CLOCK(2); N; N; hh:mm; 9" \
+  "DEFINE KEY(0) Code" "DEFINE KEY SEGMENT(Code): 1; 0;" >types/HV6CRET.FYL
+python3 -c '
+import struct
+print((b"T001" + struct.pack("<hiqfdidd", -7, 2000000000, -12345678, 0.5, 1234.5678, 20240229,
+                              46024.5451388889, 0.75)).hex())' >types.hex
+"$tool" load types/HV6CRET.FYL TYPES types/DATA/TYPES.DAT types.hex --format hex >/dev/null 2>err || fail "load types: $(cat err)"
+q -d postgres -c "create database types" || fail "createdb types"
+for n in 1 2; do
+  "$tool" export types/DATA --format postgres --database "$(pg_url types)" >/dev/null 2>err || fail "types load $n: $(cat err)"
+done
+[[ $(q -d types -c "select format_type(atttypid, atttypmod) from pg_attribute where attrelid = 'types'::regclass and attnum > 0 order by attnum" | paste -sd,) == \
+   "text,smallint,integer,numeric(19,4),real,double precision,date,timestamp without time zone,time without time zone" ]] ||
+  fail "types: $(q -d types -c '\d types')"
+[[ $(q -d types -F'|' -c "select count(*), min(code), min(small), min(big), min(money), min(ratio), min(exact), min(day), min(stamp), min(clock) from types") == \
+   "2|T001|-7|2000000000|-1234.5678|0.5|1234.5678|2024-02-29|2026-01-02 13:05:00|18:00:00" ]] ||
+  fail "types' values: $(q -d types -c 'select * from types')"
+
 # No password in anything said: a wrong server, a wrong argument, a
 # refused password. The URL's password is taken (trust asks for none).
 secret=Pa55-w0rd-XyZ
