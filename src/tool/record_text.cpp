@@ -8,7 +8,6 @@
 #include "environment/text_ops.h"
 #include "platform/ascii.h"
 #include "platform/little_endian.h"
-#include "screen/number_conversion.h"
 #include "tool/number_check.h"
 
 namespace hv::tool {
@@ -32,12 +31,31 @@ std::string FieldName(ToolRun& t, int16_t field) {
   return AsciiUpper(TrimText(Trim::kTrailing, t.run.model.fieldDefs.at(kToolSlot, field).name));
 }
 
-bool PutNumber(ToolRun& t, const FieldDef& f, const ColumnPlan& c, const std::string& text,
-               char* at, std::string& error) {
+std::string Trimmed(const std::string& text) { return TrimText(Trim::kBoth, text); }
+
+// Whether the picture could have written the number read from text: the
+// value, formatted as the export formats it, fits the picture's width (a
+// digit more, or a minus sign a picture of zeros has no place for, does not:
+// the export would show "Format Too Short" for it). The value is in the
+// variable of the field's type, the others are 0.
+bool PictureWrites(const FieldDef& f, const ColumnPlan& c, const std::string& text, double d,
+                   float s, int16_t i, int32_t l, int64_t cur, std::string& error) {
+  std::string shown;
+  const std::string_view type(&f.dataType, 1);
+  if (AppendNumberText(1, 0, type, c.picture, d, s, i, l, cur, shown).problem !=
+      NumberProblem::kTooShort)
+    return true;
+  error = QuotedValue(text) + " is not a number the picture \"" + Trimmed(f.picture) +
+          "\" writes: it would be written \"" + Trimmed(shown) + "\", wider than the picture";
+  return false;
+}
+
+bool PutNumber(const FieldDef& f, const ColumnPlan& c, const std::string& text, char* at,
+               std::string& error) {
   bool negative = false;
   std::string why;
   if (!CheckNumberText(text, f.picture, negative, why)) {
-    error = "\"" + text + "\" is not a number: " + why;
+    error = QuotedValue(text) + " is not a number: " + why;
     return false;
   }
   std::string plain = UnscaledNumberText(text, negative ? c.negativeScale : c.scale);
@@ -49,16 +67,18 @@ bool PutNumber(ToolRun& t, const FieldDef& f, const ColumnPlan& c, const std::st
   int32_t l = 0;
   int64_t cur = 0;
   const std::string type(1, f.dataType);
-  if (!ConvertStrToNum(t.run, plain, type, d, s, i, l, cur)) {
-    t.TakeMessages();
-    error = "\"" + text + "\" does not fit the type " + type;
+  // Read without the dialog: a number the type cannot hold is this line's
+  // fault, said with the line and column, not a type the program lacks.
+  if (ReadNumberText(plain, type, d, s, i, l, cur).problem != NumberProblem::kNone) {
+    error = QuotedValue(text) + " does not fit the type " + type;
     return false;
   }
   if (IsDigitDatePicture(f.picture) && (f.dataType == 'L' || f.dataType == 'I') &&
       !IsCalendarDate(f.dataType == 'L' ? l : i)) {
-    error = "\"" + text + "\" is not a date of the calendar";
+    error = QuotedValue(text) + " is not a date of the calendar";
     return false;
   }
+  if (!PictureWrites(f, c, text, d, s, i, l, cur, error)) return false;
   switch (f.dataType) {
     case 'I':
       WriteLE(at, static_cast<uint16_t>(i), 2);
@@ -89,7 +109,8 @@ bool PlanColumns(ToolRun& t, int16_t lastField, std::vector<ColumnPlan>& plan, s
     c.field = k;
     if (TypeWidth(f.dataType) != 0) {
       try {
-        const CompiledPicture p = CompilePicture(f.picture);
+        PreparePicture(f.picture, c.picture);
+        const CompiledPicture& p = c.picture.compiled;
         c.scale = p.sectionCount > 0 ? p.sections[0].scale : 0;
         c.negativeScale = p.sectionCount > 1 ? p.sections[1].scale : c.scale;
       } catch (const FatalError&) {
@@ -112,8 +133,8 @@ bool CheckHeader(ToolRun& t, const std::vector<ColumnPlan>& plan, const std::str
   }
   for (size_t k = 0; k < plan.size(); ++k) {
     if (columns[k] != FieldName(t, plan[k].field)) {
-      error = "header column " + std::to_string(k + 1) + " is \"" + columns[k] + "\", expected \"" +
-              FieldName(t, plan[k].field) + "\"";
+      error = "header column " + std::to_string(k + 1) + " is " + QuotedValue(columns[k]) +
+              ", expected \"" + FieldName(t, plan[k].field) + "\"";
       return false;
     }
   }
@@ -139,20 +160,26 @@ bool TsvToRecord(ToolRun& t, const std::vector<ColumnPlan>& plan, const std::str
         "column " + std::to_string(k + 1) + " (" + FieldName(t, plan[k].field) + "): ";
     if (f.dataType == 'C') {
       if (text.size() > length) {
-        error = where + "\"" + text + "\" is longer than the field's " + std::to_string(length) +
-                " characters";
+        error = where + QuotedValue(text) + " is longer than the field's " +
+                std::to_string(length) + " characters";
         return false;
       }
       std::memcpy(at, text.data(), text.size());
     } else if (TypeWidth(f.dataType) != 0) {
       std::memset(at, 0, length);
-      if (!PutNumber(t, f, plan[k], text, at, error)) {
+      if (!PutNumber(f, plan[k], text, at, error)) {
         error = where + error;
         return false;
       }
     }
   }
   return true;
+}
+
+std::string QuotedValue(const std::string& value) {
+  if (value.size() <= kQuotedBytes) return "\"" + value + "\"";
+  return "\"" + value.substr(0, kQuotedBytes) + "\"... (" + std::to_string(value.size()) +
+         " bytes)";
 }
 
 std::string UnscaledNumberText(const std::string& text, int scale) {

@@ -52,9 +52,9 @@ struct TsvTest : ::testing::Test {
                                        "DEFINE FILE NAME: T\r\nDEFINE NUMBER OF FIELDS: 4\r\n"
                                        "DEFINE FIELD(0): Code; 4; A(0); C; C; ; 1\r\n"
                                        "DEFINE FIELD(1): Opened; 4; B(0); L; N; 0000-00-00; 2\r\n"
-                                       "DEFINE FIELD(2): Rate; 8; C(0); N; N; 0.0%; 3\r\n"
-                                       "DEFINE FIELD(3): Balance; 8; D(0); $; N; #,##0.00; 4\r\n"
-                                       "DEFINE FIELD(4): Count; 4; E(0); I; N; 0; 5\r\n");
+                                       "DEFINE FIELD(2): Rate; 8; C(0); N; N; #0.0%; 3\r\n"
+                                       "DEFINE FIELD(3): Balance; 8; D(0); $; N; ##,##0.00; 4\r\n"
+                                       "DEFINE FIELD(4): Count; 4; E(0); I; N; #0; 5\r\n");
     ASSERT_TRUE(ReadDefinition(t, dict, "T", error)) << error;
     ASSERT_TRUE(PlanColumns(t, 4, plan, error)) << error;
   }
@@ -90,6 +90,74 @@ TEST_F(TsvTest, BadColumnsAreRefused) {
       "AB\t0\t0\t0\t40000\t",  // does not fit "I"
   };
   for (const char* line : bad) EXPECT_FALSE(TsvToRecord(t, plan, line, 30, record, error)) << line;
+}
+
+// A number only as the field's picture could have written it: its type
+// holds it, and it fits the picture's width, a minus sign included (a
+// picture of zeros alone has no place for one). The error names the column
+// and the field, and no dialog is shown for it.
+struct PictureFitTest : ::testing::Test {
+  ToolRun t;
+  testing::TempDir dir;
+  std::vector<ColumnPlan> plan;
+  std::string error;
+  void SetUp() override {
+    const std::string dict = dir.Write("D.FYL",
+                                       "DEFINE FILE NAME: P\r\nDEFINE NUMBER OF FIELDS: 3\r\n"
+                                       "DEFINE FIELD(0): Month; 2; A(0); I; N; 00; 1\r\n"
+                                       "DEFINE FIELD(1): Amount; 4; B(0); L; N; #,##0; 2\r\n"
+                                       "DEFINE FIELD(2): Net; 8; C(0); N; N; ##0.00; 3\r\n"
+                                       "DEFINE FIELD(3): Digit; 2; D(0); I; N; 0; 4\r\n");
+    ASSERT_TRUE(ReadDefinition(t, dict, "P", error)) << error;
+    ASSERT_TRUE(PlanColumns(t, 3, plan, error)) << error;
+  }
+};
+
+TEST_F(PictureFitTest, OnlyWhatThePictureWritesIsTaken) {
+  const struct {
+    const char* line;
+    const char* error;  // nullptr: taken
+  } cases[] = {
+      {"12\t-123\t-1.50\t7\t", nullptr},
+      {"12\t1,234\t-99.99\t-0\t", nullptr},
+      {"1\t-1,234\t0\t0\t",
+       "column 2 (AMOUNT): \"-1,234\" is not a number the picture \"#,##0\" writes: it would be "
+       "written \"-1,234\", wider than the picture"},
+      {"\t\t\t\t", nullptr},
+      {"-1\t0\t0\t0\t",
+       "column 1 (MONTH): \"-1\" is not a number the picture \"00\" writes: it would be "
+       "written \"-01\", wider than the picture"},
+      {"123\t0\t0\t0\t",
+       "column 1 (MONTH): \"123\" is not a number the picture \"00\" writes: it would be "
+       "written \"123\", wider than the picture"},
+      {"1\t12345678901234567890\t0\t0\t",
+       "column 2 (AMOUNT): \"12345678901234567890\" does not fit the type L"},
+      {"1\t0\t-1000\t0\t",
+       "column 3 (NET): \"-1000\" is not a number the picture \"##0.00\" writes: it would be "
+       "written \"-1000.00\", wider than the picture"},
+      {"1\t0\t0\t-1\t",
+       "column 4 (DIGIT): \"-1\" is not a number the picture \"0\" writes: it would be "
+       "written \"-1\", wider than the picture"},
+  };
+  for (const auto& c : cases) {
+    std::string record;
+    error.clear();
+    EXPECT_EQ(TsvToRecord(t, plan, c.line, 16, record, error), c.error == nullptr) << c.line;
+    if (c.error != nullptr) {
+      EXPECT_EQ(error, c.error) << c.line;
+    }
+    EXPECT_EQ(t.TakeMessages(), std::vector<std::string>{}) << c.line;
+  }
+}
+
+TEST_F(PictureFitTest, ABadValueIsQuotedUpToEightyBytes) {
+  std::string record;
+  const std::string huge(20 * 1024 * 1024, '7');
+  EXPECT_FALSE(TsvToRecord(t, plan, "1\t" + huge + "\t0\t0\t", 16, record, error));
+  EXPECT_EQ(error, "column 2 (AMOUNT): \"" + huge.substr(0, 80) +
+                       "\"... (20971520 bytes) does not fit the type L");
+  EXPECT_EQ(QuotedValue(std::string(80, 'x')), "\"" + std::string(80, 'x') + "\"");
+  EXPECT_EQ(QuotedValue(std::string(81, 'x')), "\"" + std::string(80, 'x') + "\"... (81 bytes)");
 }
 
 }  // namespace

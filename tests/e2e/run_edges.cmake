@@ -1,5 +1,6 @@
-# hvexport at the edges of a run: stop signals from the first instruction to
-# the hand-over, and a run that exports nothing.
+# The edges of a run: hvexport and stop signals from the first instruction
+# to the hand-over, a run that exports nothing, and the numbers hvtool load
+# refuses.
 
 # hvexport and stop signals at the edges of its life: in the libraries'
 # start-up code before main, after the last file while the hand-over is
@@ -23,4 +24,14 @@ foreach(case empty-dictionary garbage-dictionary foreign-dictionary one-defined)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/nothing_exported_e2e.sh $<TARGET_FILE:hvtool>
                    $<TARGET_FILE:hvexport> ${case})
   set_tests_properties(e2e.nothing-exported.${case} PROPERTIES TIMEOUT 60)
+endforeach()
+
+# hvtool load and the numbers of its input: the sign and the width its
+# picture writes, the type's range without a dialog, a bad value quoted to
+# 80 bytes.
+foreach(case sign width type-range long-value)
+  add_test(NAME e2e.load-numbers.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/load_numbers_e2e.sh $<TARGET_FILE:hvtool>
+                   ${case})
+  set_tests_properties(e2e.load-numbers.${case} PROPERTIES TIMEOUT 60)
 endforeach()
