@@ -111,12 +111,12 @@ trial() {
   HV_EXPORT_JOBS="$jobs" "$exe" </dev/null >out 2>err
   status=$?
   temp="$(ls DATA | grep -E '^CUSTOMER\.TXT.' | head -1)"
-  if [[ ! -f DATA/CUSTOMER.TXT || -n "$temp" ]]; then
+  if ((status > 128)); then
+    outcome="signal-$((status - 128))"
+    fail "jobs $jobs: killed by signal $((status - 128)) (left: ${temp:-nothing}): $(tail -5 err)"
+  elif [[ ! -f DATA/CUSTOMER.TXT || -n "$temp" ]]; then
     outcome=lost-text
     fail "jobs $jobs: the text file is missing or a temporary file is left ($temp): $(tail -3 err)"
-  elif ((status > 128)); then
-    outcome="signal-$((status - 128))"
-    fail "jobs $jobs: killed by signal $((status - 128)): $(tail -5 err)"
   elif ((status != 0)); then
     outcome=failed
     cmp -s DATA/CUSTOMER.TXT before.txt || outcome=lost-text
