@@ -31,7 +31,7 @@ mkdir -p "$(dirname "$log")"
 outcomes="$(mktemp)"
 # The test as it is now: changes to the tree during the soak do not reach it.
 scripts="$(mktemp -d)"
-cp "$root/tests/e2e/concurrent_writer_e2e.sh" "$root/tests/e2e/suite_checks.sh" "$scripts/"
+cp "$root/tests/e2e/"{concurrent_writer_e2e,suite_checks,scratch}.sh "$scripts/"
 trap 'rm -rf "$outcomes" "$scripts"' EXIT
 
 echo "soak: $RECORDS records, batches of $BATCH, $TRIALS exports a run and number of jobs," \

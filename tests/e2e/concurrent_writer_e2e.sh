@@ -20,7 +20,8 @@ set -uo pipefail
 tool="$1" exe="$2" case="$3"
 records="${RECORDS:-30000}" batch="${BATCH:-500}" trials="${TRIALS:-8}"
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-concurrent-XXXXXX")"
+source "$(dirname "$0")/scratch.sh"
+suite="$(scratch_dir concurrent)"
 writer_pid=""
 cleanup() {
   [[ -n "$writer_pid" ]] && { kill "$writer_pid" 2>/dev/null; wait "$writer_pid" 2>/dev/null; }
