@@ -13,32 +13,13 @@
 # EXPORTS (1000) per case; RECORDS (200000) and BATCH (20000) as in the test;
 # TRIALS (10) exports per number of jobs in one run of the test;
 # HVTOOL and HVEXPORT: other programs to soak (default: the release build's);
-# HV_SOAK_LOG: where the runs' failures are kept (default build/soak.log).
+# HV_SOAK_LOG: where the runs' failures are kept (default build/soak.log),
+# and beside it (.outcomes) every export's outcome.
 set -uo pipefail
-cd "$(dirname "$0")/.."
-root="$PWD"
-exports="${EXPORTS:-1000}"
-export RECORDS="${RECORDS:-200000}" BATCH="${BATCH:-20000}" TRIALS="${TRIALS:-10}"
-if [[ -z "${HVTOOL:-}" || -z "${HVEXPORT:-}" ]]; then
-  cmake --preset release >/dev/null &&
-    cmake --build --preset release -j4 --target hvexport hvtool >/dev/null || exit 1
-fi
-tool="${HVTOOL:-$root/build/release/src/tool/hvtool}"
-exe="${HVEXPORT:-$root/build/release/src/export/hvexport}"
-log="${HV_SOAK_LOG:-$root/build/soak.log}"
-mkdir -p "$(dirname "$log")"
-: >"$log"
-outcomes="$(mktemp)"
-# The test as it is now: changes to the tree during the soak do not reach it.
-scripts="$(mktemp -d)"
-cp "$root/tests/e2e/"{concurrent_writer_e2e,suite_checks,scratch}.sh "$scripts/"
-trap 'rm -rf "$outcomes" "$scripts"' EXIT
 
-echo "soak: $RECORDS records, batches of $BATCH, $TRIALS exports a run and number of jobs," \
-  "at least $exports exports a case; nproc $(nproc), load $(cut -d' ' -f1-3 /proc/loadavg)"
-start=$SECONDS
-for case in append update; do
-  runs=0 failed_runs=0 made=0 others=0
+# The runs of one case until it has made $exports exports.
+soak_case() {
+  local case="$1" runs=0 failed_runs=0 made=0 others=0 out status
   while ((made < exports)); do
     out="$(bash "$scripts/concurrent_writer_e2e.sh" "$tool" "$exe" "$case" 2>&1)"
     status=$?
@@ -53,11 +34,48 @@ for case in append update; do
   done
   echo "$case: $runs runs, $failed_runs with a failure (in $log), $others failed checks" \
     "after the exports (side files, the data file, the writer)"
-done
-echo "exports by case, jobs and outcome (states: the writer's states the ok exports showed):"
-awk '{ key = $1 " jobs " $2; count[key " " $3]++
-       if ($3 == "ok" && !((key, $4) in seen)) { seen[key, $4] = 1; states[key]++ } }
-     END { for (k in count) print "  " k ": " count[k]
-           for (k in states) print "  " k " states: " states[k] }' \
-  "$outcomes" | sort
-echo "load $(cut -d' ' -f1-3 /proc/loadavg), $((SECONDS - start)) s"
+}
+
+# The count of every outcome, and how many of the writer's states the
+# exports that ended well showed.
+summary() {
+  echo "exports by case, jobs and outcome (states: the writer's states the ok exports showed):"
+  awk '{ key = $1 " jobs " $2; count[key " " $3]++
+         if ($3 == "ok" && !((key, $4) in seen)) { seen[key, $4] = 1; states[key]++ } }
+       END { for (k in count) print "  " k ": " count[k]
+             for (k in states) print "  " k " states: " states[k] }' "$outcomes" | sort
+}
+
+main() {
+  cd "$(dirname "$0")/.." || return 1
+  root="$PWD"
+  exports="${EXPORTS:-1000}"
+  export RECORDS="${RECORDS:-200000}" BATCH="${BATCH:-20000}" TRIALS="${TRIALS:-10}"
+  if [[ -z "${HVTOOL:-}" || -z "${HVEXPORT:-}" ]]; then
+    cmake --preset release >/dev/null &&
+      cmake --build --preset release -j4 --target hvexport hvtool >/dev/null || return 1
+  fi
+  tool="${HVTOOL:-$root/build/release/src/tool/hvtool}"
+  exe="${HVEXPORT:-$root/build/release/src/export/hvexport}"
+  log="${HV_SOAK_LOG:-$root/build/soak.log}"
+  outcomes="$log.outcomes"
+  mkdir -p "$(dirname "$log")"
+  : >"$log"
+  : >"$outcomes"
+  # The test as it is now: changes to the tree during the soak do not reach it.
+  scripts="$(mktemp -d)"
+  cp "$root/tests/e2e/"{concurrent_writer_e2e,suite_checks,scratch}.sh "$scripts/"
+  trap 'rm -rf "$scripts"' EXIT
+  echo "soak: $RECORDS records, batches of $BATCH, $TRIALS exports a run and number of jobs," \
+    "at least $exports exports a case; nproc $(nproc), load $(cut -d' ' -f1-3 /proc/loadavg)"
+  local start=$SECONDS
+  soak_case append
+  soak_case update
+  summary
+  echo "load $(cut -d' ' -f1-3 /proc/loadavg), $((SECONDS - start)) s"
+}
+
+# Read whole before it runs: an edit of this file during a soak does not
+# change the soak.
+main "$@"
+exit
