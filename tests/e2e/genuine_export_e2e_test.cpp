@@ -96,10 +96,12 @@ std::string MbbsemuText() {
          zstring("Sysop") + "\t  -615634567\t" + zstring("stringValue") + "\t4\t\r\n";
 }
 
-// METERS.DAT, 6.x: area (2 bytes), district (2 bytes), number (4 bytes);
-// key 0 is area then district, each null when blank, flagged null on any
-// segment (0x0200) with duplicates. Records 2, 3 and 4 have a blank segment.
-void WriteMeters(const std::string& path) {
+// METERS.DAT, 6.x: area (2 bytes), district (2 bytes), number (4 bytes),
+// records of the given keys (area and district) numbered from 1; key 0 is
+// area then district, with these flags (the area's segmented too).
+void WriteMetersOf(const std::string& path, const std::vector<std::string>& keys,
+                   uint16_t areaFlags, uint16_t districtFlags, uint8_t nullValue = 0,
+                   uint32_t distinct = 0) {
   using namespace genuine;
   SyntheticFile spec;
   spec.format = Format::kV6;
@@ -109,33 +111,9 @@ void WriteMeters(const std::string& path) {
     KeySegment seg;
     seg.offset = static_cast<uint16_t>(2 * s);
     seg.length = 2;
-    seg.flags = static_cast<uint16_t>(kKeyNullAny | kKeyDuplicates | (s == 0 ? kKeySegmented : 0));
-    seg.nullValue = ' ';
-    seg.distinctValues = 3;
-    spec.segments.push_back(seg);
-  }
-  WriteSyntheticFile(path, spec, 6, [](size_t i, std::string& out) {
-    static const char* const kKeys[] = {"N1D1", "  D2", "S1  ", "    ", "E1D1", "N1D0"};
-    out = kKeys[i];
-    const int32_t number = static_cast<int32_t>(i) + 1;
-    out.append(reinterpret_cast<const char*>(&number), 4);
-  });
-}
-
-// METERS.DAT, 6.x, as above but key 0 unique: area descending without
-// case, then district; records of the given keys (area and district, four
-// bytes each) numbered from 1.
-void WriteUniqueMeters(const std::string& path, const std::vector<std::string>& keys) {
-  using namespace genuine;
-  SyntheticFile spec;
-  spec.format = Format::kV6;
-  spec.pageSize = 512;
-  spec.recordLength = 8;
-  for (uint16_t s = 0; s < 2; ++s) {
-    KeySegment seg;
-    seg.offset = static_cast<uint16_t>(2 * s);
-    seg.length = 2;
-    seg.flags = s == 0 ? static_cast<uint16_t>(kKeySegmented | kKeyDescending | kKeyNoCase) : 0;
+    seg.flags = s == 0 ? static_cast<uint16_t>(areaFlags | kKeySegmented) : districtFlags;
+    seg.nullValue = nullValue;
+    seg.distinctValues = distinct;
     spec.segments.push_back(seg);
   }
   WriteSyntheticFile(path, spec, keys.size(), [&keys](size_t i, std::string& out) {
@@ -143,6 +121,20 @@ void WriteUniqueMeters(const std::string& path, const std::vector<std::string>& 
     const int32_t number = static_cast<int32_t>(i) + 1;
     out.append(reinterpret_cast<const char*>(&number), 4);
   });
+}
+
+// Each segment null when blank, flagged null on any segment (0x0200), with
+// duplicates. Records 2, 3 and 4 have a blank segment.
+void WriteMeters(const std::string& path) {
+  using namespace genuine;
+  constexpr uint16_t kFlags = kKeyNullAny | kKeyDuplicates;
+  WriteMetersOf(path, {"N1D1", "  D2", "S1  ", "    ", "E1D1", "N1D0"}, kFlags, kFlags, ' ', 3);
+}
+
+// Key 0 unique: the area descending without case, then the district.
+void WriteUniqueMeters(const std::string& path, const std::vector<std::string>& keys) {
+  using namespace genuine;
+  WriteMetersOf(path, keys, kKeyDescending | kKeyNoCase, 0);
 }
 
 struct GenuineExport : ::testing::Test {
