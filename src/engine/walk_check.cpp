@@ -92,19 +92,6 @@ WalkCheck::WalkCheck(std::string_view stat, int16_t keyNumber) : keyNumber_(keyN
   last_.assign(key_.length, '\0');
 }
 
-WalkCheck::Breach WalkCheck::Admit(std::string_view keyValue) {
-  const bool compared = ordered_ && keyValue.size() >= key_.length;
-  if (compared && admitted_ > 0) {
-    const int order = CompareWithLast(keyValue.data());
-    if (order > 0) return Breach::kOutOfOrder;
-    if (order == 0 && unique_) return Breach::kRepeated;
-  }
-  if (counted_ >= 0 && admitted_ >= counted_) return Breach::kBeyondCount;
-  if (compared) std::memcpy(last_.data(), keyValue.data(), key_.length);
-  ++admitted_;
-  return Breach::kNone;
-}
-
 int WalkCheck::CompareWithLast(const char* key) const {
   // The first segment that is not equal decides. The codec's bytes are made
   // only for the segments that need them (folded case, floats, strings

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,7 @@ class WalkCheck {
   // (the key buffer as the get left it): kNone, and it is counted, when it
   // may follow the records before; the breach otherwise (not counted).
   // Allocates nothing.
-  Breach Admit(std::string_view keyValue);
+  inline Breach Admit(std::string_view keyValue);
 
   int64_t admitted() const { return admitted_; }
   // The file's records by its stat answer; -1 when it gave none.
@@ -84,5 +85,19 @@ class WalkCheck {
   int64_t admitted_ = 0;
   std::string last_;  // the key value of the last record admitted
 };
+
+// Inline: one call a record of every walk.
+WalkCheck::Breach WalkCheck::Admit(std::string_view keyValue) {
+  const bool compared = ordered_ && keyValue.size() >= key_.length;
+  if (compared && admitted_ > 0) {
+    const int order = CompareWithLast(keyValue.data());
+    if (order > 0) return Breach::kOutOfOrder;
+    if (order == 0 && unique_) return Breach::kRepeated;
+  }
+  if (counted_ >= 0 && admitted_ >= counted_) return Breach::kBeyondCount;
+  if (compared) std::memcpy(last_.data(), keyValue.data(), key_.length);
+  ++admitted_;
+  return Breach::kNone;
+}
 
 }  // namespace hv::engine

@@ -77,10 +77,13 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
     ShowRecordProgress(run, result.linesWritten, records, progress);
 
     NextInRange(run, run.status, slot, keys[0], flag);
-    if (run.status == status::kOk && !IsRangeDone(flag))
-      AdmitCurrent(run, slot, check, result.breach);
-    if (run.status == status::kOk && (IsRangeDone(flag) || run.values.quitAnswer == "Y"))
+    if (run.status != status::kOk) break;
+    if (IsRangeDone(flag)) {
       run.status = -1;
+      break;
+    }
+    AdmitCurrent(run, slot, check, result.breach);
+    if (run.status == status::kOk && run.values.quitAnswer == "Y") run.status = -1;
   }
   result.endStatus = run.status;
   ShowRecordProgress(run, result.linesWritten, records, progress, true);
