@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "platform/ascii.h"
 #include "platform/file_system.h"
+#include "platform/stop_signals.h"
 #include "tool/commands.h"
 #include "tool/definition.h"
 #include "tool/export_sinks.h"
@@ -142,6 +144,9 @@ WalkRequest RequestOf(const ExportOptions& o, const Job& job) {
   r.blankAsNull = o.format.blankAsNull;
   // Given for every format but txt, so that an earlier list goes.
   if (o.format.format != Format::kTxt) r.rejectsPath = RejectsPath(o, job);
+  // A load is stopped between records, so that its table is rolled back
+  // and the ones committed can be named.
+  if (o.database) r.stopped = [] { return CaughtStopSignal() != 0; };
   return r;
 }
 
@@ -149,6 +154,11 @@ void ExportOne(const ExportOptions& o, Job& job, SqliteDatabase* database,
                const WalkProgress& progress) {
   if (job.missing) {
     job.outcome.problem = "not found";
+    return;
+  }
+  if (o.database && CaughtStopSignal() != 0) {
+    job.outcome.problem = "stopped before it began";
+    job.outcome.stopped = true;
     return;
   }
   if (job.dictionary.empty()) {
@@ -163,6 +173,19 @@ void ExportOne(const ExportOptions& o, Job& job, SqliteDatabase* database,
 
 // The tables a failed load did commit: "tables loaded and committed:
 // public.meters, public.rates", or that none was.
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "SIGQUIT";
+  }
+}
+
 std::string LoadedTables(const std::vector<Job>& jobs) {
   std::string names;
   for (const Job& job : jobs)
@@ -189,6 +212,7 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   std::ostream& report = o.output == "-" ? err : out;
   if (o.database) {
     std::string error;
+    CatchStopSignalsFromStart();  // from here on a stop signal ends the load between records
     if (!o.database->Prepare(error)) {
       err << "hvtool: export: " << error << "\n";
       return 1;
@@ -288,10 +312,19 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
     }
     if (job.outcome.complete) continue;
     ++failed;
+    if (job.outcome.stopped) {
+      const bool begun = job.outcome.expected > 0 || job.outcome.records > 0;
+      err << "hvtool: export: " << job.dataFile << " not loaded: " << job.outcome.problem << " by "
+          << SignalName(CaughtStopSignal())
+          << (begun ? ", table " + job.output + " rolled back" : std::string()) << "\n";
+      continue;
+    }
     err << "hvtool: export: " << job.dataFile << " not exported completely: " << job.outcome.problem
         << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")") << "\n";
   }
   if (o.database && failed > 0) err << "hvtool: export: " << LoadedTables(jobs) << "\n";
+  // Stopped: 128 + the signal, as a process the signal ended.
+  if (const int signal = o.database ? CaughtStopSignal() : 0; signal != 0) return 128 + signal;
   return failed == 0 ? 0 : 1;
 }
 

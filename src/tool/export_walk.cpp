@@ -117,7 +117,13 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
         break;
       }
       ++outcome.records;
-      if (progress && (outcome.records & 1023) == 0) progress(outcome.records, outcome.expected);
+      if ((outcome.records & 1023) == 0) {
+        if (progress) progress(outcome.records, outcome.expected);
+        if (request.stopped && request.stopped()) {
+          outcome.stopped = true;
+          break;
+        }
+      }
       NextInRange(run, status, kToolSlot, keys[0], flag);
       if (status == status::kOk && IsRangeDone(flag)) {
         ended = true;
@@ -141,6 +147,12 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     if (sinkFailed) {
       sink.Abandon();
       outcome.problem = error;
+      return outcome;
+    }
+    if (outcome.stopped) {
+      sink.Abandon();
+      outcome.problem = "stopped after " + std::to_string(outcome.records) + " of " +
+                        std::to_string(outcome.expected) + " records";
       return outcome;
     }
     if (!ended) {

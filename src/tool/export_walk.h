@@ -45,6 +45,9 @@ struct WalkRequest {
   bool originalNames = false;  // columns by the fields' names, not SQL names
   bool blankAsNull = false;    // a blank character value is NULL
   std::string rejectsPath;     // where impossible dates are listed (reject_file.h)
+  // Asked every 1,024 records: true ends the walk there, and nothing of the
+  // file stays (a signal to stop came).
+  std::function<bool()> stopped;
 };
 
 struct WalkOutcome {
@@ -59,7 +62,8 @@ struct WalkOutcome {
   // Columns with a number too long for its picture (written as formatted,
   // as the export writes it), with how often.
   std::vector<std::pair<std::string, int64_t>> tooLong;
-  int64_t rejects = 0;  // impossible dates, NULL in the output
+  int64_t rejects = 0;   // impossible dates, NULL in the output
+  bool stopped = false;  // ended by request.stopped
 };
 
 // Called now and then with the records done and the file's records.

@@ -5,7 +5,7 @@
 # other columns; no password in anything said; and a server stopped at
 # once (pg_ctl stop -m immediate) in the middle of a table: exit 1, that
 # table rolled back and named, the table committed before it named and
-# kept.
+# kept; and Ctrl-C in the middle of a table, which rolls it back too.
 # Skipped (exit 77) only when the server's programs are not installed.
 # Usage: postgres_load_e2e.sh HVTOOL
 set -uo pipefail
@@ -124,12 +124,48 @@ PGPASSWORD=$secret "$tool" export suite/DATA/RATES.DAT --format postgres --datab
   >said.out 2>said.err || fail "PGPASSWORD: $(cat said.err)"
 grep -q "$secret" said.out said.err && fail "PGPASSWORD was shown"
 
+# Ctrl-C (SIGINT) in the middle of a table: that table rolled back and
+# named, the one committed before it named and kept, the one after it not
+# begun; exit status 130. (A background job of a script starts with SIGINT
+# ignored, which hvtool keeps, as under nohup: the signal's default is given
+# back for it first.)
+mkdir -p int/DATA
+cp suite/HV6CRET.FYL suite/HVPASS int/
+cp suite/DATA/ACCOUNTS.DAT suite/DATA/RATES.DAT int/DATA/
+"$tool" demo big --records 200000 --only HVDETAIL >/dev/null 2>&1 || fail "demo big"
+cp big/DATA/HVDETAIL.DAT int/DATA/
+q -d postgres -c "create database interrupted" || fail "createdb interrupted"
+python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' \
+  "$tool" export int/DATA --format postgres --database "$(pg_url interrupted)" --jobs 1 >int.out 2>int.err &
+loader=$!
+copying=""
+for _ in $(seq 1 1200); do
+  copying=$(q -d postgres -c "select tuples_processed from pg_stat_progress_copy
+    where datname = 'interrupted' and tuples_processed > 1000" 2>/dev/null)
+  [[ -n $copying ]] && break
+  kill -0 $loader 2>/dev/null || break
+  sleep 0.05
+done
+[[ -n $copying ]] || fail "the load of hvdetail was not seen under way before Ctrl-C: $(cat int.out int.err)"
+kill -INT $loader
+wait $loader
+status=$?
+[[ $status == 130 ]] || fail "Ctrl-C mid-load gave exit status $status: $(cat int.err)"
+grep -q 'HVDETAIL.DAT not loaded: stopped after [0-9]* of 200000 records by SIGINT, table public.hvdetail rolled back$' int.err ||
+  fail "the table being loaded is not named: $(cat int.err)"
+grep -q 'RATES.DAT not loaded: stopped before it began by SIGINT$' int.err || fail "the table not begun: $(cat int.err)"
+grep -q 'tables loaded and committed: public.accounts$' int.err || fail "the committed table is not named: $(cat int.err)"
+[[ $(q -d interrupted -c "select count(*) from accounts") == 50 ]] || fail "accounts after Ctrl-C"
+[[ $(q -d interrupted -c "select to_regclass('hvdetail') is null and to_regclass('rates') is null") == t ]] ||
+  fail "a table stayed after Ctrl-C: $(q -d interrupted -c '\dt')"
+[[ $(q -d postgres -c "select count(*) from pg_stat_activity where datname = 'interrupted'") == 0 ]] ||
+  fail "a connection stayed after Ctrl-C"
+
 # The server stopped at once in the middle of a table: a small table
 # committed before it, the big one rolled back, both named, exit 1.
 mkdir -p crash/DATA
 cp suite/HV6CRET.FYL suite/HVPASS crash/
 cp suite/DATA/ACCOUNTS.DAT crash/DATA/
-"$tool" demo big --records 200000 --only HVDETAIL >/dev/null 2>&1 || fail "demo big"
 cp big/DATA/HVDETAIL.DAT crash/DATA/
 q -d postgres -c "create database crash" || fail "createdb crash"
 "$tool" export crash/DATA --format postgres --database "$(pg_url crash)" --jobs 1 >crash.out 2>crash.err &
