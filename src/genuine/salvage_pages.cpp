@@ -135,7 +135,10 @@ void SalvageReader::FindPages6() {
   kind_.assign(pages_, 0);
   logicalOf_.assign(pages_, 0);
   physicalOf_.clear();
-  const uint64_t reach = std::max<uint64_t>(pages_, fromDefinition_ ? 0 : layout_.pageCount);
+  // The tables up to the control record's page count, but not far past the
+  // file's end (a count that is damaged would make many).
+  const uint64_t reach = std::min<uint64_t>(
+      std::max<uint64_t>(pages_, fromDefinition_ ? 0 : layout_.pageCount), pages_ + 4u * spacing);
   std::vector<uint8_t> copies(2u * size);
   std::vector<uint32_t> damaged;
   for (uint64_t first = kFirstTable, logical = 1; first < reach;
@@ -213,9 +216,10 @@ void SalvageReader::FindPages5() {
       kind_[p] = p == 1 && h[4] == 0 && h[5] == 0 && h[6] == 0xAC ? 'A' : 'O';
     }
   }
-  for (uint32_t p = pages_; p < claimed; ++p)
-    findings_.skippedPages.push_back(
-        {uint64_t{p} * size, "the page lies past the end of the file"});
+  if (claimed > pages_)
+    findings_.skippedPages.push_back({uint64_t{pages_} * size,
+                                      "the pages from here on lie past the end of the file",
+                                      claimed - pages_});
 }
 
 void SalvageReader::ReadDeletedChain() {

@@ -38,6 +38,7 @@ namespace hv::genuine {
 struct DamagedPlace {
   uint64_t offset = 0;
   std::string why;
+  uint64_t pages = 1;  // skipped pages: how many from here (a tail cut off)
 };
 
 struct SalvageFindings {

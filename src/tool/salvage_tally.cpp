@@ -5,7 +5,14 @@ namespace {
 
 void List(std::string& out, const std::string& word, const std::vector<DamagedPlace>& places) {
   for (const DamagedPlace& p : places)
-    out += "  at " + word + " " + std::to_string(p.offset) + ": " + p.why + "\n";
+    out += "  at " + word + " " + std::to_string(p.offset) + ": " + p.why +
+           (p.pages > 1 ? " (" + std::to_string(p.pages) + " pages)" : "") + "\n";
+}
+
+uint64_t Pages(const std::vector<DamagedPlace>& places) {
+  uint64_t n = 0;
+  for (const DamagedPlace& p : places) n += p.pages;
+  return n;
 }
 
 }  // namespace
@@ -31,7 +38,7 @@ std::string SalvageTally::Report() const {
   }
   if (pagesKnown) {
     out += "pages read: " + std::to_string(pagesRead) + "\n";
-    out += "pages skipped: " + std::to_string(skippedPages.size()) + "\n";
+    out += "pages skipped: " + std::to_string(Pages(skippedPages)) + "\n";
     List(out, placeWord, skippedPages);
   }
   out += "records recovered: " + std::to_string(recovered) + "\n";
