@@ -94,4 +94,10 @@ void CloseDataFile(DataRun& run, int16_t& status, int16_t slot) {
              run.model.fileDefs.at(slot).keyNumber);
 }
 
+std::string SalvageAdvice(const std::string& dataPath) {
+  const size_t slash = dataPath.find_last_of('/');
+  const std::string name = slash == std::string::npos ? dataPath : dataPath.substr(slash + 1);
+  return "hvtool salvage " + dataPath + " --output SAVED/" + name + " saves its readable records";
+}
+
 }  // namespace hv

@@ -23,6 +23,11 @@ namespace hv {
 void OpenDataFile(DataRun& run, int16_t& errorFlag, int16_t slot, std::string& directory,
                   std::string& options);
 
+// What a walk stopped by damage ends its summary with: the way to the
+// file's readable records ("hvtool salvage DATA/METERS.DAT --output
+// SAVED/METERS.DAT saves its readable records").
+std::string SalvageAdvice(const std::string& dataPath);
+
 // Closes the slot's data file; the record manager's status.
 void CloseDataFile(DataRun& run, int16_t& status, int16_t slot);
 

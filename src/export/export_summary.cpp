@@ -1,5 +1,6 @@
 #include "export/export_summary.h"
 
+#include "dictionary/data_file.h"
 #include "dictionary/record_call.h"
 #include "export/dictionary_lookup.h"
 #include "export/file_notes.h"
@@ -26,7 +27,8 @@ std::string ExportSummaryLine(const std::string& dataPath, const FileExportResul
     line += ", the record manager ended the walk after " +
             Count(result.linesWritten, "line", "lines") + " (" +
             (missing > 0 ? Count(missing, "record", "records") + " not written, " : std::string()) +
-            "although key 0 leaves no record out); " + result.textPath + " is left as it was";
+            "although key 0 leaves no record out); " + result.textPath + " is left as it was; " +
+            SalvageAdvice(dataPath);
     return line;
   }
   if (result.WalkFailed()) {
@@ -34,6 +36,9 @@ std::string ExportSummaryLine(const std::string& dataPath, const FileExportResul
             Count(result.linesWritten, "line", "lines") + notWritten +
             (result.breach.empty() ? "" : ": " + result.breach) + "; " + result.textPath +
             " is left as it was";
+    // Damage (an I/O error, a key order the file breaks): salvage saves what is readable.
+    if (result.endStatus == status::kIoError || !result.breach.empty())
+      line += "; " + SalvageAdvice(dataPath);
     return line;
   }
   line += ", " + Count(result.linesWritten, "line", "lines") + " written to " + result.textPath;

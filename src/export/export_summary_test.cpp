@@ -24,7 +24,8 @@ TEST(ExportSummary, SaysPlainlyWhyLinesAreMissing) {
        "record out)"},
       {4, false, 2, 9,
        "9 records, the walk stopped at status 2 after 4 lines (5 records not written); D/R.TXT "
-       "is left as it was"},
+       "is left as it was; hvtool salvage D/R.DAT --output SAVED/R.DAT saves its readable "
+       "records"},
       {0, false, 85, 1,
        "1 record, the walk stopped at status 85 after 0 lines (1 record not written); D/R.TXT "
        "is left as it was"},

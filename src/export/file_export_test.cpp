@@ -261,7 +261,8 @@ TEST_F(FileExportTest, AWalkThatFailsPartWayIsShownReportedCountedAndKeepsTheEar
   EXPECT_EQ(err,
             "Record Manager Error\nKey: P-002\nFile: PROPERTY.DAT\nOperation: 6\nStatus: 2\n"
             "hvexport: DATA/PROPERTY.DAT: 3 records, the walk stopped at status 2 after 2 lines "
-            "(1 record not written); DATA/PROPERTY.TXT is left as it was\n")
+            "(1 record not written); DATA/PROPERTY.TXT is left as it was; hvtool salvage "
+            "DATA/PROPERTY.DAT --output SAVED/PROPERTY.DAT saves its readable records\n")
       << err;
 
   // The scan goes on: the next file is exported whole.
@@ -304,7 +305,8 @@ TEST_F(FileExportTest, AWalkThatEndsEarlyOverAKeyThatLeavesNoRecordOutIsAFailure
   const std::string err = t.tp.diagnostics.text;
   EXPECT_NE(err.find("hvexport: DATA/PROPERTY.DAT: 3 records, the record manager ended the walk "
                      "after 0 lines (3 records not written, although key 0 leaves no record "
-                     "out); DATA/PROPERTY.TXT is left as it was\n"),
+                     "out); DATA/PROPERTY.TXT is left as it was; hvtool salvage DATA/PROPERTY.DAT "
+                     "--output SAVED/PROPERTY.DAT saves its readable records\n"),
             std::string::npos)
       << err;
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "dictionary/data_file.h"
 #include "platform/ascii.h"
 #include "platform/file_system.h"
 #include "platform/stop_signals.h"
@@ -320,7 +321,8 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
       continue;
     }
     err << "hvtool: export: " << job.dataFile << " not exported completely: " << job.outcome.problem
-        << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")") << "\n";
+        << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")")
+        << (job.outcome.damaged ? "; " + SalvageAdvice(job.dataFile) : "") << "\n";
   }
   if (o.database && failed > 0) err << "hvtool: export: " << LoadedTables(jobs) << "\n";
   // Stopped: 128 + the signal, as a process the signal ended.

@@ -157,6 +157,9 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     }
     if (!ended) {
       sink.Abandon();
+      const int16_t stopped = status == -1 ? run.msg.lastStatus : status;
+      outcome.damaged =
+          stopped == status::kIoError || stopped == status::kEndOfFile || !breach.empty();
       outcome.problem = "reading stopped after " + std::to_string(outcome.records) + " of " +
                         std::to_string(outcome.expected) + " records (status " +
                         std::to_string(status == -1 ? run.msg.lastStatus : status) +

@@ -55,6 +55,7 @@ struct WalkOutcome {
   int64_t records = 0;   // handed to the sink
   int64_t expected = 0;  // the file's record count when the walk began
   std::string problem;   // why it is not complete
+  bool damaged = false;  // the walk stopped for damage (salvage may save the rest)
   // "definition METERS is 98 bytes, the file's records are 154" when the
   // lengths differ (the file is read with its own length, as hvexport reads
   // it), else empty.
