@@ -212,7 +212,13 @@ int16_t SalvageReader::ReadCollations() {
       s.collation = static_cast<int16_t>(n - 1);
       continue;
     }
-    if (options_.definition == nullptr)
+    const engine::FileLayout* def = options_.definition;
+    if (def != nullptr && def->recordLength != layout_.recordLength)
+      return Fail(status::kIoError, "the collating sequence of key " + std::to_string(s.key) +
+                                        " cannot be read, and the definition's records (" +
+                                        std::to_string(def->recordLength) +
+                                        " bytes) are not the file's");
+    if (def == nullptr)
       return Fail(status::kIoError, "the collating sequence of key " + std::to_string(s.key) +
                                         " cannot be read: give the definition (--dictionary) "
                                         "for its keys");

@@ -121,9 +121,14 @@ void AddSalvageCommand(CLI::App& app, int& exitCode) {
       return;
     }
     std::error_code ec;
-    exitCode = std::filesystem::is_directory(args->source, ec)
-                   ? SalvageDirectory(*args)
-                   : SalvageOne(*args, args->source, args->output);
+    if (std::filesystem::is_directory(args->source, ec)) {
+      exitCode = SalvageDirectory(*args);
+      return;
+    }
+    // The new file's folder is made when missing (SAVED/METERS.DAT).
+    const std::filesystem::path parent = std::filesystem::path(args->output).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    exitCode = SalvageOne(*args, args->source, args->output);
   });
 }
 

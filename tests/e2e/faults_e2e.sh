@@ -134,12 +134,20 @@ case "$case" in
     expect_eq "$status" 1 "exit status"
     has $'Record Manager Error\nKey: '
     has $'File: METERS.DAT\nOperation: 6\nStatus: 2\n'
-    grep -qE '^hvexport: DATA/METERS.DAT: 3000 records, the walk stopped at status 2 after [0-9]+ lines \([0-9]+ records not written\); DATA/METERS.TXT is left as it was$' err ||
+    grep -qE '^hvexport: DATA/METERS.DAT: 3000 records, the walk stopped at status 2 after [0-9]+ lines \([0-9]+ records not written\); DATA/METERS.TXT is left as it was; hvtool salvage DATA/METERS.DAT --output SAVED/METERS.DAT saves its readable records$' err ||
       fail "no summary of the failed walk: $(grep METERS err)"
     has "hvexport: DATA/RATES.DAT: 3000 records, 3000 lines written to DATA/RATES.TXT"
     earlier_text_kept METERS
     reported_once 251 "reading DATA/METERS.DAT"
     expect_eq "$(report_field 13)" " 2" "report status"
+    same_hashes before
+    # The way the summary gives: every record but those of the damaged page.
+    "$tool" salvage DATA/METERS.DAT --output SAVED/METERS.DAT >salvage.out 2>salvage.err
+    expect_eq "$?" 1 "hvtool salvage's exit status"
+    saved=$(sed -n 's/^records recovered: //p' SAVED/METERS.DAT.salvage.txt)
+    lines=$(grep -oE 'after [0-9]+ lines' err | grep -oE '[0-9]+')
+    [[ "$saved" -gt "$lines" && "$saved" -lt 3000 ]] || fail "salvage saved $saved records: $(cat salvage.err)"
+    "$tool" count SAVED/METERS.DAT | grep -q "$saved" || fail "the saved file: $("$tool" count SAVED/METERS.DAT)"
     same_hashes before
     ;;
   damaged-page-early-end)
@@ -165,7 +173,7 @@ case "$case" in
       has $'Record Manager Error\nKey: '
       has $'File: METERS.DAT\n'
       has $'Status: 9\n'
-      grep -qE '^hvexport: DATA/METERS.DAT: 3000 records, the record manager ended the walk after [0-9]+ lines? \([0-9]+ records not written, although key 0 leaves no record out\); DATA/METERS.TXT is left as it was$' err ||
+      grep -qE '^hvexport: DATA/METERS.DAT: 3000 records, the record manager ended the walk after [0-9]+ lines? \([0-9]+ records not written, although key 0 leaves no record out\); DATA/METERS.TXT is left as it was; hvtool salvage DATA/METERS.DAT --output SAVED/METERS.DAT saves its readable records$' err ||
         fail "page $page: no summary of the walk that ended early: $(grep METERS err)"
       grep -qF "not in key 0" err && fail "page $page: blamed on null keys: $(grep METERS err)"
       has "hvexport: DATA/RATES.DAT: 3000 records, 3000 lines written to DATA/RATES.TXT"
@@ -176,7 +184,7 @@ case "$case" in
       mkdir -p tooltxt
       "$tool" export DATA/METERS.DAT --output tooltxt >tool.out 2>tool.err
       expect_eq "$?" 1 "hvtool export's exit status, page $page"
-      grep -qE "^hvtool: export: DATA/METERS.DAT not exported completely: reading stopped after [0-9]+ of 3000 records \(status 9\)$" tool.err ||
+      grep -qE "^hvtool: export: DATA/METERS.DAT not exported completely: reading stopped after [0-9]+ of 3000 records \(status 9\); hvtool salvage DATA/METERS.DAT --output SAVED/METERS.DAT saves its readable records$" tool.err ||
         fail "page $page: hvtool export: $(cat tool.err)"
       [[ ! -e tooltxt/METERS.TXT ]] || fail "page $page: hvtool export left a METERS.TXT"
       same_hashes before
