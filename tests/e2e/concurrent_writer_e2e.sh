@@ -50,7 +50,7 @@ set_phones() {
 make_batch() {
   { head -1 expected0.txt
     sed -n "2,$((batch + 1))p" expected0.txt | awk -v n="$1" 'BEGIN {FS = OFS = "\t"}
-      {$1 = sprintf("D%02d%05d", n, NR); print}'
+      {$1 = sprintf("D%02d%05d", n, NR - 1); print}'
   } >"batch$1.txt"
 }
 # Step n of the writer (a line in writer.log), then a checkpoint. The
@@ -145,7 +145,9 @@ case "$case" in
     exit 2
     ;;
 esac
-demo "$records" CUSTOMER
+((batch <= records && batch <= 100000)) || { echo "BATCH must be at most RECORDS and 100000"; exit 2; }
+"$tool" demo . --records "$records" --seed 5 --only CUSTOMER >demo.out 2>&1 ||
+  { fail "hvtool demo: $(cat demo.out)"; exit 1; }
 [[ "$case" == update ]] && set_phones "Step 0"
 HV_EXPORT_JOBS=1 "$exe" </dev/null >out 2>err || { fail "the first export: $(cat err)"; exit 1; }
 cp DATA/CUSTOMER.TXT expected0.txt
