@@ -42,21 +42,31 @@ TEST(HexText, BothWays) {
   EXPECT_EQ(BytesToPrintable(std::string("a\\b\0\x80", 5)), "a\\\\b\\x00\\x80");
 }
 
-struct TsvTest : ::testing::Test {
+// The columns of one definition, read from a dictionary of its own.
+struct ColumnsTest : ::testing::Test {
   ToolRun t;
   testing::TempDir dir;
   std::vector<ColumnPlan> plan;
   std::string error;
+  void Define(const char* name, const std::string& fieldLines, int16_t lastField) {
+    const std::string dict =
+        dir.Write("D.FYL", std::string("DEFINE FILE NAME: ") + name +
+                               "\r\nDEFINE NUMBER OF FIELDS: " + std::to_string(lastField) +
+                               "\r\n" + fieldLines);
+    ASSERT_TRUE(ReadDefinition(t, dict, name, error)) << error;
+    ASSERT_TRUE(PlanColumns(t, lastField, plan, error)) << error;
+  }
+};
+
+struct TsvTest : ColumnsTest {
   void SetUp() override {
-    const std::string dict = dir.Write("D.FYL",
-                                       "DEFINE FILE NAME: T\r\nDEFINE NUMBER OF FIELDS: 4\r\n"
-                                       "DEFINE FIELD(0): Code; 4; A(0); C; C; ; 1\r\n"
-                                       "DEFINE FIELD(1): Opened; 4; B(0); L; N; 0000-00-00; 2\r\n"
-                                       "DEFINE FIELD(2): Rate; 8; C(0); N; N; #0.0%; 3\r\n"
-                                       "DEFINE FIELD(3): Balance; 8; D(0); $; N; ##,##0.00; 4\r\n"
-                                       "DEFINE FIELD(4): Count; 4; E(0); I; N; #0; 5\r\n");
-    ASSERT_TRUE(ReadDefinition(t, dict, "T", error)) << error;
-    ASSERT_TRUE(PlanColumns(t, 4, plan, error)) << error;
+    Define("T",
+           "DEFINE FIELD(0): Code; 4; A(0); C; C; ; 1\r\n"
+           "DEFINE FIELD(1): Opened; 4; B(0); L; N; 0000-00-00; 2\r\n"
+           "DEFINE FIELD(2): Rate; 8; C(0); N; N; #0.0%; 3\r\n"
+           "DEFINE FIELD(3): Balance; 8; D(0); $; N; ##,##0.00; 4\r\n"
+           "DEFINE FIELD(4): Count; 4; E(0); I; N; #0; 5\r\n",
+           4);
   }
 };
 
@@ -96,20 +106,14 @@ TEST_F(TsvTest, BadColumnsAreRefused) {
 // holds it, and it fits the picture's width, a minus sign included (a
 // picture of zeros alone has no place for one). The error names the column
 // and the field, and no dialog is shown for it.
-struct PictureFitTest : ::testing::Test {
-  ToolRun t;
-  testing::TempDir dir;
-  std::vector<ColumnPlan> plan;
-  std::string error;
+struct PictureFitTest : ColumnsTest {
   void SetUp() override {
-    const std::string dict = dir.Write("D.FYL",
-                                       "DEFINE FILE NAME: P\r\nDEFINE NUMBER OF FIELDS: 3\r\n"
-                                       "DEFINE FIELD(0): Month; 2; A(0); I; N; 00; 1\r\n"
-                                       "DEFINE FIELD(1): Amount; 4; B(0); L; N; #,##0; 2\r\n"
-                                       "DEFINE FIELD(2): Net; 8; C(0); N; N; ##0.00; 3\r\n"
-                                       "DEFINE FIELD(3): Digit; 2; D(0); I; N; 0; 4\r\n");
-    ASSERT_TRUE(ReadDefinition(t, dict, "P", error)) << error;
-    ASSERT_TRUE(PlanColumns(t, 3, plan, error)) << error;
+    Define("P",
+           "DEFINE FIELD(0): Month; 2; A(0); I; N; 00; 1\r\n"
+           "DEFINE FIELD(1): Amount; 4; B(0); L; N; #,##0; 2\r\n"
+           "DEFINE FIELD(2): Net; 8; C(0); N; N; ##0.00; 3\r\n"
+           "DEFINE FIELD(3): Digit; 2; D(0); I; N; 0; 4\r\n",
+           3);
   }
 };
 

@@ -75,14 +75,6 @@ case "$case" in
     refused "a character value too long" \
       "hvtool: load: in.tsv: line 2: column 1 (CODE): \"AAAAA$(head -c 75 big)\"... (100005 bytes) is longer than the field's 4 characters"
     ;;
-  *)
-    echo "unknown case $case"
-    exit 2
-    ;;
+  *) unknown_case ;;
 esac
-
-if ((failures > 0)); then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "ok"
+end_of_checks

@@ -65,14 +65,6 @@ case "$case" in
     has "hvexport: DATA/RATES.DAT: 20 records, 20 lines written to DATA/RATES.TXT"
     ! grep -q 'nothing was exported' "$suite/err" || fail "nothing exported said: $(cat "$suite/err")"
     ;;
-  *)
-    echo "unknown case $case"
-    exit 2
-    ;;
+  *) unknown_case ;;
 esac
-
-if ((failures > 0)); then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "ok"
+end_of_checks

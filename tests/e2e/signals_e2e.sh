@@ -84,7 +84,7 @@ signal_and_go_on() {
   err="$(cat "$suite/err")"
 }
 # The run was stopped: 128 + N, the stop's line, one report line, no next
-# program.
+# program. Arguments: the signal's name and number, the label.
 stopped_cleanly() {
   local sig="$1" number="$2" label="$3"
   expect_eq "$status" $((128 + number)) "$label: exit status"
@@ -93,7 +93,18 @@ stopped_cleanly() {
   [[ ! -e "$MENU_NOTE" ]] || fail "$label: control was passed on"
 }
 
-signals=(TERM:15 INT:2 HUP:1 QUIT:3)
+# For each stop signal: a run held at the moment, sent the signal and let
+# go on, then checked by the function given (with the signal's name and
+# number, and the moment's label).
+each_signal_at() {
+  local moment="$1" label="$2" check="$3" s
+  for s in TERM:15 INT:2 HUP:1 QUIT:3; do
+    rm -f DATA/VOKERROR.DAT
+    start_paused "$moment" || continue
+    signal_and_go_on "${s%:*}"
+    "$check" "${s%:*}" "${s#*:}" "SIG${s%:*} $label"
+  done
+}
 
 case "$case" in
   start)
@@ -104,15 +115,12 @@ case "$case" in
     expect_eq "$status" 0 "the first, complete run"
     texts before
     hand_over_to_menu
-    for s in "${signals[@]}"; do
-      sig="${s%:*}" number="${s#*:}"
-      rm -f DATA/VOKERROR.DAT
-      start_paused start || continue
-      signal_and_go_on "$sig"
-      stopped_cleanly "$sig" "$number" "SIG$sig at the start"
-      [[ "$err" != *"lines written"* ]] || fail "SIG$sig at the start: a file was exported: $err"
-      same_texts before "SIG$sig at the start"
-    done
+    stopped_before_any_file() {
+      stopped_cleanly "$@"
+      [[ "$err" != *"lines written"* ]] || fail "$3: a file was exported: $err"
+      same_texts before "$3"
+    }
+    each_signal_at start "at the start" stopped_before_any_file
     ;;
   after-last-file | after-last-file-no-program)
     # A signal after the last file, while the hand-over is prepared (the
@@ -124,15 +132,12 @@ case "$case" in
     else
       export HV_HOME_DIR="$suite/bin"  # changed to, but no program named
     fi
-    for s in "${signals[@]}"; do
-      sig="${s%:*}" number="${s#*:}"
-      rm -f DATA/VOKERROR.DAT
-      start_paused chdir || continue
-      signal_and_go_on "$sig"
-      stopped_cleanly "$sig" "$number" "SIG$sig after the last file"
+    stopped_after_every_file() {
+      stopped_cleanly "$@"
       has "hvexport: DATA/RATES.DAT: 300 records, 300 lines written to DATA/RATES.TXT"
       has "hvexport: DATA/METERS.DAT: 300 records, 300 lines written to DATA/METERS.TXT"
-    done
+    }
+    each_signal_at chdir "after the last file" stopped_after_every_file
     ;;
   hand-over)
     # A signal at the hand-over itself (execv about to be called): the next
@@ -140,19 +145,16 @@ case "$case" in
     # the run ends with its line and report; nothing in between.
     demo 300 RATES
     hand_over_to_menu
-    for s in "${signals[@]}"; do
-      sig="${s%:*}" number="${s#*:}"
-      rm -f DATA/VOKERROR.DAT
-      start_paused execv || continue
-      signal_and_go_on "$sig"
-      expect_eq "$status" $((128 + number)) "SIG$sig at the hand-over: exit status"
-      [[ ! -e "$MENU_NOTE" ]] || fail "SIG$sig at the hand-over: control was passed on"
+    never_handed_over() {
+      expect_eq "$status" $((128 + $2)) "$3: exit status"
+      [[ ! -e "$MENU_NOTE" ]] || fail "$3: control was passed on"
       if [[ "$err" == *"stopped by"* ]]; then
-        reported_once $((128 + number)) "SIG$sig" "SIG$sig at the hand-over"
+        reported_once $((128 + $2)) "SIG$1" "$3"
       else
-        expect_eq "$(report_lines)" 0 "SIG$sig at the hand-over, ended by the signal: report lines"
+        expect_eq "$(report_lines)" 0 "$3, ended by the signal: report lines"
       fi
-    done
+    }
+    each_signal_at execv "at the hand-over" never_handed_over
     ;;
   dispositions)
     # The next program gets the dispositions and the mask a program started
@@ -180,14 +182,6 @@ case "$case" in
       fi
     done
     ;;
-  *)
-    echo "unknown case $case"
-    exit 2
-    ;;
+  *) unknown_case ;;
 esac
-
-if ((failures > 0)); then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "ok"
+end_of_checks

@@ -37,3 +37,15 @@ reported_once() {
   expect_eq "$(report_field 9)" " $number" "${label}report error number"
   expect_eq "$(report_field 11)" "$context" "${label}report ErrorContext"
 }
+# The end of a script's checks: its exit status says whether any failed.
+unknown_case() {
+  echo "unknown case $case"
+  exit 2
+}
+end_of_checks() {
+  if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+  echo "ok"
+}
