@@ -222,32 +222,36 @@ void Refine(Entry* a, Entry* scratch, size_t n, const char* keys, size_t length,
   }
 }
 
-}  // namespace
-
-int16_t KeyOrder::Build(Reader& reader, const engine::KeyDef& key, size_t parallelFrom) {
-  length_ = key.length;
-  size_ = 0;
-  const size_t n = length_;
-  // Keys of up to sixteen bytes travel whole in their entries; longer ones
-  // are also kept in scan order for the bytes after the sixteenth.
-  const bool longKeys = n > 16;
-  // The open counted the records; a file that holds more now has changed
-  // under the reader.
-  const size_t capacity = reader.layout().recordCount;
-  // One part of the pages a scanning thread. Each part's entries go to its
-  // own stretch of one mapping, room for as many as its pages can hold (at
-  // most all the records): a stretch's pages that no entry reaches take no
-  // memory. An entry's index is its place in that mapping, so index order
-  // is still scan order.
-  const std::vector<uint32_t> bounds = reader.SplitPages(ThreadsFor(capacity, parallelFrom));
-  const auto parts = static_cast<unsigned>(bounds.size() - 1);
+// One scan's entries: part t's in its own stretch of one mapping, from
+// base[t], room for as many as its pages can hold (at most all the records):
+// a stretch's pages that no entry reaches take no memory. An entry's index
+// is its place in that mapping, so index order is still scan order. Keys of
+// more than sixteen bytes are also kept whole, at their entries' indexes.
+struct ScannedEntries {
   std::vector<size_t> base{0};
+  std::vector<size_t> counts;
+  MappedArray<char> keys;
+  MappedArray<Entry> entries;
+  size_t count = 0;
+};
+
+// Scans the records of the pages between bounds (one part a thread) into
+// scan. 0, or the scan's status; 2 when a part holds more records than its
+// pages can, or the file more than the open counted (it changed under the
+// reader).
+int16_t ScanEntries(Reader& reader, const engine::KeyDef& key, const std::vector<uint32_t>& bounds,
+                    ScannedEntries& scan) {
+  const size_t n = key.length;
+  const bool longKeys = n > 16;
+  const size_t capacity = reader.layout().recordCount;
+  const auto parts = static_cast<unsigned>(bounds.size() - 1);
   for (unsigned t = 0; t < parts; ++t)
-    base.push_back(base.back() + std::min<size_t>(capacity, size_t{bounds[t + 1] - bounds[t]} *
-                                                                reader.SlotsPerPage()));
-  const size_t room = base.back();
-  MappedArray<char> keys(longKeys ? room * n : 0);
-  MappedArray<Entry> entries(room);
+    scan.base.push_back(
+        scan.base.back() +
+        std::min<size_t>(capacity, size_t{bounds[t + 1] - bounds[t]} * reader.SlotsPerPage()));
+  const size_t room = scan.base.back();
+  scan.keys = MappedArray<char>(longKeys ? room * n : 0);
+  scan.entries = MappedArray<Entry>(room);
   // A part's count and the bytes of its last key, zero past the key.
   struct alignas(64) Scanned {
     size_t count = 0;
@@ -255,69 +259,59 @@ int16_t KeyOrder::Build(Reader& reader, const engine::KeyDef& key, size_t parall
     std::array<char, engine::kMaxKeyLength + 16> bytes{};
   };
   std::vector<Scanned> scanned(parts);
-  const int16_t status = reader.ScanParts(bounds, [&](unsigned part, uint32_t address,
-                                                      const uint8_t* record) {
-    Scanned& s = scanned[part];
-    char* bytes = s.bytes.data();
-    if (!engine::EncodeRecordKey(key, reinterpret_cast<const char*>(record), bytes)) return;
-    if (s.count == base[part + 1] - base[part]) {
-      s.more = true;
-      return;
-    }
-    const size_t at = base[part] + s.count++;
-    if (longKeys) std::memcpy(keys.data() + at * n, bytes, n);
-    entries.data()[at] = {LoadWord(bytes), LoadWord(bytes + 8), static_cast<uint32_t>(at), address};
-  });
+  const int16_t status =
+      reader.ScanParts(bounds, [&](unsigned part, uint32_t address, const uint8_t* record) {
+        Scanned& s = scanned[part];
+        char* bytes = s.bytes.data();
+        if (!engine::EncodeRecordKey(key, reinterpret_cast<const char*>(record), bytes)) return;
+        if (s.count == scan.base[part + 1] - scan.base[part]) {
+          s.more = true;
+          return;
+        }
+        const size_t at = scan.base[part] + s.count++;
+        if (longKeys) std::memcpy(scan.keys.data() + at * n, bytes, n);
+        scan.entries.data()[at] = {LoadWord(bytes), LoadWord(bytes + 8), static_cast<uint32_t>(at),
+                                   address};
+      });
   if (status != 0) return status;
-  size_t count = 0;
   for (const Scanned& s : scanned) {
     if (s.more) return status::kIoError;
-    count += s.count;
+    scan.counts.push_back(s.count);
+    scan.count += s.count;
   }
-  if (count > capacity) return status::kIoError;
-  // Sorted by the first sixteen key bytes, equal ones in index order; then
-  // runs of equal ones by the next eight, and so on. One part is sorted
-  // where it lies; several go from their stretches to one array, and the
-  // stretches' memory then serves as the sort's scratch.
-  MappedArray<Entry> gathered(parts > 1 ? count : 0);
-  MappedArray<Entry> scratch(parts > 1 ? 0 : count);
-  Entry* sorted = parts > 1 ? gathered.data() : entries.data();
-  Entry* spare = parts > 1 ? entries.data() : scratch.data();
-  if (parts > 1) {
-    std::vector<Part> split;
-    for (unsigned t = 0; t < parts; ++t)
-      split.push_back({entries.data() + base[t], scanned[t].count});
-    SortParts(split, sorted, spare, count);
-  } else {
-    SortRun(sorted, spare, count);
+  return scan.count > capacity ? status::kIoError : 0;
+}
+
+// Runs of equal first sixteen bytes in sorted[0 .. count), refined on the
+// rest of their long keys: cut at run boundaries into parts refined side by
+// side.
+void RefineLongKeys(Entry* sorted, Entry* spare, size_t count, unsigned parts, const char* keys,
+                    size_t n) {
+  std::vector<size_t> cuts{0};
+  for (unsigned t = 1; t < parts; ++t) {
+    size_t at = std::max(cuts.back(), count * t / parts);
+    while (at > 0 && at < count && SameBytes(sorted[at], sorted[at - 1])) ++at;
+    cuts.push_back(at);
   }
-  if (longKeys) {
-    // Cut at run boundaries into parts refined side by side.
-    std::vector<size_t> cuts{0};
-    for (unsigned t = 1; t < parts; ++t) {
-      size_t at = std::max(cuts.back(), count * t / parts);
-      while (at > 0 && at < count && SameBytes(sorted[at], sorted[at - 1])) ++at;
-      cuts.push_back(at);
-    }
-    cuts.push_back(count);
-    OnThreads(parts, [&](unsigned t) {
-      Refine(sorted + cuts[t], spare + cuts[t], cuts[t + 1] - cuts[t], keys.data(), n, 16);
-    });
-  }
-  // The keys laid out in that order: from the entries themselves when they
-  // hold them whole, sixteen bytes stored at a time (a short key's run over
-  // the start of the next ones, which are written later; those that would
-  // reach past a thread's last key exactly: the next thread writes there).
-  keys_ = MappedArray<char>(count * n + 16);
-  addresses_ = MappedArray<uint32_t>(count);
-  char* const out = keys_.data();
-  uint32_t* const addresses = addresses_.data();
-  const char* all = keys.data();
+  cuts.push_back(count);
+  OnThreads(parts, [&](unsigned t) {
+    Refine(sorted + cuts[t], spare + cuts[t], cuts[t + 1] - cuts[t], keys, n, 16);
+  });
+}
+
+// The keys of n bytes laid out in the order of sorted[0 .. count) in out,
+// and their addresses: copied from longKeys when the keys are longer than
+// sixteen bytes, else from the entries themselves, sixteen bytes stored at a
+// time (a short key's run over the start of the next ones, which are written
+// later; those that would reach past a thread's last key exactly: the next
+// thread writes there).
+void LayOutKeys(const Entry* sorted, size_t count, unsigned parts, const char* longKeys, size_t n,
+                char* out, uint32_t* addresses) {
   OnThreads(parts, [&](unsigned t) {
     const size_t begin = count * t / parts, end = count * (t + 1) / parts;
     for (size_t i = begin; i < end; ++i) {
-      if (longKeys) {
-        std::memcpy(out + i * n, all + size_t{sorted[i].index} * n, n);
+      if (longKeys != nullptr) {
+        std::memcpy(out + i * n, longKeys + size_t{sorted[i].index} * n, n);
       } else {
         const uint64_t words[2] = {__builtin_bswap64(sorted[i].high),
                                    __builtin_bswap64(sorted[i].low)};
@@ -329,6 +323,45 @@ int16_t KeyOrder::Build(Reader& reader, const engine::KeyDef& key, size_t parall
       addresses[i] = sorted[i].address;
     }
   });
+}
+
+}  // namespace
+
+int16_t KeyOrder::Build(Reader& reader, const engine::KeyDef& key, size_t parallelFrom) {
+  length_ = key.length;
+  size_ = 0;
+  const size_t n = length_;
+  // Keys of up to sixteen bytes travel whole in their entries; longer ones
+  // are also kept in scan order for the bytes after the sixteenth.
+  const bool longKeys = n > 16;
+  // One part of the pages a scanning thread.
+  const std::vector<uint32_t> bounds =
+      reader.SplitPages(ThreadsFor(reader.layout().recordCount, parallelFrom));
+  const auto parts = static_cast<unsigned>(bounds.size() - 1);
+  ScannedEntries scan;
+  if (const int16_t status = ScanEntries(reader, key, bounds, scan); status != 0) return status;
+  const size_t count = scan.count;
+  // Sorted by the first sixteen key bytes, equal ones in index order; then
+  // runs of equal ones by the next eight, and so on. One part is sorted
+  // where it lies; several go from their stretches to one array, and the
+  // stretches' memory then serves as the sort's scratch.
+  MappedArray<Entry> gathered(parts > 1 ? count : 0);
+  MappedArray<Entry> scratch(parts > 1 ? 0 : count);
+  Entry* sorted = parts > 1 ? gathered.data() : scan.entries.data();
+  Entry* spare = parts > 1 ? scan.entries.data() : scratch.data();
+  if (parts > 1) {
+    std::vector<Part> split;
+    for (unsigned t = 0; t < parts; ++t)
+      split.push_back({scan.entries.data() + scan.base[t], scan.counts[t]});
+    SortParts(split, sorted, spare, count);
+  } else {
+    SortRun(sorted, spare, count);
+  }
+  if (longKeys) RefineLongKeys(sorted, spare, count, parts, scan.keys.data(), n);
+  keys_ = MappedArray<char>(count * n + 16);
+  addresses_ = MappedArray<uint32_t>(count);
+  LayOutKeys(sorted, count, parts, longKeys ? scan.keys.data() : nullptr, n, keys_.data(),
+             addresses_.data());
   size_ = count;
   return 0;
 }
