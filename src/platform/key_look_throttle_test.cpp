@@ -56,8 +56,12 @@ TEST(CoarseClock, MovesOnWithTimeAndNeverGoesBack) {
     ASSERT_GE(now, last);
     last = now;
   }
-  // At most a tick (four milliseconds) behind the precise clock.
-  EXPECT_GE(last - t0, std::chrono::milliseconds(20));
+  // At most a tick (four milliseconds) behind the precise clock. Read once
+  // more after the loop: a thread put aside between its last reading and
+  // the loop's end (a busy machine) would otherwise hold an early one.
+  const CoarseClock::time_point end = CoarseClock::now();
+  ASSERT_GE(end, last);
+  EXPECT_GE(end - t0, std::chrono::milliseconds(20));
 }
 
 }  // namespace
