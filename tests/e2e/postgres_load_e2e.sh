@@ -13,7 +13,9 @@ tool="$1"
 source "$(dirname "$0")/pg_cluster.sh"
 pg_find_server
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/hv-pgload-XXXXXX")"
+# The server runs as another user when this is root: a folder it can reach.
+source "$(dirname "$0")/scratch.sh"
+work="$(scratch_dir pgload --others)"
 stop() {
   pg_stop_now
   rm -rf "$work"
