@@ -71,7 +71,8 @@ int CutRecord(const std::string& path, int number) {
                   "UPDATE k0 SET data = substr(data, 1, 20) WHERE CAST(substr(data, 1, 8) AS "
                   "TEXT) = '%08d'",
                   number);
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) changed = sqlite3_changes(db);
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+      changed = sqlite3_changes(db);
   }
   sqlite3_close(db);
   return changed;
