@@ -99,8 +99,10 @@ SalvageResult SalvageFile(const SalvageRequest& request) {
     SalvageGenuine(request, tally);
   result.exitStatus = tally.ExitStatus();
   result.report = tally.Report();
+  // Beside the new file only: a salvage that wrote none can be run again
+  // (with a definition, say) at once.
   const std::string path = request.destination + ".salvage.txt";
-  if (WriteNewFile(path, result.report)) result.reportPath = path;
+  if (result.exitStatus != 2 && WriteNewFile(path, result.report)) result.reportPath = path;
   return result;
 }
 

@@ -13,7 +13,8 @@
 // and renamed at the end; the damaged file is only read, never written,
 // locked or repaired.
 //
-// The report goes to NEW.salvage.txt (and the caller shows it): pages read
+// The report goes to NEW.salvage.txt when there is a new file (and the
+// caller shows it in any case): pages read
 // and skipped (with offsets), records recovered, the count the file claims,
 // records lost, in doubt, with a broken variable part, set apart, and the
 // exit status: 0 nothing lost, 1 some records lost or in doubt, 2 the file

@@ -132,7 +132,10 @@ Outcome Salvage(const testing::TempDir& dir, const std::string& damagedPath, con
   out.result = SalvageFile(request);
   EXPECT_EQ(Slurp(damagedPath), before) << d.name << ": the damaged file changed";
   if (out.result.exitStatus != 2) out.records = NewRecords(request.destination);
-  EXPECT_EQ(Slurp(request.destination + ".salvage.txt"), out.result.report);
+  if (out.result.exitStatus == 2)
+    EXPECT_FALSE(std::filesystem::exists(request.destination + ".salvage.txt"));
+  else
+    EXPECT_EQ(Slurp(request.destination + ".salvage.txt"), out.result.report);
   return out;
 }
 

@@ -42,3 +42,8 @@ foreach(case append update)
                    $<TARGET_FILE:hvexport> ${case})
   set_tests_properties(e2e.concurrent.${case} PROPERTIES TIMEOUT 180 PROCESSORS 4 LABELS threaded)
 endforeach()
+
+# hvtool salvage of a folder and of a file without its structure.
+add_test(NAME e2e.salvage.folder-and-definition
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/salvage_e2e.sh $<TARGET_FILE:hvtool>)
+set_tests_properties(e2e.salvage.folder-and-definition PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
