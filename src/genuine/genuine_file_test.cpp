@@ -205,15 +205,6 @@ TEST(GenuineFile, MbbsemuSeeksByItsKeys) {
   EXPECT_EQ(f.h.lastKey.substr(0, 6), std::string("Sysop\0", 6));
 }
 
-uint32_t Crc32Mpeg2(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (unsigned char c : bytes) {
-    crc ^= uint32_t{c} << 24;
-    for (int i = 0; i < 8; ++i) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-  }
-  return crc;
-}
-
 TEST(GenuineFile, AccountsWalkInKey0OrderWithTheirCrcs) {
   HV_GENUINE_FIXTURE(path, "WCCACMS2.DAT");
   HV_GENUINE_FIXTURE(crcPath, "WCCACMS2.crc");
@@ -226,7 +217,7 @@ TEST(GenuineFile, AccountsWalkInKey0OrderWithTheirCrcs) {
   size_t i = 0;
   for (; crcs >> key >> crc && i < records.size(); ++i) {
     ASSERT_EQ(WordAt(records[i], 0), key);
-    ASSERT_EQ(Crc32Mpeg2(records[i]), std::stoul(crc, nullptr, 16)) << key;
+    ASSERT_EQ(fixtures::Crc32Mpeg2(records[i]), std::stoul(crc, nullptr, 16)) << key;
   }
   EXPECT_EQ(i, 7639u);
   EXPECT_EQ(records.size(), 7639u);

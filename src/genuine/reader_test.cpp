@@ -177,15 +177,6 @@ TEST(GenuineReader, MenuNamesHaveTheirTotalLengths) {
   EXPECT_EQ(r.layout().collations[0].name, "GALCAPS");
 }
 
-uint32_t Crc32Mpeg2(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (unsigned char c : bytes) {
-    crc ^= uint32_t{c} << 24;
-    for (int i = 0; i < 8; ++i) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-  }
-  return crc;
-}
-
 TEST(GenuineReader, AccountsMatchEveryCrcInKey0Order) {
   HV_GENUINE_FIXTURE(path, "WCCACMS2.DAT");
   HV_GENUINE_FIXTURE(crcPath, "WCCACMS2.crc");
@@ -203,7 +194,7 @@ TEST(GenuineReader, AccountsMatchEveryCrcInKey0Order) {
   for (; crcs >> key >> crc; ++i) {
     ASSERT_LT(i, recs.size());
     EXPECT_EQ(ReadLE16(reinterpret_cast<const uint8_t*>(recs[i].bytes.data())), key);
-    EXPECT_EQ(Crc32Mpeg2(recs[i].bytes), std::stoul(crc, nullptr, 16)) << "key " << key;
+    EXPECT_EQ(fixtures::Crc32Mpeg2(recs[i].bytes), std::stoul(crc, nullptr, 16)) << "key " << key;
   }
   EXPECT_EQ(i, 7639u);
   EXPECT_EQ(recs.size(), 7639u);

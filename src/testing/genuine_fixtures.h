@@ -3,6 +3,7 @@
 // (the CI environment variable set), where it fails.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,17 @@ inline bool FixtureExists(const std::string& name) {
   const std::string dir = FixtureDir();
   std::error_code ec;
   return !dir.empty() && std::filesystem::exists(dir + name, ec);
+}
+
+// The CRC-32 of WCCACMS2.crc: MPEG-2 form (polynomial 0x04C11DB7, initial
+// value 0xFFFFFFFF, bits not reflected, no final xor).
+inline uint32_t Crc32Mpeg2(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char c : bytes) {
+    crc ^= uint32_t{c} << 24;
+    for (int i = 0; i < 8; ++i) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  return crc;
 }
 
 }  // namespace hv::genuine::fixtures

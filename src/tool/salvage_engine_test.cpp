@@ -21,17 +21,17 @@
 #include "testing/fakes.h"
 #include "tool/new_engine_file.h"
 #include "tool/salvage.h"
+#include "tool/salvage_test_support.h"
 
 namespace hv::tool {
 namespace {
 
+using salvage_testing::Count;
+using salvage_testing::NewRecords;
+using salvage_testing::Slurp;
+
 constexpr size_t kRecords = 20000;
 constexpr size_t kPage = 16384;  // the engine's files' page size
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::string Record(size_t i) {
   char key[16];
@@ -102,28 +102,6 @@ const Original& TheOriginal() {
     return o;
   }();
   return *made;
-}
-
-std::vector<std::string> NewRecords(const std::string& path) {
-  std::vector<std::string> out;
-  sqlite3* db = nullptr;
-  EXPECT_EQ(engine::OpenConnection(path, SQLITE_OPEN_READONLY, &db), SQLITE_OK);
-  engine::Statement s;
-  EXPECT_EQ(s.Prepare(db, "SELECT data FROM k0 ORDER BY key, id"), SQLITE_OK);
-  while (s.Step() == SQLITE_ROW) {
-    size_t size = 0;
-    const char* p = s.Blob(0, size);
-    out.emplace_back(p, size);
-  }
-  s = engine::Statement();
-  sqlite3_close(db);
-  return out;
-}
-
-long long Count(const std::string& report, const std::string& name) {
-  const size_t at = report.find("\n" + name + ": ");
-  if (at == std::string::npos) return -1;
-  return std::atoll(report.c_str() + at + name.size() + 3);
 }
 
 struct Damage {

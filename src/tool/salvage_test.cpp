@@ -26,14 +26,14 @@
 #include "testing/genuine_fixtures.h"
 #include "testing/synthetic_genuine_file.h"
 #include "tool/salvage.h"
+#include "tool/salvage_test_support.h"
 
 namespace hv::tool {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using salvage_testing::Count;
+using salvage_testing::NewRecords;
+using salvage_testing::Slurp;
 
 // The undamaged fixture: its records (whole) by slot offset, and its pages.
 struct Original {
@@ -68,29 +68,6 @@ Original ReadOriginal(const std::string& path) {
   EXPECT_EQ(s.Open(path, {}), 0) << s.message();
   o.dataPages = s.DataPages();
   return o;
-}
-
-std::vector<std::string> NewRecords(const std::string& path) {
-  std::vector<std::string> out;
-  sqlite3* db = nullptr;
-  EXPECT_EQ(engine::OpenConnection(path, SQLITE_OPEN_READONLY, &db), SQLITE_OK);
-  engine::Statement s;
-  EXPECT_EQ(s.Prepare(db, "SELECT data FROM k0 ORDER BY key, id"), SQLITE_OK);
-  while (s.Step() == SQLITE_ROW) {
-    size_t size = 0;
-    const char* p = s.Blob(0, size);
-    out.emplace_back(p, size);
-  }
-  s = engine::Statement();
-  sqlite3_close(db);
-  return out;
-}
-
-// The number after "NAME: " in the report; -1 when it is not there.
-long long Count(const std::string& report, const std::string& name) {
-  const size_t at = report.find("\n" + name + ": ");
-  if (at == std::string::npos) return -1;
-  return std::atoll(report.c_str() + at + name.size() + 3);
 }
 
 struct Damage {
@@ -297,15 +274,6 @@ TEST_P(SalvageCorpus, ControlRecordsAndPageTablesDamaged) {
   EXPECT_EQ(out.result.exitStatus, 0) << out.result.report;
 }
 
-uint32_t Crc32Mpeg2(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (unsigned char c : bytes) {
-    crc ^= uint32_t{c} << 24;
-    for (int i = 0; i < 8; ++i) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-  }
-  return crc;
-}
-
 TEST(Salvage, AccountsWithOneDataPageDestroyedKeepEveryOtherCrc) {
   HV_GENUINE_FIXTURE(path, "WCCACMS2.DAT");
   HV_GENUINE_FIXTURE(crcPath, "WCCACMS2.crc");
@@ -334,7 +302,7 @@ TEST(Salvage, AccountsWithOneDataPageDestroyedKeepEveryOtherCrc) {
     EXPECT_GT(k, previous) << "key 0 order";
     previous = k;
     ASSERT_EQ(crcs.count(k), 1u);
-    EXPECT_EQ(Crc32Mpeg2(r), crcs[k]) << "key " << k;
+    EXPECT_EQ(genuine::fixtures::Crc32Mpeg2(r), crcs[k]) << "key " << k;
   }
 }
 
