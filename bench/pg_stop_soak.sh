@@ -9,9 +9,12 @@
 # named and absent after a restart, the small one named as committed and
 # whole), or been stopped in the commit (exit 1, saying the outcome is not
 # known, the table whole or absent); anything else is counted as a fault.
+# With HV_SOAK_SIGNAL=INT the load gets Ctrl-C's SIGINT instead and the
+# server stays up: exit 130 in place of 1, the table named "rolled back".
 # Usage: bench/pg_stop_soak.sh HVTOOL [TRIALS] [RECORDS] [WINDOW_SECONDS]
 set -uo pipefail
 tool="$(readlink -f "$1")" trials="${2:-100}" records="${3:-200000}" window="${4:-1.5}"
+signal="${HV_SOAK_SIGNAL:-}"
 source "$(dirname "$0")/../tests/e2e/pg_cluster.sh"
 pg_find_server
 work="$(mktemp -d "${TMPDIR:-/tmp}/hv-pgsoak-XXXXXX")"
@@ -29,22 +32,30 @@ failed=0 ended=0 unknown=0 faults=0
 for trial in $(seq 1 "$trials"); do
   db="t$trial"
   q -d postgres -c "create database $db" || { echo "trial $trial: createdb"; faults=$((faults + 1)); continue; }
-  "$tool" export load/DATA --format postgres --database "$(pg_url "$db")" --jobs 1 >out 2>err &
+  # SIGINT's default given back: a script's background job starts with it ignored.
+  python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' \
+    "$tool" export load/DATA --format postgres --database "$(pg_url "$db")" --jobs 1 >out 2>err &
   loader=$!
   until q -d postgres -c "select 1 from pg_stat_progress_copy where datname = '$db' and tuples_processed > 100" 2>/dev/null |
         grep -q 1 || ! kill -0 $loader 2>/dev/null; do sleep 0.01; done
   sleep "$(awk -v r=$RANDOM -v w="$window" 'BEGIN { printf "%.3f", r / 32767 * w }')"
-  pg_stop_now
+  if [[ $signal == INT ]]; then
+    kill -INT $loader 2>/dev/null
+  else
+    pg_stop_now
+  fi
   wait $loader
   status=$?
-  start || { echo "restart failed"; exit 1; }
+  [[ $signal == INT ]] || start || { echo "restart failed"; exit 1; }
+  want=1
+  [[ $signal == INT ]] && want=130
   small=$(q -d "$db" -c "select count(*) from accounts" 2>/dev/null)
   big=-1
   [[ $(q -d "$db" -c "select to_regclass('hvdetail') is null" 2>/dev/null) == f ]] &&
     big=$(q -d "$db" -c "select count(*) from hvdetail" 2>&1)
   if [[ $status == 0 && $small == 50 && $big == "$records" ]]; then
     ended=$((ended + 1))
-  elif [[ $status == 1 && $small == 50 && $big == -1 ]] &&
+  elif [[ $status == "$want" && $small == 50 && $big == -1 ]] &&
        grep -q 'table public.hvdetail not loaded' err && grep -q 'tables loaded and committed: public.accounts$' err; then
     failed=$((failed + 1))
   elif [[ $status == 1 && $small == 50 ]] && grep -q 'whether the table was committed is not known' err &&
