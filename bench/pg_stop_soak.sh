@@ -56,7 +56,8 @@ for trial in $(seq 1 "$trials"); do
   if [[ $status == 0 && $small == 50 && $big == "$records" ]]; then
     ended=$((ended + 1))
   elif [[ $status == "$want" && $small == 50 && $big == -1 ]] &&
-       grep -q 'table public.hvdetail not loaded' err && grep -q 'tables loaded and committed: public.accounts$' err; then
+       grep -q 'table public.hvdetail not loaded\|table public.hvdetail rolled back$' err &&
+       grep -q 'tables loaded and committed: public.accounts$' err; then
     failed=$((failed + 1))
   elif [[ $status == 1 && $small == 50 ]] && grep -q 'whether the table was committed is not known' err &&
        [[ $big == -1 || $big == "$records" ]]; then
