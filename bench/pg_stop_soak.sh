@@ -55,6 +55,10 @@ for trial in $(seq 1 "$trials"); do
     big=$(q -d "$db" -c "select count(*) from hvdetail" 2>&1)
   if [[ $status == 0 && $small == 50 && $big == "$records" ]]; then
     ended=$((ended + 1))
+  elif [[ $signal == INT && $status == 130 && $small == 50 && $big == "$records" ]] &&
+       grep -q 'SIGINT came when every table was loaded' err &&
+       grep -q 'tables loaded and committed: public.accounts, public.hvdetail$' err; then
+    ended=$((ended + 1))  # the signal came after the last look: said so
   elif [[ $status == "$want" && $small == 50 && $big == -1 ]] &&
        grep -q 'table public.hvdetail not loaded\|table public.hvdetail rolled back$' err &&
        grep -q 'tables loaded and committed: public.accounts$' err; then

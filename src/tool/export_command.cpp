@@ -222,7 +222,7 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
     for (Job& job : jobs) job.output = o.database->TableName(SqlName(DataFileBase(job.dataFile)));
   }
 
-  ProgressBar bar(o.progress, "exporting");
+  ProgressBar bar(o.progress, o.database ? "loading" : "exporting");
   std::mutex lock;
   std::vector<int64_t> done(jobs.size(), 0), expected(jobs.size(), 0);
   auto progressOf = [&](size_t index) -> WalkProgress {
@@ -324,9 +324,15 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
         << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")")
         << (job.outcome.damaged ? "; " + SalvageAdvice(job.dataFile) : "") << "\n";
   }
-  if (o.database && failed > 0) err << "hvtool: export: " << LoadedTables(jobs) << "\n";
+  const int signal = o.database ? CaughtStopSignal() : 0;
+  // A signal after the last look of every walk stopped nothing: said too,
+  // so that it is never lost.
+  if (signal != 0 && failed == 0)
+    err << "hvtool: export: " << SignalName(signal) << " came when every table was loaded\n";
+  if (o.database && (failed > 0 || signal != 0))
+    err << "hvtool: export: " << LoadedTables(jobs) << "\n";
   // Stopped: 128 + the signal, as a process the signal ended.
-  if (const int signal = o.database ? CaughtStopSignal() : 0; signal != 0) return 128 + signal;
+  if (signal != 0) return 128 + signal;
   return failed == 0 ? 0 : 1;
 }
 
