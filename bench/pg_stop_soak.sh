@@ -17,7 +17,9 @@ tool="$(readlink -f "$1")" trials="${2:-100}" records="${3:-200000}" window="${4
 signal="${HV_SOAK_SIGNAL:-}"
 source "$(dirname "$0")/../tests/e2e/pg_cluster.sh"
 pg_find_server
-work="$(mktemp -d "${TMPDIR:-/tmp}/hv-pgsoak-XXXXXX")"
+# The server runs as another user when this is root: a folder it can reach.
+source "$(dirname "$0")/../tests/e2e/scratch.sh"
+work="$(scratch_dir pgsoak --others)"
 trap 'pg_stop_now; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 pg_start "$work"

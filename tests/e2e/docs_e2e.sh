@@ -6,7 +6,8 @@
 # Usage: docs_e2e.sh HVTOOL BUILD_DIR SOURCE_DIR
 set -uo pipefail
 tool="$1" build="$2" source="$3"
-work="$(mktemp -d "${TMPDIR:-/tmp}/hv-docs-XXXXXX")"
+source "$(dirname "$0")/scratch.sh"
+work="$(scratch_dir docs)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
