@@ -14,6 +14,12 @@ namespace {
 std::atomic<int> caughtStop{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// Whether the stop signals are held: only then can one be pending instead of
+// caught, so only then is the pending set worth a system call. The run asks
+// after every record, and a sigpending call each made a long export a third
+// slower.
+std::atomic<bool> stopsHeld{false};
+
 // What the process was started with, noted once before anything else runs.
 bool started = false;
 bool receivedIgnored[NSIG] = {};
@@ -70,6 +76,7 @@ void CatchStopSignalsFromStart() {
 
 int CaughtStopSignal() {
   if (const int caught = caughtStop.load(); caught != 0) return caught;
+  if (!stopsHeld.load(std::memory_order_relaxed)) return 0;
   sigset_t pending;
   if (sigpending(&pending) != 0) return 0;
   for (const int s : kStopSignals) {
@@ -90,6 +97,7 @@ int CaughtStopSignal() {
 void HoldStopSignals() {
   sigset_t stops;
   StopSet(stops);
+  stopsHeld.store(true);
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 }
 
@@ -104,6 +112,7 @@ void HandSignalsBack() {
     }
   }
   pthread_sigmask(SIG_SETMASK, &receivedMask, nullptr);
+  stopsHeld.store(false);
 }
 
 void CatchStopSignalsAgain() {
