@@ -1,6 +1,7 @@
 #include "engine/record_engine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <random>
 
@@ -25,11 +26,26 @@ uint32_t Read32(const std::string& block, size_t at) {
 
 void Write32(std::string& block, size_t at, uint32_t v) { std::memcpy(block.data() + at, &v, 4); }
 
-// The file name in the key buffer ends at its first blank or NUL byte.
+// The file name in the key buffer ends at its first NUL byte, and the
+// blanks that pad it to a fixed width are not part of it. A blank inside it
+// is: a data directory may hold blanks ("My Data/CUSTOMER.DAT").
 std::string FileNameOf(const std::string& key) {
-  size_t end = 0;
-  while (end < key.size() && key[end] != ' ' && key[end] != '\0') ++end;
+  size_t end = key.find('\0');
+  if (end == std::string::npos) end = key.size();
+  while (end > 0 && key[end - 1] == ' ') --end;
   return key.substr(0, end);
+}
+
+// The status of a file that cannot even be looked at (errno of the look).
+int16_t StatusOfUnseenFile(int error) {
+  switch (error) {
+    case ENAMETOOLONG:
+      return status::kPathTooLong;
+    case EACCES:
+      return status::kPermissionDenied;  // a directory on the path may not be searched
+    default:
+      return status::kFileNotFound;
+  }
 }
 
 }  // namespace
@@ -174,9 +190,9 @@ int16_t RecordEngine::Open(std::string& positionBlock, std::string& key, int16_t
   const std::string name = HostNameOf(key);
   if (name.empty()) return status::kFileNotFound;
   const HostFileStatus host = StatusOfHostFile(name);
-  if (!host.exists) return status::kFileNotFound;
+  if (!host.exists) return StatusOfUnseenFile(host.error);
   if (!host.regular) return status::kNotDataFile;
-  if (!host.readable) return status::kAccessDenied;
+  if (!host.readable) return status::kPermissionDenied;
   const bool readOnly = mode == op::kOpenReadOnly;
   std::unique_ptr<EngineFile> file;
   status = status::kNotDataFile;

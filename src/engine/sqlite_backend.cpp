@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -31,6 +35,29 @@ struct SqliteBackend::State : TransactionJoin {
   std::mt19937 random{std::random_device{}()};
 };
 
+namespace {
+
+// The longest ending SQLite puts after a file's own path ("-journal").
+constexpr size_t kSideFileEnding = 8;
+
+// Whether SQLite can take the path with `added` bytes after it. It makes a
+// path absolute, with its links resolved, and refuses one that leaves no
+// room for the name of its journal within its longest path (512 bytes
+// here, far below the system's own limit).
+bool SqliteTakesPath(const std::string& hostPath, size_t added) {
+  const size_t slash = hostPath.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
+  const size_t nameLength = hostPath.size() - (slash == std::string::npos ? 0 : slash + 1);
+  char* real = ::realpath(dir.c_str(), nullptr);
+  if (real == nullptr) return errno != ENAMETOOLONG;  // anything else fails as it will
+  const size_t length = std::strlen(real) + 1 + nameLength + added + kSideFileEnding;
+  std::free(real);
+  const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  return vfs == nullptr || length <= static_cast<size_t>(vfs->mxPathname);
+}
+
+}  // namespace
+
 SqliteBackend::SqliteBackend(int busyTimeoutMs, LockWaits* waits, int readThreads)
     : state_(std::make_unique<State>()) {
   state_->busyTimeoutMs = busyTimeoutMs;
@@ -51,6 +78,10 @@ std::unique_ptr<EngineFile> SqliteBackend::Open(const std::string& hostPath, boo
   const HostFileStatus info = StatusOfHostFile(hostPath);
   if (!info.exists) {
     status = status::kFileNotFound;
+    return nullptr;
+  }
+  if (!SqliteTakesPath(hostPath, 0)) {
+    status = status::kPathTooLong;
     return nullptr;
   }
   const auto id = std::make_pair(info.device, info.inode);
@@ -80,6 +111,7 @@ int16_t SqliteBackend::Create(const std::string& hostPath, const char* structure
   // Built beside the target and renamed over it: an existing file is replaced
   // at once or not at all, and programs that hold it open keep what they had.
   const std::string temp = hostPath + ".new" + std::to_string(state_->random() % 1000000);
+  if (!SqliteTakesPath(temp, 0)) return status::kPathTooLong;
   const std::string normalised = CreateStructureOf(layout);
   int16_t status = Store::Create(temp, layout, normalised);
   if (status == status::kOk && ::rename(temp.c_str(), hostPath.c_str()) != 0)

@@ -93,14 +93,16 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
     // an index and an empty log behind where the directory can be written.
     return Connect(path, Access::kImmutable, busyTimeoutMs, transaction, status, waits, failed);
   }
-  if (!file.writable && !log.exists && InLogMode(path)) {
-    // A file in write-ahead-log mode that this process may not write: SQLite
-    // would make the log and its index beside it and could not remove them
-    // at the close, and left there (this process's, read-only) they would
-    // keep the file's owner from writing. With no log beside it no program
-    // has the file open, so it is read as immutable; should another program
-    // change the file's bytes while it is open (a write that ends its log),
-    // the next read gives status 85 instead of a mix of old and new.
+  if ((!file.writable || !MayCreateBeside(path)) && !log.exists && InLogMode(path)) {
+    // A file in write-ahead-log mode that this process may not write, or in
+    // a directory where it may not make the log: SQLite would make the log
+    // and its index beside it (or fail to, and refuse to read the file) and
+    // could not remove them at the close, and left there (this process's,
+    // read-only) they would keep the file's owner from writing. With no log
+    // beside it no program has the file open, so it is read as immutable;
+    // should another program change the file's bytes while it is open (a
+    // write that ends its log), the next read gives status 85 instead of a
+    // mix of old and new.
     store = Connect(path, Access::kImmutable, busyTimeoutMs, transaction, status, waits, failed);
     if (store) {
       store->guard_ = Guard{true, path, file.modifiedNs, file.size, {}};

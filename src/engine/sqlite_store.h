@@ -23,8 +23,9 @@
 // write-ahead-log mode. On a read-only medium a file in that mode is read as
 // immutable when no log is left beside it; where the log's index cannot be
 // made (a full disk, a file-size limit) it is read alone, holding the file
-// locked while it is open. A file this process may not write, with no log
-// beside it, is read as immutable too, checked for changes at every read.
+// locked while it is open. A file this process may not write, or that lies
+// in a directory where it may not make the log, with no log beside it, is
+// read as immutable too, checked for changes at every read.
 #pragma once
 
 #include <sqlite3.h>

@@ -153,8 +153,11 @@ int16_t Reader::Open(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
     const int e = errno;
-    return Fail(e == ENOENT || e == ENOTDIR ? status::kFileNotFound : status::kIoError,
-                "cannot open " + path + ": " + std::strerror(e));
+    const int16_t why = e == ENOENT || e == ENOTDIR ? status::kFileNotFound
+                        : e == EACCES               ? status::kPermissionDenied
+                        : e == ENAMETOOLONG         ? status::kPathTooLong
+                                                    : status::kIoError;
+    return Fail(why, "cannot open " + path + ": " + std::strerror(e));
   }
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {

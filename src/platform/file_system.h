@@ -149,6 +149,7 @@ bool MatchesPattern(const std::string& pattern, const std::string& name);
 // What the operating system tells of a host path, for the record engine.
 struct HostFileStatus {
   bool exists = false;
+  int error = 0;         // when it does not: why the look failed (ENOENT, EACCES...)
   bool regular = false;  // a regular file, not a directory or a device
   bool directory = false;
   bool readable = false;  // the process may read it
@@ -160,5 +161,7 @@ struct HostFileStatus {
   bool readOnlyMedium = false;  // on a file system mounted read-only
 };
 HostFileStatus StatusOfHostFile(const std::string& hostPath);
+// Whether the process may make files in the directory that holds hostPath.
+bool MayCreateBeside(const std::string& hostPath);
 
 }  // namespace hv

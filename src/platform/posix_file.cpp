@@ -121,7 +121,10 @@ std::unique_ptr<File> PosixFileSystem::OpenReplacement(const std::string& path,
 HostFileStatus StatusOfHostFile(const std::string& hostPath) {
   HostFileStatus status;
   struct stat info {};
-  if (::stat(hostPath.c_str(), &info) != 0) return status;
+  if (::stat(hostPath.c_str(), &info) != 0) {
+    status.error = errno;
+    return status;
+  }
   status.exists = true;
   status.regular = S_ISREG(info.st_mode);
   status.directory = S_ISDIR(info.st_mode);
@@ -135,6 +138,12 @@ HostFileStatus StatusOfHostFile(const std::string& hostPath) {
   status.readOnlyMedium =
       ::statvfs(hostPath.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
   return status;
+}
+
+bool MayCreateBeside(const std::string& hostPath) {
+  const size_t slash = hostPath.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
+  return ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace hv

@@ -54,6 +54,8 @@ inline constexpr int16_t kDuplicateKey = 5;
 inline constexpr int16_t kInvalidKeyNumber = 6;
 inline constexpr int16_t kNoCurrentRecord = 8;  // next, previous or position without one
 inline constexpr int16_t kEndOfFile = 9;
+// The file's path is longer than the system or the record manager can take.
+inline constexpr int16_t kPathTooLong = 11;
 inline constexpr int16_t kFileNotFound = 12;
 // An interrupted write left the file needing recovery, which cannot be done
 // where the file may only be read.
@@ -75,6 +77,9 @@ inline constexpr int16_t kBadRecordAddress = 43;
 inline constexpr int16_t kAccessDenied = 46;
 inline constexpr int16_t kFileExists = 59;
 inline constexpr int16_t kFileLocked = 85;
+// The process may not read the file, or not reach it (a directory on its
+// path may not be searched).
+inline constexpr int16_t kPermissionDenied = 94;
 }  // namespace status
 
 }  // namespace hv

@@ -35,8 +35,8 @@ TEST(DemoMessages, EveryShownNumberAndEveryStatusHasItsText) {
   const int shown[] = {102, 104, 106, 107, 108, 109, 110, 111, 112,
                        113, 120, 121, 123, 125, 126, 128, 129, 130};
   for (int n : shown) EXPECT_TRUE(numbers.count(n)) << n;
-  const int statuses[] = {-1, 1,  2,  3,  4,  5,  6,  8,  9,  12, 14, 18, 20,
-                          22, 23, 24, 25, 27, 28, 29, 30, 43, 46, 59, 85};
+  const int statuses[] = {-1, 1,  2,  3,  4,  5,  6,  8,  9,  11, 12, 14, 18, 20,
+                          22, 23, 24, 25, 27, 28, 29, 30, 43, 46, 59, 85, 94};
   for (int s : statuses) EXPECT_TRUE(numbers.count(200 + s)) << "status " << s;
 }
 
