@@ -33,7 +33,7 @@ void LookUpAndOpen(Run& run, const std::string& listedName) {
   def.name = base + ".DAT";
   def.name.resize(13, ' ');
 
-  options = kExportOptions;
+  options = kExportOpenOptions;
   OpenDataFile(run, run.status, slot, run.model.filePaths.at(slot), options);
   // The report line of 250 keeps an empty ErrorContext (message 109 has
   // named the file); the headless line names it.

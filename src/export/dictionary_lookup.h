@@ -11,9 +11,15 @@ namespace hv {
 
 // The dictionary of the suite's file definitions, in the current directory.
 inline constexpr const char* kDictionaryName = "HV6CRET.FYL";
-// The options of the lookup and the open: digit 3 "3" (a failed open is
-// never passed over quietly).
+// The options of the lookup: digit 3 "3" (a file the reader cannot give is
+// passed over after its messages).
 inline constexpr const char* kExportOptions = "00301";
+// The options of the open: the same but for digit 3, "0". With "3" a data
+// file not found would be created, and an export must never make a data
+// file: one that went between the listing and the open (or a name that
+// reaches another file) would be exported as an empty file. A failed open is
+// never passed over quietly either way.
+inline constexpr const char* kExportOpenOptions = "00001";
 // The file slot every data file is exported through.
 inline constexpr int16_t kExportSlot = 1;
 // run.status for a listed name that is not a data file's.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "export/fatal.h"
+#include "platform/record_codes.h"
 #include "testing/export_test_run.h"
 
 namespace hv {
@@ -97,6 +100,8 @@ TEST_F(LookupTest, AnOpenFailureShowsItsMessageAndIsFatalErrorTwoHundredFifty) {
     EXPECT_EQ(e.number(), err::kDataFileOpen);
     EXPECT_EQ(t.run.status, 12);
     EXPECT_EQ(t.Shown(), std::vector<int>{109});
+    // A data file that is not found is never made: the export only reads.
+    EXPECT_EQ(std::count(records.ops.begin(), records.ops.end(), op::kCreate), 0);
     // The handler adds no general dialog and records the open's status.
     HandleFatalError(t.run, e);
   }

@@ -2,6 +2,7 @@
 
 #include "dictionary/data_file.h"
 #include "dictionary/record_call.h"
+#include "environment/text_ops.h"
 #include "export/dictionary_lookup.h"
 #include "export/file_notes.h"
 #include "platform/record_codes.h"
@@ -98,6 +99,15 @@ std::string NotRegularLine(const std::string& dataPath, const std::string& kind)
 
 void ReportNotRegular(Run& run, const std::string& listedName, const std::string& kind) {
   run.closingLines.push_back(NotRegularLine(run.pass.Get(6) + listedName, kind));
+}
+
+std::string BlankedNameLine(const std::string& dataPath, const std::string& listedName) {
+  return "hvexport: " + dataPath + ": not exported, the name \"" + listedName + "\" is not " +
+         TrimText(Trim::kBoth, listedName) + " (blanks at its ends)";
+}
+
+void ReportBlankedName(Run& run, const std::string& listedName) {
+  run.closingLines.push_back(BlankedNameLine(run.pass.Get(6) + listedName, listedName));
 }
 
 std::string MissingDictionaryLine(const std::string& dictionaryPath) {

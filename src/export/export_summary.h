@@ -67,5 +67,10 @@ void ReportDataDirectoryFault(Run& run, const std::string& dataDirectory, const 
 // a terminal too.
 std::string NotRegularLine(const std::string& dataPath, const std::string& kind);
 void ReportNotRegular(Run& run, const std::string& listedName, const std::string& kind);
+// "hvexport: DATA/ PROPERTY.DAT: not exported, the name \" PROPERTY.DAT\" is
+// not PROPERTY.DAT (blanks at its ends)": a listed name that is known only
+// without its blanks, written at the end as the names above.
+std::string BlankedNameLine(const std::string& dataPath, const std::string& listedName);
+void ReportBlankedName(Run& run, const std::string& listedName);
 
 }  // namespace hv

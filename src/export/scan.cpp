@@ -8,11 +8,16 @@
 namespace hv {
 
 bool IsKnownDataFile(const std::string& name) {
-  const std::string upper = AsciiUpper(TrimText(Trim::kTrailing, name));
+  const std::string upper = AsciiUpper(name);
   bool known = false;
   for (const char* k : kKnownDataFiles)
     if (upper == k) known = true;
   return known;
+}
+
+bool IsKnownOnlyWithoutBlanks(const std::string& name) {
+  const std::string trimmed = TrimText(Trim::kBoth, name);
+  return trimmed != name && IsKnownDataFile(trimmed);
 }
 
 int ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
@@ -29,9 +34,15 @@ int ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
   }
   const std::string pattern = prefix + "*.DAT";
   int known = 0;
-  for (const std::string& entry : run.os.files.ListMatching(pattern)) {
-    const std::string name = TrimText(Trim::kBoth, entry);
-    if (name.empty() || !IsKnownDataFile(name)) continue;
+  // The names are taken exactly as listed: " PROPERTY.DAT" is another file
+  // than PROPERTY.DAT, and is named rather than exported as it.
+  int named = 0;
+  for (const std::string& name : run.os.files.ListMatching(pattern)) {
+    if (IsKnownOnlyWithoutBlanks(name)) {
+      ++named;
+      ReportBlankedName(run, name);
+    }
+    if (!IsKnownDataFile(name)) continue;
     StopIfSignalled(run);
     ++known;
     // A failure that escapes the export names the file (fatal.h).
@@ -41,15 +52,14 @@ int ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
   }
   // A known name that is a directory, a FIFO or a link to nowhere cannot be
   // exported; it is named rather than passed over, and never opened.
-  int notRegular = 0;
   for (const NotRegularEntry& entry : run.os.files.ListNotRegular(pattern)) {
     if (!IsKnownDataFile(entry.name)) continue;
-    ++notRegular;
+    ++named;
     ReportNotRegular(run, entry.name, entry.kind);
   }
   // Nothing exported because of such names is a fault of the run.
-  if (known == 0 && notRegular > 0) ++run.failedFiles;
-  return known + notRegular;
+  if (known == 0 && named > 0) ++run.failedFiles;
+  return known + named;
 }
 
 }  // namespace hv

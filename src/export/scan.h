@@ -6,9 +6,9 @@
 // directory lists them (sorted by name, so that runs repeat); other files
 // are passed over without a word. A known name that is there but is no
 // regular file (a directory, a FIFO, a dangling or looping link) is named
-// with what it is instead, and a run that exported nothing because of such
-// names counts as failed. A data directory that does not exist or cannot be
-// listed is said once, and the run counts as failed.
+// with what it is instead, as is a known name with blanks at its ends, and
+// a run that exported nothing because of such names counts as failed. A data directory that does
+// not exist or cannot be listed is said once, and the run counts as failed.
 #pragma once
 
 #include <array>
@@ -24,10 +24,15 @@ inline constexpr std::array<const char*, 15> kKnownDataFiles{
     "INVOICE.DAT",  "HVDETAIL.DAT", "HVSUBDTL.DAT", "HV2GL.DAT",    "RATES.DAT",
     "RATEDTL.DAT",  "INVCHIST.DAT", "INVCRATE.DAT", "RATELBL.DAT",  "RATECLS.DAT"};
 
-// Whether a listed name, trailing blanks removed and upper-cased, is known.
+// Whether a listed name, upper-cased, is known. The name is taken as the
+// file system gives it: blanks at its ends are part of it.
 bool IsKnownDataFile(const std::string& name);
+// Whether a listed name is known only once the blanks at its ends are
+// removed (" PROPERTY.DAT"): such a name is said, never taken for the known
+// file.
+bool IsKnownOnlyWithoutBlanks(const std::string& name);
 
-// Handles one known file, given its name as listed (blanks removed).
+// Handles one known file, given its name as listed.
 using DataFileExport = std::function<void(Run&, const std::string& listedName)>;
 
 // The data directory cannot be listed (it does not exist, is no directory,
@@ -35,7 +40,7 @@ using DataFileExport = std::function<void(Run&, const std::string& listedName)>;
 inline constexpr int kDataDirectoryFault = -1;
 
 // Returns how many known names were found: handed on or named as no
-// regular file; kDataDirectoryFault when the directory itself could not be
+// regular file or a name with blanks; kDataDirectoryFault when the directory itself could not be
 // listed.
 int ScanDataDirectory(Run& run, const DataFileExport& exportFile);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <tuple>
+
 #include "testing/fakes.h"
 
 namespace hv {
@@ -25,13 +28,43 @@ struct ScanRun {
   Run run;
 };
 
-TEST(IsKnownDataFile, UpperCasedWithTrailingBlanksRemoved) {
-  const std::pair<const char*, bool> cases[] = {
-      {"PROPERTY.DAT", true}, {"property.dat", true},   {"RateCls.Dat", true},
-      {"HV2GL.DAT  ", true},  {"CUSTOMER2.DAT", false}, {"ARCHIVE.DAT", false},
-      {"PROPERTY", false},    {"XPROPERTY.DAT", false}, {"", false}};
-  for (const auto& [name, known] : cases) EXPECT_EQ(IsKnownDataFile(name), known) << name;
+TEST(IsKnownDataFile, UpperCasedAndOtherwiseAsListed) {
+  // known, known only without the blanks at its ends
+  const std::tuple<const char*, bool, bool> cases[] = {{"PROPERTY.DAT", true, false},
+                                                       {"property.dat", true, false},
+                                                       {"RateCls.Dat", true, false},
+                                                       {"HV2GL.DAT  ", false, true},
+                                                       {" PROPERTY.DAT", false, true},
+                                                       {" hv2gl.dat ", false, true},
+                                                       {"PROPERTY .DAT", false, false},
+                                                       {"CUSTOMER2.DAT", false, false},
+                                                       {"ARCHIVE.DAT", false, false},
+                                                       {"PROPERTY", false, false},
+                                                       {"XPROPERTY.DAT", false, false},
+                                                       {"", false, false},
+                                                       {"  ", false, false}};
+  for (const auto& [name, known, withoutBlanks] : cases) {
+    EXPECT_EQ(IsKnownDataFile(name), known) << "[" << name << "]";
+    EXPECT_EQ(IsKnownOnlyWithoutBlanks(name), withoutBlanks) << "[" << name << "]";
+  }
   for (const char* name : kKnownDataFiles) EXPECT_TRUE(IsKnownDataFile(name)) << name;
+}
+
+TEST(ScanDataDirectory, ANameWithBlanksAtItsEndsIsNamedNotTakenForTheKnownOne) {
+  ScanRun s("My Data/");
+  s.dir.Write("My Data/ PROPERTY.DAT", "x");
+  s.dir.Write("My Data/METERS.DAT", "x");
+  EXPECT_EQ(s.Scan(), std::vector<std::string>{"METERS.DAT"});
+  EXPECT_EQ(s.run.closingLines,
+            std::vector<std::string>{"hvexport: My Data/ PROPERTY.DAT: not exported, the name \" "
+                                     "PROPERTY.DAT\" is not PROPERTY.DAT (blanks at its ends)"});
+  EXPECT_EQ(s.run.failedFiles, 0) << "METERS.DAT was handed on";
+  // Alone, it leaves nothing exported: the run failed.
+  std::filesystem::remove(s.dir.path() + "My Data/METERS.DAT");
+  s.run.closingLines.clear();
+  EXPECT_TRUE(s.Scan().empty());
+  EXPECT_EQ(s.run.closingLines.size(), 1u);
+  EXPECT_EQ(s.run.failedFiles, 1);
 }
 
 TEST(ScanDataDirectory, HandsOverKnownFilesInDirectoryOrder) {
