@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "testing/fakes.h"
@@ -61,7 +62,12 @@ TEST_F(ToolTest, CreateMakesAnEmptyFileOnce) {
   EXPECT_NE(err.str().find("exists"), std::string::npos);
   EXPECT_EQ(RunCreate(dict, "NOSUCH", dir.path() + "X.DAT", 0, out, err), 1);
   EXPECT_NE(err.str().find("no definition of NOSUCH"), std::string::npos) << err.str();
-  EXPECT_EQ(RunCreate(dict, "ACCOUNTS", dir.path() + "A B.DAT", 0, out, err), 1);
+  // A blank inside the name is part of it; one at its end is not taken.
+  EXPECT_EQ(RunCreate(dict, "ACCOUNTS", dir.path() + "A B.DAT", 0, out, err), 0) << err.str();
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() + "A B.DAT"));
+  EXPECT_EQ(RunCreate(dict, "ACCOUNTS", dir.path() + "C.DAT ", 0, out, err), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "C.DAT"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "C.DAT "));
 }
 
 TEST_F(ToolTest, AnExportLoadedBackGivesTheSameRecords) {

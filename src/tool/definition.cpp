@@ -1,5 +1,6 @@
 #include "tool/definition.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "dictionary/dictionary_items.h"
@@ -139,12 +140,39 @@ int16_t CloseFile(ToolRun& t) {
 }
 
 bool UsablePath(const std::string& path, std::string& error) {
-  if (path.empty() || path.find_first_of(std::string(" \0", 2)) != std::string::npos) {
+  // The record manager's file name ends at its first NUL byte, and the
+  // blanks that pad it are not part of it: a name that ends with a blank
+  // would be taken for another file.
+  if (path.empty() || path.find('\0') != std::string::npos || path.back() == ' ') {
     error = "the data file's path \"" + path +
-            "\" is empty or holds a blank, which the record manager cannot take";
+            "\" is empty or ends with a blank, which the record manager cannot take";
     return false;
   }
   return true;
+}
+
+std::string DataFileFault(FileSystem& files, const std::string& path) {
+  const HostFileStatus host = StatusOfHostFile(path);
+  if (host.exists) return host.directory ? "is a directory, not a data file" : std::string();
+  if (host.error == ENOTDIR) {
+    // Something on the way that is no directory: named for what it is.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+      const std::string dir = path.substr(0, slash + 1);
+      const std::string fault = files.DirectoryFault(dir);
+      if (fault.starts_with("is not a directory")) return "not found: " + dir + " " + fault;
+    }
+  }
+  if (host.error == ENAMETOOLONG) return "cannot be reached: its path is too long";
+  if (host.error == EACCES) return "cannot be reached: permission denied";
+  return "not found";
+}
+
+std::string StatusText(int16_t status) {
+  std::string text = "status " + std::to_string(status);
+  if (status == status::kPathTooLong) text += ": its path is too long";
+  if (status == status::kPermissionDenied) text += ": permission denied";
+  return text;
 }
 
 }  // namespace hv::tool

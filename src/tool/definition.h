@@ -49,7 +49,18 @@ int16_t CloseFile(ToolRun& t);
 // is (dataLength in and out) and a key buffer of 255 bytes.
 int16_t Call(ToolRun& t, int16_t op, uint16_t& dataLength, int16_t keyNumber);
 
-// A file name the engine can take: not empty, no blank or NUL in it.
+// A file name the engine can take: not empty, no NUL in it, not ending
+// with a blank (blanks inside it are taken).
 bool UsablePath(const std::string& path, std::string& error);
+
+// Why a data file cannot be had before it is opened, said after its path:
+// "not found", "is a directory, not a data file", "not found: DATA/ is not
+// a directory (a regular file)", "cannot be reached: its path is too long",
+// "cannot be reached: permission denied"; empty when it is there.
+std::string DataFileFault(FileSystem& files, const std::string& path);
+
+// "status 2", and where the number alone would not say it, the reason:
+// "status 94: permission denied", "status 11: its path is too long".
+std::string StatusText(int16_t status);
 
 }  // namespace hv::tool

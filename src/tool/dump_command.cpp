@@ -126,9 +126,8 @@ int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out,
       return 1;
     }
   }
-  if (!t.files.Exists(file) || IsDirectory(file)) {
-    err << "hvtool: dump: " << file
-        << (IsDirectory(file) ? " is a directory, not a data file\n" : " not found\n");
+  if (const std::string fault = DataFileFault(t.files, file); !fault.empty()) {
+    err << "hvtool: dump: " << file << " " << fault << "\n";
     return 1;
   }
   constexpr size_t kBuffer = 65535;
@@ -136,7 +135,7 @@ int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out,
   std::string stat;
   if (status == status::kOk) status = StatFile(t, stat);
   if (status != status::kOk) {
-    err << "hvtool: dump: " << file << " cannot be read (status " << status << ")\n";
+    err << "hvtool: dump: " << file << " cannot be read (" << StatusText(status) << ")\n";
     // A genuine record-manager file says why it is refused.
     std::string why;
     if (genuine::DescribeGenuineFile(file, why) != 0 && why != "not a genuine record-manager file")

@@ -154,7 +154,9 @@ WalkRequest RequestOf(const ExportOptions& o, const Job& job) {
 void ExportOne(const ExportOptions& o, Job& job, SqliteDatabase* database,
                const WalkProgress& progress) {
   if (job.missing) {
-    job.outcome.problem = "not found";
+    PosixFileSystem files;
+    job.outcome.problem = DataFileFault(files, job.dataFile);
+    if (job.outcome.problem.empty()) job.outcome.problem = "not found";  // gone meanwhile
     return;
   }
   if (o.database && CaughtStopSignal() != 0) {

@@ -40,8 +40,8 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     outcome.problem = error;
     return outcome;
   }
-  if (!t.files.Exists(request.dataFile)) {
-    outcome.problem = "not found";
+  if (const std::string fault = DataFileFault(t.files, request.dataFile); !fault.empty()) {
+    outcome.problem = fault;
     return outcome;
   }
   // The file as the export opens it: its directory and its own name (not
@@ -57,8 +57,7 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     OpenDataFile(run, status, kToolSlot, directory, options);
     if (status != status::kOk) {
       const std::string why = Joined(t.TakeMessages());
-      outcome.problem =
-          why.empty() ? "cannot be opened (status " + std::to_string(status) + ")" : why;
+      outcome.problem = why.empty() ? "cannot be opened (" + StatusText(status) + ")" : why;
       return outcome;
     }
     if (def.definedRecLen != def.recLen)

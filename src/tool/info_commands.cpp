@@ -89,9 +89,8 @@ int RunCount(const std::vector<std::string>& files, std::ostream& out, std::ostr
       ++failed;
       continue;
     }
-    if (!t.files.Exists(file) || IsDirectory(file)) {
-      err << "hvtool: count: " << file
-          << (IsDirectory(file) ? " is a directory, not a data file\n" : " not found\n");
+    if (const std::string fault = DataFileFault(t.files, file); !fault.empty()) {
+      err << "hvtool: count: " << file << " " << fault << "\n";
       ++failed;
       continue;
     }
@@ -100,7 +99,7 @@ int RunCount(const std::vector<std::string>& files, std::ostream& out, std::ostr
     if (status == status::kOk) status = StatFile(t, stat);
     CloseFile(t);
     if (status != status::kOk || stat.size() < 10) {
-      err << "hvtool: count: " << file << " cannot be read (status " << status << ")\n";
+      err << "hvtool: count: " << file << " cannot be read (" << StatusText(status) << ")\n";
       ++failed;
       continue;
     }

@@ -176,5 +176,41 @@ TEST_F(WrongInputTest, ADirectoryGivenAsADataFileIsNamedAsOne) {
   EXPECT_EQ(Said(), "hvtool: dump: " + dir.path() + " is a directory, not a data file\n");
 }
 
+TEST_F(WrongInputTest, APathWithBlanksIsTakenAsItIs) {
+  std::filesystem::create_directory(dir.path() + "My Data");
+  const std::string blanks = dir.path() + "My Data/NEW ACCOUNTS.DAT";
+  std::istringstream in("ACCOUNT NO\tNAME\t\r\nA-0001\tJones\t\r\nA-0002\tSmith\t\r\n");
+  EXPECT_EQ(RunLoad(dict, "ACCOUNTS", blanks, "tsv", 0, in, "in.txt", out, err), 0) << Said();
+  out.str("");
+  EXPECT_EQ(RunCount({blanks}, out, err), 0) << Said();
+  EXPECT_EQ(out.str(), "2\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "My")) << "the path was cut at a blank";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() + "My Data"),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(WrongInputTest, APathThatCannotBeTakenIsNamedForWhatItIs) {
+  const std::string notDirectory = dir.Write("AFILE", "a file where a directory belongs");
+  const std::string tooLong = dir.path() + std::string(300, 'n') + ".DAT";
+  const std::pair<std::string, std::string> cases[] = {
+      // The record manager takes the blanks at a name's end for its padding.
+      {data + " ", "the data file's path \"" + data +
+                       " \" is empty or ends with a blank, which the record manager cannot take"},
+      {notDirectory + "/ACCOUNTS.DAT", notDirectory + "/ACCOUNTS.DAT not found: " + notDirectory +
+                                           "/ is not a directory (a regular file)"},
+      {tooLong, tooLong + " cannot be reached: its path is too long"},
+      {dir.path() + "NOSUCH.DAT", dir.path() + "NOSUCH.DAT not found"}};
+  for (const auto& [path, said] : cases) {
+    err.str("");
+    EXPECT_EQ(RunCount({path}, out, err), 1) << path;
+    EXPECT_EQ(Said(), "hvtool: count: " + said + "\n");
+    err.str("");
+    EXPECT_EQ(RunDump(path, 0, false, out, err), 1) << path;
+    EXPECT_EQ(Said(), "hvtool: dump: " + said + "\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(data + " ")) << "a file was made for the name";
+}
+
 }  // namespace
 }  // namespace hv::tool
