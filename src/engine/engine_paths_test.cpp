@@ -58,6 +58,16 @@ bool AsUnprivileged(const std::function<bool()>& check) {
   return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Whether a user other than the owner can pass through every folder above
+// path (a build inside a private temporary folder is not).
+bool OthersReach(const std::string& path) {
+  for (fs::path d = fs::path(path).parent_path(); d != d.root_path(); d = d.parent_path()) {
+    struct stat st {};
+    if (::stat(d.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+  }
+  return true;
+}
+
 TEST(EnginePaths, ANameEndsAtItsNulAndBlanksInsideItArePartOfIt) {
   Harness h;
   ASSERT_TRUE(fs::create_directory(h.Path("My Data")));
@@ -110,6 +120,8 @@ TEST(EnginePaths, APathTooLongIsSaidAsSuchAndNothingIsMade) {
 
 TEST(EnginePaths, AFileThatMayNotBeReadIsPermissionDeniedNotReadOnly) {
   Harness h;
+  if (::geteuid() == 0 && !OthersReach(h.dir.path()))
+    GTEST_SKIP() << "another user cannot reach " << h.dir.path();
   MakeFile(h, "SECRET.DAT", 3);
   ASSERT_EQ(::chmod(h.dir.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(h.Path("SECRET.DAT").c_str(), 0), 0);
@@ -129,6 +141,8 @@ TEST(EnginePaths, AFileThatMayNotBeReadIsPermissionDeniedNotReadOnly) {
 
 TEST(EnginePaths, AFileInADirectoryThatMayNotBeWrittenIsReadAsImmutable) {
   Harness h;
+  if (::geteuid() == 0 && !OthersReach(h.dir.path()))
+    GTEST_SKIP() << "another user cannot reach " << h.dir.path();
   ASSERT_TRUE(fs::create_directory(h.Path("ro")));
   MakeFile(h, "ro/METERS.DAT", 7);
   ASSERT_EQ(::chmod(h.dir.path().c_str(), 0755), 0);

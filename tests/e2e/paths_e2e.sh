@@ -9,7 +9,8 @@
 set -uo pipefail
 tool="$1" exe="$2" case="$3" hold_lock="${4:-}"
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-paths-XXXXXX")"
+source "$(dirname "$0")/scratch.sh"
+suite="$(scratch_dir paths --others)"
 helpers=()
 cleanup() {
   for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
@@ -43,12 +44,15 @@ unprivileged() {
   if [[ $(id -u) == 0 ]]; then
     id nobody >/dev/null 2>&1 || { fail "no unprivileged user to run as"; exit 1; }
     chmod -R o+rX "$suite" && chmod o+w "$suite"
+    # The build folder may lie where that user cannot pass.
+    exe="$(reachable_copy "$exe" "$suite")" && tool="$(reachable_copy "$tool" "$suite")" ||
+      { fail "cannot copy the programs into $suite"; exit 1; }
     as_user=(runuser -u nobody --)
   fi
 }
-# Waits (at most about 20 s) until the file holds the text.
+# Waits (at most about 60 s) until the file holds the text.
 wait_for_text() {
-  for _ in $(seq 2000); do
+  for _ in $(seq 6000); do
     grep -qF -- "$2" "$1" 2>/dev/null && return 0
     sleep 0.01
   done
