@@ -59,9 +59,10 @@ bool AsUnprivileged(const std::function<bool()>& check) {
 }
 
 // Whether a user other than the owner can pass through every folder above
-// path (a build inside a private temporary folder is not).
-bool OthersReach(const std::string& path) {
-  for (fs::path d = fs::path(path).parent_path(); d != d.root_path(); d = d.parent_path()) {
+// the folder dir (one inside a private temporary folder cannot).
+bool OthersReach(const std::string& dir) {
+  const fs::path folder = fs::path(dir).parent_path();  // dir ends with its "/"
+  for (fs::path d = folder.parent_path(); d != d.root_path(); d = d.parent_path()) {
     struct stat st {};
     if (::stat(d.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
   }
