@@ -14,13 +14,24 @@
 namespace hv::tool {
 namespace {
 
+// One of the engine's own files: SQLite's header, or (its first page
+// damaged) whole pages of the engine's size whose second is a b-tree page,
+// which no genuine file's page at that offset is (its header begins with
+// the high byte of a page number, 0).
 bool IsEngineFile(const std::string& path) {
-  char head[16] = {};
+  constexpr off_t kEnginePage = 16384;
+  unsigned char head[16] = {}, second = 0;
+  struct stat st {};
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool read = ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head);
+  const bool paged = ::fstat(fd, &st) == 0 && st.st_size >= 2 * kEnginePage &&
+                     st.st_size % kEnginePage == 0 && ::pread(fd, &second, 1, kEnginePage) == 1;
   ::close(fd);
-  return read && std::memcmp(head, "SQLite format 3", 16) == 0;
+  if (read && std::memcmp(head, "SQLite format 3", 16) == 0) return true;
+  const bool genuine = head[0] == 'F' && head[1] == 'C';
+  return read && paged && !genuine &&
+         (second == 0x02 || second == 0x05 || second == 0x0A || second == 0x0D);
 }
 
 std::string Describe(const genuine::Layout& layout) {

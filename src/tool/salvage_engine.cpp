@@ -181,7 +181,7 @@ void ReadRecords(sqlite3* db, const engine::FileLayout& layout, bool keepDoubtfu
            "SELECT c0, c1, c2, 1 FROM lost_and_found WHERE nfield = 3";
   engine::Statement s;
   if (sql.empty() || s.Prepare(db, sql + " ORDER BY 2, 4") != SQLITE_OK) {
-    tally.notes.push_back("no records can be recovered");
+    tally.fatal = "no table of its records can be recovered";
     return;
   }
   std::string data, previous, scratch;
@@ -259,7 +259,7 @@ void SalvageEngine(const std::string& source, const std::string& destination,
     SalvageOutput output(destination, tally);
     if (output.Begin(layout)) {
       ReadRecords(db, layout, keepDoubtful, output, tally);
-      output.Finish();
+      if (tally.fatal.empty()) output.Finish();
     }
   }
   sqlite3_close(db);

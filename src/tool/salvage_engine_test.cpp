@@ -202,6 +202,7 @@ TEST(SalvageEngine, WithoutItsFirstPageAndNoRecoveryNothingIsWritten) {
     return;
   }
   EXPECT_FALSE(std::filesystem::exists(request.destination)) << result.report;
+  EXPECT_NE(result.report.find("file: the engine's own file"), std::string::npos) << result.report;
   EXPECT_NE(result.report.find("not readable: "), std::string::npos) << result.report;
 }
 

@@ -119,7 +119,7 @@ void Walk::Run() {
                    "SELECT key, id FROM work.points WHERE (key, id) > (?1, ?2) "
                    "ORDER BY key, id LIMIT 1") != SQLITE_OK ||
       exact.Prepare(db, "SELECT key, id, data FROM k0 WHERE key = ?1 AND id = ?2") != SQLITE_OK) {
-    tally.notes.push_back("its record table cannot be read");
+    tally.fatal = "its record table cannot be read";
     return;
   }
   std::string key, data, scratch;
@@ -177,7 +177,7 @@ void WalkEngineCopy(const std::string& copy, const std::string& work,
       if (walk.stretches > 0)
         tally.notes.push_back(std::to_string(walk.stretches) +
                               " damaged stretches of its records passed over");
-      output.Finish();
+      if (tally.fatal.empty()) output.Finish();
     }
   }
   sqlite3_close(db);
