@@ -65,7 +65,8 @@ struct Original {
   std::set<std::string> records;
   // Leaf pages (numbered from 1) of each table and index, with their cells.
   std::map<uint32_t, int64_t> k0Leaves;
-  std::vector<uint32_t> leaves;  // of every table and index but the schema's
+  std::vector<uint32_t> leaves;         // of every table and index but the schema's
+  std::vector<uint32_t> addressLeaves;  // of the address index (k0_id)
   uint32_t structurePage = 0, countsPage = 0;
 };
 
@@ -93,6 +94,7 @@ const Original& TheOriginal() {
       const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
       const auto page = static_cast<uint32_t>(s.Int(1));
       if (name == "k0") o->k0Leaves[page] = s.Int(2);
+      if (name == "k0_id") o->addressLeaves.push_back(page);
       if (name == "structure") o->structurePage = page;
       if (name == "counts") o->countsPage = page;
       if (name != "structure" && name != "counts") o->leaves.push_back(page);
@@ -161,6 +163,11 @@ TEST(SalvageEngine, LeavesOfTheRecordTableDestroyed) {
   SalvageAndCheck({"early", {leaves[1]}}, '\xFF');
   SalvageAndCheck({"middle", {leaves[leaves.size() / 2]}}, '\0');
   SalvageAndCheck({"last", {leaves.back()}}, '\xFF');
+  // The address index damaged too: the walk still starts again after each
+  // damaged leaf (its read errors end no work of the restart points).
+  ASSERT_FALSE(o.addressLeaves.empty());
+  SalvageAndCheck({"with-index", {leaves[3], leaves[leaves.size() / 2], o.addressLeaves.back()}},
+                  '\0');
 }
 
 TEST(SalvageEngine, TenRandomLeavesAndATailCutOff) {

@@ -17,16 +17,17 @@ namespace {
 constexpr int64_t kMaxMisses = int64_t{1} << 20;
 
 // Every (key, id) the address index of key 0's table still gives, into the
-// table points(key, id) of the attached work database: a damaged stretch
-// of the index is passed over id by id.
-void CollectRestartPoints(sqlite3* db) {
+// table points(key, id) of the work database: a damaged stretch of the
+// index is passed over id by id. The work database has a connection of its
+// own, so that no error of a read of the copy ends its transaction.
+void CollectRestartPoints(sqlite3* db, sqlite3* work) {
   engine::Statement read, put;
   if (read.Prepare(db, "SELECT id, key FROM k0 INDEXED BY k0_id WHERE id > ?1 ORDER BY id") !=
           SQLITE_OK ||
-      put.Prepare(db, "INSERT OR IGNORE INTO work.points VALUES(?1, ?2)") != SQLITE_OK)
+      put.Prepare(work, "INSERT OR IGNORE INTO points VALUES(?1, ?2)") != SQLITE_OK)
     return;
   // One transaction for the work table, which nobody needs to survive a crash.
-  engine::Exec(db, "PRAGMA work.journal_mode = OFF; PRAGMA work.synchronous = OFF; BEGIN");
+  engine::Exec(work, "BEGIN");
   int64_t from = 0, misses = 0;
   read.BindInt(1, from);
   for (;;) {
@@ -49,7 +50,7 @@ void CollectRestartPoints(sqlite3* db) {
   }
   read = engine::Statement();
   put = engine::Statement();
-  engine::Exec(db, "COMMIT");
+  engine::Exec(work, "COMMIT");
 }
 
 // The first restart point after (key, id); false when there is none.
@@ -67,6 +68,7 @@ bool NextPoint(engine::Statement& next, std::string& key, int64_t& id) {
 
 struct Walk {
   sqlite3* db;
+  sqlite3* work;
   const engine::FileLayout& layout;
   bool keepDoubtful;
   SalvageOutput& output;
@@ -115,8 +117,8 @@ void Walk::Run() {
   if (rows.Prepare(db,
                    "SELECT key, id, data FROM k0 WHERE (key, id) >= (?1, ?2) ORDER BY key, id") !=
           SQLITE_OK ||
-      next.Prepare(db,
-                   "SELECT key, id FROM work.points WHERE (key, id) > (?1, ?2) "
+      next.Prepare(work,
+                   "SELECT key, id FROM points WHERE (key, id) > (?1, ?2) "
                    "ORDER BY key, id LIMIT 1") != SQLITE_OK ||
       exact.Prepare(db, "SELECT key, id, data FROM k0 WHERE key = ?1 AND id = ?2") != SQLITE_OK) {
     tally.fatal = "its record table cannot be read";
@@ -149,30 +151,39 @@ void Walk::Run() {
   }
 }
 
+// The work database of the restart points, on a connection of its own.
+sqlite3* OpenPoints(const std::string& work) {
+  sqlite3* db = nullptr;
+  if (engine::OpenConnection(work + "/points.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             &db) == SQLITE_OK &&
+      engine::Exec(db,
+                   "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; CREATE TABLE "
+                   "points(key BLOB, id INTEGER, PRIMARY KEY(key, id)) WITHOUT ROWID") == SQLITE_OK)
+    return db;
+  sqlite3_close(db);
+  return nullptr;
+}
+
 }  // namespace
 
 void WalkEngineCopy(const std::string& copy, const std::string& work,
                     const engine::FileLayout* definition, bool keepDoubtful, SalvageTally& tally) {
   sqlite3* db = nullptr;
-  // Create: for the attached work database.
-  if (engine::OpenConnection(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db) != SQLITE_OK) {
+  if (engine::OpenConnection(copy, SQLITE_OPEN_READWRITE, &db) != SQLITE_OK) {
     sqlite3_close(db);
     tally.fatal = "SQLite cannot open it";
     return;
   }
+  sqlite3* points = OpenPoints(work);
   engine::FileLayout layout;
-  const std::string attach = "ATTACH '" + work +
-                             "/points.db' AS work;"
-                             "CREATE TABLE work.points(key BLOB, id INTEGER, PRIMARY KEY(key, id))"
-                             " WITHOUT ROWID";
-  if (RecoveredLayout(db, definition, layout, tally)) {
+  if (points == nullptr) {
+    tally.fatal = "cannot make its work table beside the new file";
+  } else if (RecoveredLayout(db, definition, layout, tally)) {
     ReadClaim(db, tally);
     SalvageOutput output(tally.destination, tally);
-    if (sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-      tally.fatal = std::string("cannot make its work table: ") + sqlite3_errmsg(db);
-    else if (output.Begin(layout)) {
-      CollectRestartPoints(db);
-      Walk walk{db, layout, keepDoubtful, output, tally};
+    if (output.Begin(layout)) {
+      CollectRestartPoints(db, points);
+      Walk walk{db, points, layout, keepDoubtful, output, tally};
       walk.Run();
       if (walk.stretches > 0)
         tally.notes.push_back(std::to_string(walk.stretches) +
@@ -180,6 +191,7 @@ void WalkEngineCopy(const std::string& copy, const std::string& work,
       if (tally.fatal.empty()) output.Finish();
     }
   }
+  sqlite3_close(points);
   sqlite3_close(db);
 }
 
