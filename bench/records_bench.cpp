@@ -2,7 +2,7 @@
 // demo suite's PROPERTY definition (168-byte records, eleven fields of every
 // type), read with the program's own operations:
 // - RecordsWalkKey0: StartRange over the whole file, then NextInRange per
-//   record to "Exit"; every record read, its address queried and its fields
+//   record to the range's end; every record read, its address queried and its fields
 //   decoded into the value tables, as the export reads a file;
 // - RecordsUnpack: UnpackRecord alone on one record;
 // - RecordLineHvdetail: a line worker's work per record (RecordLineMaker:
@@ -92,20 +92,18 @@ void RecordsWalkKey0(benchmark::State& state) {
   if (!b.ready) return state.SkipWithError("the data file could not be built");
   int64_t total = 0;
   uint64_t allocations = 0;
-  std::string low, high, flag;
+  std::string low, high;
   for (auto _ : state) {
-    int16_t status = 0;
     low.clear();
     high.clear();
-    flag.clear();
-    StartRange(b.run, status, 1, RangeMode::kBegin, low, high, 0);
+    Status status = StartRange(b.run, 1, RangeMode::kBegin, low, high);
     int64_t n = 0;
     // The first records warm the buffers up; count from the tenth.
     uint64_t before = 0;
-    while (status == 0) {
+    while (status.ok()) {
       if (++n == 10) before = testing::AllocationCount();
-      NextInRange(b.run, status, 1, low, flag);
-      if (flag == "Exit") break;
+      status = NextInRange(b.run, 1, low);
+      if (status.rangeDone()) break;
     }
     allocations += testing::AllocationCount() - before;
     total += n;
@@ -120,10 +118,9 @@ BENCHMARK(RecordsWalkKey0)->Unit(benchmark::kMillisecond);
 void RecordsUnpack(benchmark::State& state) {
   BenchRun b;
   if (!b.ready) return state.SkipWithError("the data file could not be built");
-  int16_t status = 0;
   const uint64_t before = testing::AllocationCount();
   for (auto _ : state) {
-    UnpackRecord(b.run, status, 1);
+    UnpackRecord(b.run, 1);
     benchmark::DoNotOptimize(b.run.model.charValues.at(1, 0).data());
   }
   state.counters["allocs"] = static_cast<double>(testing::AllocationCount() - before) /

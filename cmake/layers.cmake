@@ -14,7 +14,7 @@ set(HV_LAYER_convert platform environment)
 set(HV_LAYER_screen platform environment convert)
 set(HV_LAYER_input platform environment convert screen)
 set(HV_LAYER_dictionary platform environment convert screen)
-set(HV_LAYER_records platform environment convert screen dictionary)
+set(HV_LAYER_records platform environment convert dictionary)
 # The programs' main files put the engine and the genuine reader behind the
 # record-manager interface.
 set(HV_LAYER_export platform engine genuine environment convert screen input dictionary records)

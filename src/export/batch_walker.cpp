@@ -83,13 +83,13 @@ void BatchWalker::Fill() {
   runOut_.positions.reserve(kBatchRecords);
   while (!ended_ && open_ != nullptr && open_->count < kBatchRecords &&
          !stopping_.load(std::memory_order_relaxed)) {
-    int16_t status = status::kOk;
+    Status next;
     runOut_.most = kBatchRecords - open_->count;
     runResume_ = file.currentPos;
     runAdded_ = 0;
     inRun_ = true;
     try {
-      NextRunInRange(run_, status, slot_, key, flag_, runOut_);
+      next = NextRunInRange(run_, slot_, key, runOut_);
     } catch (...) {
       // Raised where the plain loop raises it: after the records before.
       inRun_ = false;
@@ -108,8 +108,8 @@ void BatchWalker::Fill() {
       End(status::kIoError, nullptr);
       return;
     }
-    if (status != status::kOk || IsRangeDone(flag_)) {
-      End(status, nullptr);
+    if (!next.ok() || next.rangeDone()) {
+      End(next.code(), nullptr);
       return;
     }
   }

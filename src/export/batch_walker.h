@@ -131,7 +131,6 @@ class BatchWalker : private LockWaitWatcher {
   std::exception_ptr carriedFailure_;
   // The first record that broke the check: nothing after it is added.
   engine::WalkCheck::Breach breach_ = engine::WalkCheck::Breach::kNone;
-  std::string flag_;
   RecordRunOut runOut_;
   size_t runAdded_ = 0;    // records of runOut_ in a batch
   int32_t runResume_ = 0;  // where the walk stood before the next of them

@@ -47,7 +47,9 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
   const int64_t records = FileStat(run, slot, "RECORDS", statStatus);
   std::string progress;
   ShowRecordProgress(run, 0, records, progress, true);
-  StartRange(run, run.status, slot, RangeMode::kBegin, keys[0], keys[1], 0);
+  const Status start = StartRange(run, slot, RangeMode::kBegin, keys[0], keys[1]);
+  run.status = start.code();
+  if (start.foundNothing()) run.msg.lastStatus = start.managerStatus();
   engine::WalkCheck check = WalkCheckOf(run, slot);
   const int jobs = ExportJobsOf(run);
   if (jobs > 1 && run.status == status::kOk &&
@@ -56,7 +58,6 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
     return;
   }
   // The plain loop: one record after the other, on this thread.
-  std::string flag;
   const bool lookForKeys = !run.os.keys.LooksFindNothing();
   if (run.status == status::kOk) AdmitCurrent(run, slot, check, result.breach);
   while (run.status == status::kOk) {
@@ -76,9 +77,10 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
     ++result.linesWritten;
     ShowRecordProgress(run, result.linesWritten, records, progress);
 
-    NextInRange(run, run.status, slot, keys[0], flag);
+    const Status next = NextInRange(run, slot, keys[0]);
+    run.status = next.code();
     if (run.status != status::kOk) break;
-    if (IsRangeDone(flag)) {
+    if (next.rangeDone()) {
       run.status = -1;
       break;
     }

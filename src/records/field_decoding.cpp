@@ -60,8 +60,7 @@ T& ValueOf(SlotTable<T>& table, T* row, int16_t index) {
 
 }  // namespace
 
-void UnpackRecord(DataRun& run, int16_t& status, int16_t slot) {
-  status = 0;
+void UnpackRecord(DataRun& run, int16_t slot) {
   UnpackFields(run.model, slot, run.model.recordBuffers.at(slot));
 }
 

@@ -19,9 +19,9 @@
 namespace hv {
 
 // Decodes fields 0..lastField of the slot's record buffer (recLen bytes)
-// into the value tables. Sets status to 0; it has no failure of its own.
-// Allocates nothing once the character values have their lengths.
-void UnpackRecord(DataRun& run, int16_t& status, int16_t slot);
+// into the value tables; it has no failure of its own. Allocates nothing
+// once the character values have their lengths.
+void UnpackRecord(DataRun& run, int16_t slot);
 
 // The same decode of `record` (the bytes the slot's record buffer holds)
 // into the model's value tables, for a caller with tables of its own.

@@ -41,11 +41,7 @@ struct DecodeTest : ::testing::Test {
   void Put(size_t at, const void* bytes, size_t n) {
     std::memcpy(m.recordBuffers.at(1).data() + at, bytes, n);
   }
-  void Unpack() {
-    int16_t status = 99;
-    UnpackRecord(t.run, status, 1);
-    EXPECT_EQ(status, 0);
-  }
+  void Unpack() { UnpackRecord(t.run, 1); }
 };
 
 TEST_F(DecodeTest, EachTypeFromItsBytes) {
@@ -98,9 +94,8 @@ TEST_F(DecodeTest, AnUnlistedLetterDecodesNothing) {
 // the fields before the bad one are decoded first.
 TEST_F(DecodeTest, AnIndexOutsideItsTableIsErrorNineAfterTheFieldsBeforeIt) {
   const auto expectError9 = [&] {
-    int16_t status = 0;
     try {
-      UnpackRecord(t.run, status, 1);
+      UnpackRecord(t.run, 1);
       ADD_FAILURE() << "no error";
     } catch (const FatalError& e) {
       EXPECT_EQ(e.number(), err::kSubscriptRange);

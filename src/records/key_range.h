@@ -3,8 +3,9 @@
 //
 // StartRange (start the walk) makes the first record of the range current
 // and notes the address of its last record; NextInRange (the walk's next
-// record) hands out one record after the other and says "Exit" once the last
-// one has been handed out. The end is found by address, not by comparing
+// record) hands out one record after the other and says the range is done
+// (Status::RangeDone) once the last one has been handed
+// out. The end is found by address, not by comparing
 // keys. A walk abandoned part way leaves resumePos on the last record handed
 // out, and the next StartRange with RangeMode::kBegin continues after it.
 #pragma once
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "dictionary/data_run.h"
+#include "records/read_status.h"
 #include "records/record_reads.h"
 
 namespace hv {
@@ -24,32 +26,28 @@ enum class RangeMode : uint8_t {
 };
 
 // Empty, blank or NUL keys stand for the first and the last record and are
-// replaced by those records' keys. RangeMode::kKeysOnly stops there. Status
-// 0 with the first record current and decoded; -1 for an empty file
-// (LastStatus, the status kept for the error report, 9; message 106 with the
-// report switch on) or a range with nothing in it (message 110 with the
-// report switch on); or the record manager's status.
-void StartRange(DataRun& run, int16_t& status, int16_t slot, RangeMode mode, std::string& lowKey,
-                std::string& highKey, int16_t reportSwitch);
+// replaced by those records' keys. RangeMode::kKeysOnly stops there. Ok with
+// the first record current and decoded; Status::EmptyFile (code -1, the
+// record manager's status 9 and the get that gave it) or Status::EmptyRange
+// (code -1, the record manager's last status) when there is nothing to
+// walk; or the record manager's status.
+Status StartRange(DataRun& run, int16_t slot, RangeMode mode, std::string& lowKey,
+                  std::string& highKey);
 
-// The next record of the range: status 0 and flag "" with it current and
-// decoded, key its key; status 0 and flag "Exit" when the range is done
-// (nothing read); or the record manager's status. The end was fixed by
-// StartRange, so no high key is needed. Allocates nothing in the steady
-// state. Decoding::kBytesOnly leaves the record in the record buffer only.
-void NextInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key, std::string& flag,
-                 Decoding decoding = Decoding::kDecode);
+// The next record of the range: Ok with it current and decoded, key its
+// key; Status::RangeDone when the range is done (nothing read); or the
+// record manager's status. The end was fixed by StartRange, so no high key
+// is needed. Allocates nothing in the steady state. Decoding::kBytesOnly
+// leaves the record in the record buffer only.
+Status NextInRange(DataRun& run, int16_t slot, std::string& key,
+                   Decoding decoding = Decoding::kDecode);
 
 // NextInRange with Decoding::kBytesOnly, repeated up to records.most times
 // in one call to the record manager (GetNextRun): records receives the
-// records it hands out, in order; status and flag are those of the call after
-// the last of them when the walk ended there (flag "Exit": the range was done
-// before the first; a status: the get after the last record failed), and the
-// slot is left as the last of those calls leaves it.
-void NextRunInRange(DataRun& run, int16_t& status, int16_t slot, std::string& key,
-                    std::string& flag, RecordRunOut& records);
-
-// Whether NextInRange's flag says the range is done ("Exit", in any case).
-bool IsRangeDone(const std::string& flag);
+// records it hands out, in order; the status is that of the call after the
+// last of them when the walk ended there (RangeDone: the range was done
+// before the first; a failure: the get after the last record failed), and
+// the slot is left as the last of those calls leaves it.
+Status NextRunInRange(DataRun& run, int16_t slot, std::string& key, RecordRunOut& records);
 
 }  // namespace hv

@@ -9,6 +9,7 @@
 #include "dictionary/dictionary_reader.h"
 #include "dictionary/record_call.h"
 #include "engine/record_engine.h"
+#include "records/field_decoding.h"
 #include "records/record_reads.h"
 #include "testing/data_test_run.h"
 
@@ -70,7 +71,16 @@ struct WalkTest : ::testing::Test {
   testing::TempDir dir;
   Model& m = t.run.model;
   int16_t status = 99;
-  std::string low, high, flag;
+  std::string low, high;
+  Status last;        // what the last call returned
+  bool done = false;  // whether it said the range was done
+
+  void Take(const Status& s) {
+    last = s;
+    status = s.code();
+    done = s.rangeDone();
+  }
+  void Next(Decoding decoding = Decoding::kDecode) { Take(NextInRange(t.run, 1, low, decoding)); }
 
   // Makes and opens CODES.DAT holding the given records, in this order.
   void Make(const std::vector<std::pair<std::string, int16_t>>& records) {
@@ -92,16 +102,16 @@ struct WalkTest : ::testing::Test {
     rm.ops.clear();
   }
   std::string Code() { return m.charValues.at(1, 0); }
-  // Walks the range from StartRange to "Exit"; the codes and numbers seen.
+  // Walks the range from StartRange to its end; the codes and numbers seen.
   std::string Walk(const std::string& from = "", const std::string& to = "") {
     low = from;
     high = to;
-    StartRange(t.run, status, 1, RangeMode::kBegin, low, high, 0);
+    Take(StartRange(t.run, 1, RangeMode::kBegin, low, high));
     std::string seen;
     while (status == 0) {
       seen += Code() + std::to_string(m.intValues.at(1, 0)) + " ";
-      NextInRange(t.run, status, 1, low, flag);
-      if (flag == "Exit") break;
+      Next();
+      if (done) break;
     }
     return seen;
   }
@@ -109,19 +119,23 @@ struct WalkTest : ::testing::Test {
 
 TEST_F(WalkTest, AnEmptyFileGivesMinus1AndStatus9Silently) {
   Make({});
+  t.run.values.lockBias = 100;
   EXPECT_EQ(Walk(), "");
   EXPECT_EQ(status, -1);
-  EXPECT_EQ(t.run.msg.lastStatus, 9);
+  // What the caller reports (106: the file, the get, its status).
+  EXPECT_EQ(last.what(), Status::What::kEmptyFile);
+  EXPECT_TRUE(last.foundNothing());
+  EXPECT_EQ(last.managerStatus(), 9);
+  EXPECT_EQ(last.operation(), op::kGetFirst + 100);
   EXPECT_TRUE(t.log.shown.empty());
-  StartRange(t.run, status, 1, RangeMode::kBegin, low, high, 1);
-  EXPECT_EQ(t.Shown(), std::vector<int>{106});
+  EXPECT_EQ(t.run.msg.lastStatus, 0);  // the caller's to set
 }
 
 TEST_F(WalkTest, OneRecordEndsWithoutAnotherRead) {
   Make({{"ONE", 1}});
   low.clear();
   high.clear();
-  StartRange(t.run, status, 1, RangeMode::kBegin, low, high, 0);
+  Take(StartRange(t.run, 1, RangeMode::kBegin, low, high));
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Code(), "ONE");
   EXPECT_EQ(low, "ONE");
@@ -129,9 +143,9 @@ TEST_F(WalkTest, OneRecordEndsWithoutAnotherRead) {
   EXPECT_NE(m.fileDefs.at(1).stopPos, 0);
   EXPECT_EQ(m.fileDefs.at(1).stopPos, m.fileDefs.at(1).currentPos);
   rm.ops.clear();
-  NextInRange(t.run, status, 1, low, flag);
+  Next();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(flag, "Exit");
+  EXPECT_TRUE(done);
   EXPECT_TRUE(rm.ops.empty());
   EXPECT_EQ(m.fileDefs.at(1).resumePos, 0);
 }
@@ -140,7 +154,7 @@ TEST_F(WalkTest, TheWholeFileInKeyOrderDuplicatesAsInserted) {
   Make({{"BBB", 1}, {"AAA", 2}, {"BBB", 3}, {"CCC", 4}, {"BBB", 5}});
   EXPECT_EQ(Walk(), "AAA2 BBB1 BBB3 BBB5 CCC4 ");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(flag, "Exit");
+  EXPECT_TRUE(done);
 }
 
 TEST_F(WalkTest, ARecordManagerThatGivesPositionsIsAskedOnceARecord) {
@@ -179,11 +193,20 @@ TEST_F(WalkTest, NothingBetweenTheKeysIs110OnlyWithTheReportSwitch) {
   EXPECT_TRUE(t.log.shown.empty());
   low = "B";
   high = "BZZ";
-  StartRange(t.run, status, 1, RangeMode::kBegin, low, high, 1);
+  Take(StartRange(t.run, 1, RangeMode::kBegin, low, high));
   EXPECT_EQ(status, -1);
-  ASSERT_EQ(t.Shown(), std::vector<int>{110});
-  EXPECT_EQ(t.log.shown[0].args[0], "B");
-  EXPECT_EQ(t.log.shown[0].args[1], "BZZ");
+  EXPECT_EQ(last.what(), Status::What::kEmptyRange);
+  EXPECT_TRUE(last.foundNothing());
+  // The start is the record beyond the end: the last status is the
+  // address query's.
+  EXPECT_EQ(last.managerStatus(), 0);
+  // The keys are left as given (110 shows them).
+  EXPECT_EQ(KeyToText(t.run, low, 1), "B");
+  EXPECT_EQ(KeyToText(t.run, high, 1), "BZZ");
+  // No record at or above the low key: the get's 9.
+  EXPECT_EQ(Walk("CCD", "CCD"), "");
+  EXPECT_EQ(last.what(), Status::What::kEmptyRange);
+  EXPECT_EQ(last.managerStatus(), 9);
   // Beyond the last record there is nothing either.
   EXPECT_EQ(Walk("D", "E"), "");
   EXPECT_EQ(status, -1);
@@ -192,12 +215,12 @@ TEST_F(WalkTest, NothingBetweenTheKeysIs110OnlyWithTheReportSwitch) {
 TEST_F(WalkTest, AFailedAddressQueryLeavesNoCurrentPosition) {
   Make({{"AAA", 1}, {"BBB", 2}});
   std::string key;
-  GetRecord(t.run, status, 1, op::kGetFirst, key, 0);
+  status = GetRecord(t.run, 1, op::kGetFirst, key).code();
   ASSERT_EQ(status, 0);
   EXPECT_NE(m.fileDefs.at(1).currentPos, 0);
   rm.failOp = op::kGetPosition;
   rm.failStatus = 8;
-  GetRecord(t.run, status, 1, op::kGetNext, key, 0);
+  status = GetRecord(t.run, 1, op::kGetNext, key).code();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(key, "BBB");
   EXPECT_EQ(m.fileDefs.at(1).currentPos, 0);
@@ -217,19 +240,19 @@ TEST_F(WalkTest, AnAbandonedWalkResumesAfterItsLastRecord) {
   Make({{"AAA", 1}, {"BBB", 2}, {"CCC", 3}, {"DDD", 4}});
   low.clear();
   high.clear();
-  StartRange(t.run, status, 1, RangeMode::kBegin, low, high, 0);
-  NextInRange(t.run, status, 1, low, flag);  // hands out AAA, reads BBB
+  Take(StartRange(t.run, 1, RangeMode::kBegin, low, high));
+  Next();  // hands out AAA, reads BBB
   ASSERT_EQ(Code(), "BBB");
   // The caller gives up before BBB is written, then starts again.
   std::string low2, high2;
-  StartRange(t.run, status, 1, RangeMode::kBegin, low2, high2, 0);
+  Take(StartRange(t.run, 1, RangeMode::kBegin, low2, high2));
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Code(), "BBB");
   EXPECT_EQ(m.recordBuffers.at(1).substr(0, 3), "BBB");  // the record itself, not its address
   std::string seen;
-  while (status == 0 && flag != "Exit") {
+  while (status == 0 && !done) {
     seen += Code();
-    NextInRange(t.run, status, 1, low, flag);
+    Next();
   }
   EXPECT_EQ(seen, "BBBCCCDDD");
   // Done: the next walk starts at the beginning again.
@@ -246,25 +269,25 @@ TEST_F(WalkTest, AResumePointThatIsGoneStartsTheRangeAgain) {
 TEST_F(WalkTest, AnOperationOutsideTheReadsIs104) {
   Make({{"AAA", 1}});
   std::string key;
-  GetRecord(t.run, status, 1, 2, key, 0);
-  EXPECT_EQ(status, -1);
-  ASSERT_EQ(t.Shown(), std::vector<int>{104});
-  EXPECT_EQ(t.log.shown[0].args[1], " 2");
+  const Status s = GetRecord(t.run, 1, 2, key);
+  EXPECT_EQ(s.code(), -1);
+  EXPECT_EQ(s.what(), Status::What::kBadOperation);
+  EXPECT_EQ(s.operation(), 2);  // 104 shows it
   EXPECT_TRUE(rm.ops.empty());
+  EXPECT_TRUE(t.log.shown.empty());
 }
 
-TEST_F(WalkTest, AFailedReadWithTheReportSwitchShows121) {
+TEST_F(WalkTest, AFailedReadSaysWhatWasAskedAndDrawsNothing) {
   Make({{"AAA", 1}});
   std::string key = "ZZZ";
-  GetRecord(t.run, status, 1, op::kGetGreaterOrEqual, key, 1);
-  EXPECT_EQ(status, 9);
-  ASSERT_EQ(t.Shown(), std::vector<int>{121});
-  const auto& a = t.log.shown[0].args;
-  EXPECT_EQ(a[0], "ZZZ");
-  EXPECT_EQ(a[1], "CODES.DAT    ");
-  EXPECT_EQ(a[2], " 9");
-  EXPECT_EQ(a[3], " 9");
-  EXPECT_EQ(t.run.msg.lastStatus, 9);
+  const Status s = GetRecord(t.run, 1, op::kGetGreaterOrEqual, key);
+  EXPECT_EQ(s.code(), 9);
+  EXPECT_EQ(s.what(), Status::What::kFailed);
+  EXPECT_EQ(s.managerStatus(), 9);
+  EXPECT_EQ(s.operation(), op::kGetGreaterOrEqual);
+  EXPECT_EQ(KeyToText(t.run, key, 1), "ZZZ");  // the key sought is kept
+  EXPECT_TRUE(t.log.shown.empty());
+  EXPECT_EQ(t.run.msg.lastStatus, 0);
 }
 
 // What a walk of NextInRange calls (bytes only) leaves: every record's
@@ -274,7 +297,8 @@ struct WalkTrace {
   std::vector<std::string> records, keys;
   std::vector<int32_t> positions, resumes;
   int16_t status = 0;
-  std::string flag, key, keyBuffer, recordBuffer;
+  bool done = false;
+  std::string key, keyBuffer, recordBuffer;
   int32_t currentPos = 0, resumePos = 0;
   int16_t lastOperation = 0;
   bool operator==(const WalkTrace&) const = default;
@@ -313,7 +337,7 @@ TEST_F(WalkTest, ARunOfRecordsIsWhatNextInRangeCallsHandOutOneByOne) {
       high = c.to;
       m.fileDefs.at(1).resumePos = 0;  // a walk that failed would be resumed
       m.recordBuffers.at(1).assign(8 + c.spare, '#');
-      StartRange(t.run, status, 1, RangeMode::kBegin, low, high, 0);
+      Take(StartRange(t.run, 1, RangeMode::kBegin, low, high));
       EXPECT_EQ(status, 0);
       if (c.failAfter >= 0) {
         rm.failOp = op::kGetNext;
@@ -327,9 +351,9 @@ TEST_F(WalkTest, ARunOfRecordsIsWhatNextInRangeCallsHandOutOneByOne) {
       const size_t recordSize = m.recordBuffers.at(1).size();
       const size_t keySize = m.keyBuffers.at(1).size();
       int32_t before = file.currentPos;
-      while (status == 0 && flag.empty()) {
+      while (status == 0 && !done) {
         if (runs) {
-          NextRunInRange(t.run, status, 1, low, flag, run);
+          Take(NextRunInRange(t.run, 1, low, run));
           for (size_t i = 0; i < static_cast<size_t>(run.count); ++i) {
             trace.records.push_back(run.records.substr(i * recordSize, recordSize));
             trace.keys.push_back(run.keys.substr(i * keySize, keySize));
@@ -338,8 +362,8 @@ TEST_F(WalkTest, ARunOfRecordsIsWhatNextInRangeCallsHandOutOneByOne) {
             before = static_cast<int32_t>(run.positions[i]);
           }
         } else {
-          NextInRange(t.run, status, 1, low, flag, Decoding::kBytesOnly);
-          if (status != 0 || !flag.empty()) break;
+          Next(Decoding::kBytesOnly);
+          if (status != 0 || done) break;
           trace.records.push_back(m.recordBuffers.at(1));
           trace.keys.push_back(m.keyBuffers.at(1));
           trace.positions.push_back(file.currentPos);
@@ -347,14 +371,14 @@ TEST_F(WalkTest, ARunOfRecordsIsWhatNextInRangeCallsHandOutOneByOne) {
         }
       }
       trace.status = status;
-      trace.flag = flag;
+      trace.done = done;
       trace.key = low;
       trace.keyBuffer = m.keyBuffers.at(1);
       trace.recordBuffer = m.recordBuffers.at(1);
       trace.currentPos = file.currentPos;
       trace.resumePos = file.resumePos;
       trace.lastOperation = file.lastOperation;
-      flag.clear();
+      done = false;
       return trace;
     };
     const WalkTrace oneByOne = walk(false);

@@ -60,8 +60,7 @@ struct RecordLineTest : ::testing::Test {
   // record after record.
   std::string Sequential(const std::string& record, std::vector<LineEvent>& events) {
     m.recordBuffers.at(1) = record;
-    int16_t status = 0;
-    UnpackRecord(t.run, status, 1);
+    UnpackRecord(t.run, 1);
     std::string line;
     AppendDataLine(m, 1, '\t', 0, pictures, line, events);
     return line;
@@ -161,8 +160,7 @@ TEST_F(RecordLineTest, AValueSlotOutsideItsTableRaisesErrorNineWhereTheRunsLineD
         m1.Append(record, line, events);
       } else {
         m.recordBuffers.at(1) = record;
-        int16_t status = 0;
-        UnpackRecord(t.run, status, 1);
+        UnpackRecord(t.run, 1);
         AppendDataLine(m, 1, '\t', 0, pictures, line, events);
       }
       ADD_FAILURE() << "no error";

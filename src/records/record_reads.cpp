@@ -7,7 +7,6 @@
 #include "environment/text_ops.h"
 #include "platform/little_endian.h"
 #include "records/field_decoding.h"
-#include "screen/message_dialog.h"
 
 namespace hv {
 namespace {
@@ -43,18 +42,12 @@ int16_t QueryPosition(DataRun& run, int16_t slot, int16_t offered, int32_t& posi
 
 }  // namespace
 
-void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, std::string& key,
-               int16_t reportSwitch, Decoding decoding) {
-  status = status::kOk;
+Status GetRecord(DataRun& run, int16_t slot, int16_t operation, std::string& key,
+                 Decoding decoding) {
   Model& m = run.model;
   FileDef& file = m.fileDefs.at(slot);
-  if (operation < op::kGetEqual || operation > kLastReadOperation) {
-    run.msg.args[0] = file.name;
-    run.msg.args[1] = NumberText(Biased(run, operation));
-    ShowMessage(run, 104);
-    status = -1;
-    return;
-  }
+  if (operation < op::kGetEqual || operation > kLastReadOperation)
+    return Status::BadOperation(Biased(run, operation));
   std::string& keyBuffer = m.keyBuffers.at(slot);
   if (operation == op::kGetNext || operation == op::kGetPrevious) key = keyBuffer;
   if (key.empty()) key.assign(static_cast<size_t>(std::max<int16_t>(file.keyLength, 0)), ' ');
@@ -63,20 +56,14 @@ void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, s
   // The record comes with its address (as an address query offered no more
   // than the record's first four bytes would give it).
   uint32_t position = 0;
+  int16_t status = status::kOk;
   RecordGet(run, Biased(run, operation), status, slot, length, keyBuffer, file.keyNumber, position);
   if (status == status::kOk) {
-    int16_t unpacked = 0;
-    if (decoding == Decoding::kDecode) UnpackRecord(run, unpacked, slot);
+    if (decoding == Decoding::kDecode) UnpackRecord(run, slot);
     key = keyBuffer;
     file.currentPos = static_cast<int32_t>(position);
-  } else if (reportSwitch == 1) {
-    run.msg.args[0] = KeyToText(run, key, slot);
-    run.msg.args[1] = file.name;
-    run.msg.args[2] = NumberText(Biased(run, operation));
-    run.msg.args[3] = NumberText(status);
-    run.msg.lastStatus = status;
-    ShowMessage(run, 121);
   }
+  return Status::Answer(status, Biased(run, operation));
 }
 
 void GetNextRun(DataRun& run, int16_t slot, RecordRunOut& records) {
@@ -92,12 +79,13 @@ void GetNextRun(DataRun& run, int16_t slot, RecordRunOut& records) {
   if (records.count > 0) file.currentPos = static_cast<int32_t>(records.positions.back());
 }
 
-void GetPosition(DataRun& run, int16_t& status, int16_t slot, int32_t& position) {
-  status = QueryPosition(run, slot, run.model.fileDefs.at(slot).recLen, position);
+Status GetPosition(DataRun& run, int16_t slot, int32_t& position) {
+  return Status::Answer(QueryPosition(run, slot, run.model.fileDefs.at(slot).recLen, position),
+                        Biased(run, op::kGetPosition));
 }
 
-void GetDirect(DataRun& run, int16_t& status, int16_t slot, int32_t position) {
-  status = status::kOk;
+Status GetDirect(DataRun& run, int16_t slot, int32_t position) {
+  int16_t status = status::kOk;
   FileDef& file = run.model.fileDefs.at(slot);
   std::string& record = run.model.recordBuffers.at(slot);
   record.assign(static_cast<size_t>(std::max<int16_t>(file.recLen, 4)), ' ');
@@ -106,10 +94,10 @@ void GetDirect(DataRun& run, int16_t& status, int16_t slot, int32_t position) {
   RecordCall(run, Biased(run, op::kGetDirect), status, slot, length, run.model.keyBuffers.at(slot),
              file.keyNumber);
   if (status == status::kOk) {
-    int16_t unpacked = 0;
-    UnpackRecord(run, unpacked, slot);
+    UnpackRecord(run, slot);
     file.currentPos = position;
   }
+  return Status::Answer(status, Biased(run, op::kGetDirect));
 }
 
 }  // namespace hv

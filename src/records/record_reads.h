@@ -12,6 +12,7 @@
 
 #include "dictionary/data_run.h"
 #include "platform/record_codes.h"
+#include "records/read_status.h"
 
 namespace hv {
 
@@ -19,17 +20,16 @@ namespace hv {
 // but one that decodes the bytes elsewhere).
 enum class Decoding : uint8_t { kDecode, kBytesOnly };
 
-// Reads by operation (5..34, without the bias; another code shows message
-// 104 and gives -1). Get Next and Get Previous continue from the key buffer
-// whatever key is passed; otherwise the key, blank-padded or cut to
-// keyLength, is the key sought (empty: blanks). On success the record is
-// decoded, key receives the found key and currentPos its address (0 when
-// the address query fails). A failure with reportSwitch 1 shows message 121
-// (key text, name, biased code, status) and sets LastStatus (the status
-// kept for the error report). Decoding::kBytesOnly leaves the value tables
-// alone: the record is only in the record buffer.
-void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, std::string& key,
-               int16_t reportSwitch, Decoding decoding = Decoding::kDecode);
+// Reads by operation (5..34, without the bias; another code is
+// Status::BadOperation, nothing asked). Get Next and Get Previous continue
+// from the key buffer whatever key is passed; otherwise the key,
+// blank-padded or cut to keyLength, is the key sought (empty: blanks). On
+// success the record is decoded, key receives the found key and currentPos
+// its address (0 when the address query fails); on failure key is the key
+// sought. Decoding::kBytesOnly leaves the value tables alone: the record is
+// only in the record buffer.
+Status GetRecord(DataRun& run, int16_t slot, int16_t operation, std::string& key,
+                 Decoding decoding = Decoding::kDecode);
 
 // GetRecord's get next with Decoding::kBytesOnly and no report, repeated in
 // one call to the record manager (RecordManager::GetRun): `records` receives
@@ -39,10 +39,10 @@ void GetRecord(DataRun& run, int16_t& status, int16_t slot, int16_t operation, s
 void GetNextRun(DataRun& run, int16_t slot, RecordRunOut& records);
 
 // The current record's address into position (left as it was on failure).
-void GetPosition(DataRun& run, int16_t& status, int16_t slot, int32_t& position);
+Status GetPosition(DataRun& run, int16_t slot, int32_t& position);
 
 // Reads the record at position and makes it current in the key's order; on
 // success it is decoded and currentPos is position.
-void GetDirect(DataRun& run, int16_t& status, int16_t slot, int32_t position);
+Status GetDirect(DataRun& run, int16_t slot, int32_t position);
 
 }  // namespace hv

@@ -84,8 +84,7 @@ std::string Quoted(std::string_view text) {
 void ShowDecoded(ToolRun& t, const std::vector<ExportColumn>& columns, uint16_t length,
                  int64_t number, std::ostream& out) {
   t.run.model.fileDefs.at(kToolSlot).recLen = static_cast<int16_t>(length);
-  int16_t status = status::kOk;
-  UnpackRecord(t.run, status, kToolSlot);
+  UnpackRecord(t.run, kToolSlot);
   size_t width = 0;
   for (const ExportColumn& c : columns) width = std::max(width, c.name.size());
   out << "record " << number << ":\n";

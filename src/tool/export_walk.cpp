@@ -90,7 +90,9 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     keys[0].clear();
     keys[1].clear();
     run.msg.lastStatus = 0;
-    StartRange(run, status, kToolSlot, RangeMode::kBegin, keys[0], keys[1], 0);
+    const Status start = StartRange(run, kToolSlot, RangeMode::kBegin, keys[0], keys[1]);
+    status = start.code();
+    if (start.foundNothing()) run.msg.lastStatus = start.managerStatus();
     bool ended = false;
     if (status == -1 && run.msg.lastStatus == status::kEndOfFile) ended = true;  // no records
     // Every record the walk hands out goes through its check, as hvexport's
@@ -106,7 +108,6 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
       status = status::kIoError;
     };
     if (status == status::kOk) admit();
-    std::string flag;
     bool sinkFailed = false;
     while (status == status::kOk) {
       if (!sink.Record(source, error) ||
@@ -123,8 +124,9 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
           break;
         }
       }
-      NextInRange(run, status, kToolSlot, keys[0], flag);
-      if (status == status::kOk && IsRangeDone(flag)) {
+      const Status next = NextInRange(run, kToolSlot, keys[0]);
+      status = next.code();
+      if (next.rangeDone()) {
         ended = true;
         break;
       }
