@@ -77,6 +77,20 @@ class FailingNext : public RecordManager {
   RecordManager& inner_;
 };
 
+// The host's files, with the text file named in fullFor written to a full
+// device: its temporary file is made as any other, its writes fail.
+class FullDeviceFor : public PosixFileSystem {
+ public:
+  using PosixFileSystem::PosixFileSystem;
+  std::unique_ptr<File> OpenReplacement(const std::string& target, bool writeBehind,
+                                        Replacement& made, int& error) override {
+    std::unique_ptr<File> file = PosixFileSystem::OpenReplacement(target, writeBehind, made, error);
+    if (file == nullptr || target != fullFor) return file;
+    return Open("/dev/full", FileMode::kWrite, error);
+  }
+  std::string fullFor;
+};
+
 struct FileExportTest : ::testing::Test {
   FileExportTest() : suite(kDictionary), failing(engine), t(&failing, &files) {
     suite.MakeDataFile("PROPERTY", {Property("P-002", 1990, 755000), Property("P-003", 2011, 0),
@@ -86,9 +100,17 @@ struct FileExportTest : ::testing::Test {
   }
   void Export(const std::string& name) { ExportDataFile(t.run, name); }
   std::string Text(const std::string& name) { return suite.Read("DATA/" + name); }
+  // The temporary text files left in the data directory.
+  std::vector<std::string> TemporaryFiles() {
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(suite.dir() + "DATA"))
+      if (e.path().filename().string().find(".TXT.new") != std::string::npos)
+        left.push_back(e.path().filename().string());
+    return left;
+  }
 
   testing::TestSuite suite;
-  PosixFileSystem files{suite.dir()};  // relative names below the suite, for the engine too
+  FullDeviceFor files{suite.dir()};  // relative names below the suite, for the engine too
   engine::RecordEngine engine{NamesFrom(files)};
   FailingNext failing;
   testing::TestRun t;
@@ -201,15 +223,14 @@ TEST_F(FileExportTest, AHeadlessRunSaysHowManyRecordsTheFileHoldsAndWhyLinesAreM
 
 TEST_F(FileExportTest, ATextFileThatCannotBeWrittenIsAFatalErrorWithItsNumberAndContext) {
   t.tp.keys.pollsMayRunDry = true;
-  // The lines go to NAME.TXT.new first: a full device there, a directory in
-  // the way of the other; the earlier text files stay as they were.
-  std::filesystem::create_symlink("/dev/full", suite.dir() + "DATA/PROPERTY.TXT.new");
-  std::filesystem::create_directory(suite.dir() + "DATA/CUSTOMER.TXT.new");
+  // The lines of one go to a full device, the other's text file is a
+  // directory; the earlier text file stays as it was.
+  files.fullFor = "DATA/PROPERTY.TXT";
+  std::filesystem::create_directory(suite.dir() + "DATA/CUSTOMER.TXT");
   suite.Write("DATA/PROPERTY.TXT", "earlier property lines\r\n");
-  suite.Write("DATA/CUSTOMER.TXT", "earlier customer lines\r\n");
   for (const auto& [name, number, context] :
        {std::tuple{"PROPERTY.DAT", 61, "writing DATA/PROPERTY.TXT"},
-        std::tuple{"CUSTOMER.DAT", 70, "creating DATA/CUSTOMER.TXT"}}) {
+        std::tuple{"CUSTOMER.DAT", 70, "creating DATA/CUSTOMER.TXT (a directory)"}}) {
     t.log.shown.clear();
     try {
       Export(name);
@@ -223,15 +244,16 @@ TEST_F(FileExportTest, ATextFileThatCannotBeWrittenIsAFatalErrorWithItsNumberAnd
     EXPECT_EQ(t.log.shown[0].args[3], "   Error Number:  " + std::to_string(number));
     EXPECT_EQ(t.log.shown[0].args[5], context);
   }
-  EXPECT_FALSE(std::filesystem::exists(suite.dir() + "DATA/PROPERTY.TXT.new"));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
   EXPECT_EQ(Text("PROPERTY.TXT"), "earlier property lines\r\n");
-  EXPECT_EQ(Text("CUSTOMER.TXT"), "earlier customer lines\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory(suite.dir() + "DATA/CUSTOMER.TXT"));
   const std::string report = suite.Read("DATA/VOKERROR.DAT");
   EXPECT_NE(report.find("\" 61\",\""), std::string::npos) << report;
   EXPECT_NE(report.find(",\"writing DATA/PROPERTY.TXT\",\"\","), std::string::npos) << report;
   EXPECT_NE(report.find("\r\n") + 2, report.size()) << "two lines: " << report;
   EXPECT_NE(report.find("\" 70\""), std::string::npos) << report;
-  EXPECT_NE(report.find(",\"creating DATA/CUSTOMER.TXT\",\"\","), std::string::npos) << report;
+  EXPECT_NE(report.find(",\"creating DATA/CUSTOMER.TXT (a directory)\",\"\","), std::string::npos)
+      << report;
 }
 
 TEST_F(FileExportTest, AWalkThatFailsPartWayIsShownReportedCountedAndKeepsTheEarlierText) {
@@ -253,7 +275,7 @@ TEST_F(FileExportTest, AWalkThatFailsPartWayIsShownReportedCountedAndKeepsTheEar
   EXPECT_EQ(t.run.status, 2);
   EXPECT_EQ(t.run.values.errorContext, "");
   EXPECT_EQ(Text("PROPERTY.TXT"), "the earlier export\r\n");
-  EXPECT_FALSE(std::filesystem::exists(suite.dir() + "DATA/PROPERTY.TXT.new"));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
   const std::string report = suite.Read("DATA/VOKERROR.DAT");
   EXPECT_NE(report.find(",\" 251\",\" "), std::string::npos) << report;
   EXPECT_NE(report.find(",\"reading DATA/PROPERTY.DAT\",\"\",\" 2\"\r\n"), std::string::npos)
@@ -297,7 +319,7 @@ TEST_F(FileExportTest, AWalkThatEndsEarlyOverAKeyThatLeavesNoRecordOutIsAFailure
   EXPECT_EQ(t.log.shown[0].args[3], " 9");
   EXPECT_EQ(t.run.failedFiles, 1);
   EXPECT_EQ(Text("PROPERTY.TXT"), "the earlier export\r\n");
-  EXPECT_FALSE(std::filesystem::exists(suite.dir() + "DATA/PROPERTY.TXT.new"));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
   const std::string report = suite.Read("DATA/VOKERROR.DAT");
   EXPECT_NE(report.find(",\" 251\",\" "), std::string::npos) << report;
   EXPECT_NE(report.find(",\"reading DATA/PROPERTY.DAT\",\"\",\" 9\"\r\n"), std::string::npos)

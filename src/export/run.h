@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dictionary/data_run.h"
+#include "platform/file_system.h"
 #include "platform/record_manager.h"
 
 namespace hv {
@@ -41,6 +43,8 @@ struct Run : DataRun {
   // (lock_wait.h), or null: a thread that walks a file in the main thread's
   // place hands its waits over to be shown by it.
   LockWaitWatcher* lockWaits = nullptr;
+  // The data directory's export lock, held for the run (export_lock.h).
+  std::unique_ptr<HeldLock> exportLock;
   // Lines for standard error that the shutdown writes once the terminal is
   // given back.
   std::vector<std::string> closingLines;

@@ -10,6 +10,7 @@
 #include "environment/printer_driver.h"
 #include "export/device_prompt.h"
 #include "export/export_file.h"
+#include "export/export_lock.h"
 #include "export/export_summary.h"
 #include "export/fatal.h"
 #include "export/hand_over.h"
@@ -31,6 +32,8 @@ void StartUp(Run& run) {
 
   int16_t last = 0;
   ReadPassthru(run, run.status, kPassthruFileName, last);
+  // Before anything is written: the output device, the text files, the report.
+  TakeExportLock(run);
 
   run.msg.args = {};
 

@@ -8,8 +8,6 @@ namespace {
 constexpr int kText = channel::kExportText;
 }  // namespace
 
-std::string TemporaryTextPath(const std::string& path) { return path + ".new"; }
-
 void RaiseFileError(Run& run, int number, const std::string& doing, const std::string& path,
                     int line) {
   run.values.errorContext = doing + " " + path;
@@ -18,13 +16,16 @@ void RaiseFileError(Run& run, int number, const std::string& doing, const std::s
 
 void OpenTextOutput(Run& run, const std::string& path, TextOutput& out) {
   out.path = path;
-  out.tempPath = TemporaryTextPath(path);
+  out.tempPath.clear();
   out.open = false;
-  // One job is a run without threads: the file is then written as any other.
+  // One job is a run without threads: the file then has no write-behind.
   const bool threads = ExportJobsOf(run) > 1;
-  const int opened = threads ? run.channels.OpenReplacement(kText, out.tempPath, out.path)
-                             : run.channels.Open(kText, out.tempPath, ChannelMode::kOutput);
-  if (opened != 0) RaiseFileError(run, opened, "creating", out.path);
+  Replacement made;
+  const int opened = run.channels.OpenReplacement(kText, out.path, threads, made);
+  if (opened != 0)
+    RaiseFileError(run, opened, "creating",
+                   made.fault.empty() ? out.path : out.path + " (" + made.fault + ")");
+  out.tempPath = made.temporary;
   out.open = true;
 }
 

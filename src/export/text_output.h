@@ -2,19 +2,22 @@
 // directory and put in place only when the export ends, so that a failed or
 // interrupted export never destroys an earlier complete file.
 //
-// OpenTextOutput creates NAME.TXT.new beside NAME.TXT on the export's text
-// channel (an earlier NAME.TXT.new, left by a run that was killed, is
-// replaced), opened as the replacement of NAME.TXT so that the file system
-// can prepare the rename while the lines are written (FileSystem::
-// OpenReplacement; NAME.TXT's bytes are not touched). CommitTextOutput
-// closes it and renames it over NAME.TXT.
+// OpenTextOutput creates a temporary file NAME.TXT.new-PID-XXXXXXXX beside
+// NAME.TXT on the export's text channel (FileSystem::OpenReplacement: made
+// under a name of its own, never through a link or anything else that
+// stands there; the leftovers of runs that were killed are removed), with
+// write-behind when the export has threads, so that the file system can
+// prepare the rename while the lines are written (NAME.TXT's bytes are not
+// touched). CommitTextOutput closes it and renames it over NAME.TXT (a link
+// there is replaced, not followed).
 // DiscardTextOutput closes it without looking at the close and removes it:
 // NAME.TXT stays as it was before the export, and the room the partial file
 // took is free again (for the error report, on a full disk).
 //
 // Every failure to create, write, close or rename is a fatal error with its
 // fixed number; ErrorContext then names the operation and the text file
-// ("writing DATA/HVDETAIL.TXT").
+// ("writing DATA/HVDETAIL.TXT"), and what stands in the way when that says
+// more ("creating DATA/HVDETAIL.TXT (a directory)").
 #pragma once
 
 #include <string>
@@ -26,12 +29,9 @@ namespace hv {
 
 struct TextOutput {
   std::string path;      // NAME.TXT, as the user knows it
-  std::string tempPath;  // NAME.TXT.new, where the lines go
+  std::string tempPath;  // the temporary file, where the lines go
   bool open = false;     // the temporary file exists and holds this export's lines
 };
-
-// The temporary name of a text file.
-std::string TemporaryTextPath(const std::string& path);
 
 void OpenTextOutput(Run& run, const std::string& path, TextOutput& out);
 void WriteTextOutput(Run& run, const TextOutput& out, std::string_view bytes);

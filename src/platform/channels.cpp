@@ -28,11 +28,12 @@ int Channels::Open(int channel, const std::string& path, ChannelMode mode, int r
   return Keep(channel, std::move(file), error, mode, recordLength);
 }
 
-int Channels::OpenReplacement(int channel, const std::string& path, const std::string& replaces) {
+int Channels::OpenReplacement(int channel, const std::string& target, bool writeBehind,
+                              Replacement& made) {
   Close(channel);
-  if (path.empty()) return err::kBadFileName;
+  if (target.empty()) return err::kBadFileName;
   int error = 0;
-  std::unique_ptr<File> file = files_.OpenReplacement(path, replaces, error);
+  std::unique_ptr<File> file = files_.OpenReplacement(target, writeBehind, made, error);
   return Keep(channel, std::move(file), error, ChannelMode::kOutput, 0);
 }
 

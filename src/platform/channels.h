@@ -28,9 +28,9 @@ class Channels {
   ~Channels() { CloseAll(); }
 
   int Open(int channel, const std::string& path, ChannelMode mode, int recordLength = 0);
-  // An output channel on a file that is to be renamed over `replaces` once
-  // it is complete (FileSystem::OpenReplacement).
-  int OpenReplacement(int channel, const std::string& path, const std::string& replaces);
+  // An output channel on a new file that is to take the place of `target`
+  // once it is complete (FileSystem::OpenReplacement).
+  int OpenReplacement(int channel, const std::string& target, bool writeBehind, Replacement& made);
   // Closes the channel's file (flushing what was written); 0 or the error of
   // the final write. A closed channel closes quietly.
   int Close(int channel);

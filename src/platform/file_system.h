@@ -54,21 +54,50 @@ class File {
   virtual int Close() = 0;
 };
 
+// The new file OpenReplacement made for a target.
+struct Replacement {
+  std::string temporary;  // its program path
+  std::string fault;      // when it could not be made: what stands in the way ("a directory")
+};
+
+// A lock held on a lock file until it is destroyed or the process ends
+// (the kernel then releases it); never inherited by a program the process
+// is replaced with.
+class HeldLock {
+ public:
+  virtual ~HeldLock() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Opens a file by its program path ("\DEV\NUL" is the null device).
   // Null, with the fixed error number in error, when it cannot.
   virtual std::unique_ptr<File> Open(const std::string& path, FileMode mode, int& error) = 0;
-  // Opens a file to be written anew (as FileMode::kWrite does) that is to be
-  // renamed over the file `replaces` once it is complete. The host may use
-  // the time the file is written to make that rename cheaper (the host's
-  // file system drops what it holds of the old file's content in memory);
-  // the file `replaces` itself is left exactly as it is.
-  virtual std::unique_ptr<File> OpenReplacement(const std::string& path,
-                                                const std::string& replaces, int& error) {
-    (void)replaces;
-    return Open(path, FileMode::kWrite, error);
+  // Opens a new file, written from its start, that is to take the place of
+  // `target` once it is complete: made under a name of its own beside the
+  // target, never through anything that stands there (on the host:
+  // platform/replacement_file.h). made.temporary gets its program path, for
+  // Rename over the target or Remove. writeBehind: the host may start writing
+  // the file out while it grows and drop what it holds of the target's
+  // content in memory, to make the rename cheaper; the target itself is left
+  // exactly as it is.
+  virtual std::unique_ptr<File> OpenReplacement(const std::string& target, bool writeBehind,
+                                                Replacement& made, int& error) {
+    (void)writeBehind;
+    made.temporary = target + ".new";
+    return Open(made.temporary, FileMode::kWrite, error);
+  }
+  // Takes the lock of the lock file at path (made empty when missing, never
+  // through a link, never written), without waiting. Null when another
+  // process holds it: holder then gets that process's id (0 when the system
+  // does not tell). A lock file that cannot be
+  // made or locked (a directory that may not be written) gives a lock that
+  // holds nothing: where nothing can be written, two runs cannot clash.
+  virtual std::unique_ptr<HeldLock> LockExclusively(const std::string& path, long& holder) {
+    (void)path;
+    holder = 0;
+    return std::make_unique<HeldLock>();
   }
   // The name the operating system knows a program path by: a relative path
   // taken from the file system's current directory.
@@ -117,8 +146,9 @@ class PosixFileSystem : public FileSystem {
   // dir: a directory path; a trailing "/" is added when missing.
   explicit PosixFileSystem(std::string dir);
   std::unique_ptr<File> Open(const std::string& path, FileMode mode, int& error) override;
-  std::unique_ptr<File> OpenReplacement(const std::string& path, const std::string& replaces,
-                                        int& error) override;
+  std::unique_ptr<File> OpenReplacement(const std::string& target, bool writeBehind,
+                                        Replacement& made, int& error) override;
+  std::unique_ptr<HeldLock> LockExclusively(const std::string& path, long& holder) override;
   std::string Resolve(const std::string& path) override;
   std::vector<std::string> ListMatching(const std::string& pattern) override;
   std::vector<NotRegularEntry> ListNotRegular(const std::string& pattern) override;

@@ -1,6 +1,6 @@
 // Opening host files: a stdio stream per open file (buffered 64 KiB when
-// written; a file written anew has write-behind, platform/write_behind.h),
-// and the status the record engine asks of a path.
+// written; a replacement made with write-behind has it,
+// platform/write_behind.h), and the status the record engine asks of a path.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/replacement_file.h"
 #include "platform/write_behind.h"
 
 namespace hv {
@@ -68,10 +69,8 @@ class PosixFile : public File {
   std::optional<platform::WriteBehind> writeBehind_;
 };
 
-// Opens a host path; with writeBehind (FileMode::kWrite only) the file gets
-// a write-behind, replaces naming the file it is to be renamed over.
-std::unique_ptr<File> OpenHost(const std::string& host, FileMode mode, bool writeBehind,
-                               std::string replaces, int& error) {
+// Opens a host path.
+std::unique_ptr<File> OpenHost(const std::string& host, FileMode mode, int& error) {
   const char* how = "rb";
   switch (mode) {
     case FileMode::kRead:
@@ -96,26 +95,34 @@ std::unique_ptr<File> OpenHost(const std::string& host, FileMode mode, bool writ
   if (mode == FileMode::kWrite || mode == FileMode::kAppend)
     std::setvbuf(f, nullptr, _IOFBF, kWriteBuffer);
   error = 0;
-  // Write-behind only where asked for (OpenReplacement): a plain open for
-  // writing adds no thread.
-  if (mode == FileMode::kWrite && writeBehind)
-    return std::make_unique<PosixFile>(f, std::move(replaces));
   return std::make_unique<PosixFile>(f);
 }
 
 }  // namespace
 
 std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, FileMode mode, int& error) {
-  return OpenHost(IsNullDevice(path) ? HostPath(path) : Resolve(path), mode, false, {}, error);
+  return OpenHost(IsNullDevice(path) ? HostPath(path) : Resolve(path), mode, error);
 }
 
-std::unique_ptr<File> PosixFileSystem::OpenReplacement(const std::string& path,
-                                                       const std::string& replaces, int& error) {
-  const auto host = [this](const std::string& p) {
-    return IsNullDevice(p) ? HostPath(p) : Resolve(p);
-  };
-  return OpenHost(host(path), FileMode::kWrite, true,
-                  replaces.empty() ? std::string() : host(replaces), error);
+std::unique_ptr<File> PosixFileSystem::OpenReplacement(const std::string& target, bool writeBehind,
+                                                       Replacement& made, int& error) {
+  const std::string host = Resolve(target);
+  ReplacementFile file;
+  error = file.Create(host);
+  made.fault = file.fault();
+  if (error != 0) return nullptr;
+  made.temporary = target + file.path().substr(host.size());
+  errno = 0;
+  std::FILE* f = ::fdopen(file.descriptor(), "wb");
+  if (f == nullptr) {
+    error = ErrorNumberFromErrno(errno);
+    return nullptr;
+  }
+  file.Release();
+  std::setvbuf(f, nullptr, _IOFBF, kWriteBuffer);
+  // Write-behind only where asked for: a plain output adds no thread.
+  if (writeBehind) return std::make_unique<PosixFile>(f, host);
+  return std::make_unique<PosixFile>(f);
 }
 
 HostFileStatus StatusOfHostFile(const std::string& hostPath) {

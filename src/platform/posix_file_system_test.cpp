@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <utility>
 
 #include "platform/channels.h"
@@ -128,6 +130,82 @@ TEST(Channels, RandomRecordsPastTheEndReadAsBlanks) {
   EXPECT_EQ(rec, "BBBB");
   EXPECT_FALSE(ch.ReadRecord(4, 3, rec));
   EXPECT_EQ(rec, "    ");
+}
+
+}  // namespace
+}  // namespace hv
+
+namespace hv {
+namespace {
+
+// Runs `work` in a child process that holds the lock of path meanwhile; the
+// child's process id.
+class LockingChild {
+ public:
+  explicit LockingChild(const std::string& path) {
+    int ready[2], done[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    EXPECT_EQ(::pipe(done), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(done[1]);
+      PosixFileSystem files;
+      long holder = 0;
+      std::unique_ptr<HeldLock> lock = files.LockExclusively(path, holder);
+      const char byte = lock ? 'y' : 'n';
+      (void)!::write(ready[1], &byte, 1);
+      char wait = 0;
+      (void)!::read(done[0], &wait, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'y');
+    ::close(ready[0]);
+    done_ = done[1];
+  }
+  ~LockingChild() {
+    ::close(done_);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  long pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int done_ = -1;
+};
+
+TEST(PosixFileSystem, ALockFileIsHeldByOneProcessAtATimeAndNamesIt) {
+  testing::TempDir dir;
+  PosixFileSystem files(dir.path());
+  long holder = -1;
+  {
+    LockingChild child(dir.path() + "RUN.LCK");
+    EXPECT_EQ(files.LockExclusively("RUN.LCK", holder), nullptr);
+    EXPECT_EQ(holder, child.pid());
+  }
+  // The kernel released the ended process's lock.
+  std::unique_ptr<HeldLock> lock = files.LockExclusively("RUN.LCK", holder);
+  ASSERT_NE(lock, nullptr);
+  EXPECT_EQ(holder, 0);
+  EXPECT_EQ(dir.Read("RUN.LCK"), "") << "the lock file is never written";
+}
+
+TEST(PosixFileSystem, ALockFileIsNeverFollowedThroughALink) {
+  testing::TempDir dir;
+  const std::string victim = dir.Write("victim", "the user's own file");
+  ASSERT_EQ(::symlink(victim.c_str(), (dir.path() + "RUN.LCK").c_str()), 0);
+  PosixFileSystem files(dir.path());
+  long holder = -1;
+  // A lock that holds nothing: the run goes on, the link's file untouched.
+  EXPECT_NE(files.LockExclusively("RUN.LCK", holder), nullptr);
+  EXPECT_EQ(dir.Read("victim"), "the user's own file");
+  struct stat info {};
+  ASSERT_EQ(::lstat((dir.path() + "RUN.LCK").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
 }  // namespace

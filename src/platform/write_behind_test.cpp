@@ -141,7 +141,8 @@ TEST(WriteBehind, PosixFileEndsItsThreadAtCloseOrWhenDropped) {
   const int before = Threads();
   for (const bool close : {true, false}) {
     int error = -1;
-    std::unique_ptr<File> file = files.OpenReplacement("OUT.TXT.new", "OUT.TXT", error);
+    Replacement made;
+    std::unique_ptr<File> file = files.OpenReplacement("OUT.TXT", true, made, error);
     ASSERT_TRUE(file) << error;
     for (uint64_t i = 0; i < pieces; ++i) ASSERT_EQ(file->Write(piece), 0);
     EXPECT_EQ(Threads(), before + 1) << "no write-behind past a stretch";
@@ -152,8 +153,9 @@ TEST(WriteBehind, PosixFileEndsItsThreadAtCloseOrWhenDropped) {
     file.reset();
     EXPECT_EQ(Threads(), before) << "the thread outlived its file";
     struct stat info {};
-    ASSERT_EQ(::stat((dir.path() + "OUT.TXT.new").c_str(), &info), 0);
+    ASSERT_EQ(::stat((dir.path() + made.temporary).c_str(), &info), 0);
     EXPECT_EQ(static_cast<uint64_t>(info.st_size), pieces * piece.size());
+    EXPECT_EQ(files.Remove(made.temporary), 0);
     EXPECT_EQ(dir.Read("OUT.TXT"), "the earlier file\r\n");
   }
 }

@@ -1,10 +1,8 @@
 #include "tool/export_sinks.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "platform/channels.h"
 #include "platform/errors.h"
@@ -44,13 +42,14 @@ class TextSink : public RecordSink {
   bool Start(RecordSource& source, const SqlTable& table, std::string& error) override {
     format_ = std::make_unique<TableFormat>(options_, source, table);
     if (path_ != "-") {
-      temporary_ = path_ + ".partial-" + std::to_string(getpid());
-      const int failed = channels_.OpenReplacement(kOutputChannel, temporary_, path_);
+      Replacement made;
+      const int failed = channels_.OpenReplacement(kOutputChannel, path_, true, made);
       if (failed != 0) {
-        error = CannotWrite(path_, failed);
-        temporary_.clear();
+        error = made.fault.empty() ? CannotWrite(path_, failed)
+                                   : "cannot write " + path_ + " (it is " + made.fault + ")";
         return false;
       }
+      temporary_ = made.temporary;
     }
     buffer_.clear();
     format_->AppendStart(buffer_);
@@ -69,9 +68,8 @@ class TextSink : public RecordSink {
       return std::fflush(stdout) == 0 || Failed("cannot write standard output", error);
     const int closed = channels_.Close(kOutputChannel);
     if (closed != 0) return Failed(CannotWrite(path_, closed), error);
-    std::error_code ec;
-    std::filesystem::rename(temporary_, path_, ec);
-    if (ec) return Failed("cannot put " + path_ + " in place: " + ec.message(), error);
+    const int renamed = files_.Rename(temporary_, path_);
+    if (renamed != 0) return Failed(CannotWrite(path_, renamed), error);
     temporary_.clear();
     return true;
   }
@@ -79,8 +77,7 @@ class TextSink : public RecordSink {
   void Abandon() override {
     if (temporary_.empty()) return;
     channels_.Close(kOutputChannel);
-    std::error_code ec;
-    std::filesystem::remove(temporary_, ec);
+    files_.Remove(temporary_);
     temporary_.clear();
   }
 

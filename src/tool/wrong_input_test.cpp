@@ -153,17 +153,17 @@ TEST_F(WrongInputTest, ADefinitionOfAnotherRecordLengthIsNamedOnTheFilesLine) {
 }
 
 TEST_F(WrongInputTest, AnOutputThatCannotBeWrittenIsNamedAsTheUserNamedIt) {
-  // The temporary file's name taken by a directory: its open fails.
+  // A directory where the output goes: named as what it is.
   const std::string out_dir = dir.path() + "out/";
-  std::filesystem::create_directories(out_dir + "ACCOUNTS.TXT.partial-" + std::to_string(getpid()));
+  std::filesystem::create_directories(out_dir + "ACCOUNTS.TXT");
   ExportOptions o;
   o.inputs = {data};
   o.dictionary = dict;
   o.output = out_dir;
   EXPECT_EQ(RunExport(o, out, err), 1);
-  EXPECT_NE(
-      Said().find("not exported completely: cannot write " + out_dir + "ACCOUNTS.TXT (error "),
-      std::string::npos)
+  EXPECT_NE(Said().find("not exported completely: cannot write " + out_dir +
+                        "ACCOUNTS.TXT (it is a directory)"),
+            std::string::npos)
       << Said();
 }
 

@@ -92,6 +92,12 @@ struct ExportRun : ::testing::Test {
     err = suite.Read("run.err");
   }
   bool Has(const std::string& text) const { return err.find(text) != std::string::npos; }
+  // Whether a temporary file of DATA/name is left.
+  bool TemporaryLeft(const std::string& name) const {
+    for (const auto& e : std::filesystem::directory_iterator(suite.dir() + "DATA"))
+      if (e.path().filename().string().starts_with(name + ".new")) return true;
+    return false;
+  }
   // The next program: notes that it ran and ends with status 7.
   std::string NextProgram() {
     suite.Write("bin/NEXT", "#!/bin/sh\necho ran >'" + suite.dir() + "next.ran'\nexit 7\n");
@@ -242,7 +248,7 @@ TEST_F(ExportRun, ATextFileThatCannotBeWrittenIsReportedAndTheEarlierOneIsKept) 
   EXPECT_TRUE(Has(", writing DATA/METERS.TXT, recorded in DATA/VOKERROR.DAT\n")) << err;
   EXPECT_TRUE(suite.Exists("DATA/CUSTOMER.TXT")) << "files before it are complete";
   EXPECT_EQ(suite.Read("DATA/METERS.TXT"), "the earlier complete export\r\n");
-  EXPECT_FALSE(suite.Exists("DATA/METERS.TXT.new"));
+  EXPECT_FALSE(TemporaryLeft("METERS.TXT"));
   const std::string report = suite.Read("DATA/VOKERROR.DAT");
   EXPECT_NE(report.find(",\" 61\","), std::string::npos) << report;
   EXPECT_NE(report.find(",\"writing DATA/METERS.TXT\",\"\","), std::string::npos) << report;
@@ -250,14 +256,16 @@ TEST_F(ExportRun, ATextFileThatCannotBeWrittenIsReportedAndTheEarlierOneIsKept) 
 }
 
 TEST_F(ExportRun, TwoFatalRunsAppendTwoLines) {
-  std::filesystem::create_symlink("/dev/full", suite.dir() + "DATA/CUSTOMER.TXT.new");
-  Run();
+  // METERS.TXT grows past the size limit; the report's lines stay below it.
+  std::vector<std::string> meters;
+  for (int i = 0; i < 300; ++i) meters.push_back(Meter("M-" + std::to_string(1000 + i), i % 10));
+  suite.MakeDataFile("METERS", meters);
+  Run("ulimit -f 1; trap '' XFSZ");
   EXPECT_EQ(status, 1) << err;
   EXPECT_TRUE(Has("Error Number:  61")) << err;
   const std::string first = suite.Read("DATA/VOKERROR.DAT");
   ASSERT_EQ(first.find("\r\n"), first.size() - 2) << first;
-  std::filesystem::create_symlink("/dev/full", suite.dir() + "DATA/CUSTOMER.TXT.new");
-  Run();
+  Run("ulimit -f 1; trap '' XFSZ");
   EXPECT_EQ(status, 1) << err;
   const std::string both = suite.Read("DATA/VOKERROR.DAT");
   EXPECT_EQ(both.substr(0, first.size()), first);

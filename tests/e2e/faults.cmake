@@ -2,13 +2,16 @@
 # size limits, closed pipes, odd directory entries), headless and in tmux.
 add_executable(hold_lock hold_lock.cpp)
 target_link_libraries(hold_lock PRIVATE SQLite::SQLite3)
+# Holds a program in the middle of writing an output (SIGSTOP).
+add_executable(stop_mid_write stop_mid_write.cpp)
 
 foreach(case damaged-page damaged-page-early-end lock-held lock-released signal-term signal-int signal-hup
              signal-tmux closing-lines-tmux full-disk size-limit stderr-closed
              missing-data-dir unreadable-data-dir not-regular missing-dictionary)
   add_test(NAME e2e.faults.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/faults_e2e.sh $<TARGET_FILE:hvtool>
-                   $<TARGET_FILE:hvexport> ${case} $<TARGET_FILE:hold_lock>)
+                   $<TARGET_FILE:hvexport> ${case} $<TARGET_FILE:hold_lock>
+                   $<TARGET_FILE:stop_mid_write>)
   set_tests_properties(e2e.faults.${case} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endforeach()
 # The signal cases walk 20000 records with the default workers.
@@ -20,14 +23,14 @@ set_tests_properties(e2e.faults.signal-term e2e.faults.signal-int e2e.faults.sig
 foreach(case writer-during-walk read-only-medium hot-journal log-without-index unwritable-file)
   add_test(NAME e2e.snapshot.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/snapshot_e2e.sh $<TARGET_FILE:hvtool>
-                   $<TARGET_FILE:hvexport> ${case})
+                   $<TARGET_FILE:hvexport> ${case} $<TARGET_FILE:stop_mid_write>)
   set_tests_properties(e2e.snapshot.${case} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endforeach()
 # The same walks held with four workers reading ahead of the text file.
 foreach(case writer-during-walk unwritable-file)
   add_test(NAME e2e.snapshot.${case}-4-workers
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/snapshot_e2e.sh $<TARGET_FILE:hvtool>
-                   $<TARGET_FILE:hvexport> ${case})
+                   $<TARGET_FILE:hvexport> ${case} $<TARGET_FILE:stop_mid_write>)
   set_tests_properties(e2e.snapshot.${case}-4-workers PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
                        ENVIRONMENT HELD_JOBS=4 PROCESSORS 4 LABELS threaded)
 endforeach()

@@ -3,9 +3,9 @@
 # each case makes one fault happen for real and then checks what the user
 # was told, the exit status and what is left on disk (data files unchanged
 # by hash, earlier text files intact, the error report's line).
-# Usage: faults_e2e.sh HVTOOL HVEXPORT CASE HOLD_LOCK
+# Usage: faults_e2e.sh HVTOOL HVEXPORT CASE HOLD_LOCK STOP_MID_WRITE
 set -uo pipefail
-tool="$1" exe="$2" case="$3" hold_lock="${4:-}"
+tool="$1" exe="$2" case="$3" hold_lock="${4:-}" stop_helper="${5:-}"
 
 source "$(dirname "$0")/scratch.sh"
 suite="$(scratch_dir faults --others)"
@@ -49,10 +49,13 @@ hold() {
   wait_for_text "$suite/lock.out" locked || exit 1
 }
 # Starts hvexport headless in the background (job control on, so that
-# SIGINT is not ignored in it); its pid in exe_pid.
+# SIGINT is not ignored in it); its pid in exe_pid. With "stopped" as its
+# argument it starts stopped, for hold_mid_write.
 start() {
+  local how=()
+  [[ "${1:-}" == stopped ]] && how=("${stopped[@]}")
   set -m
-  "$exe" </dev/null >"$suite/out" 2>"$suite/err" 7>&- 9>&- &
+  "${how[@]}" "$exe" </dev/null >"$suite/out" 2>"$suite/err" 7>&- 9>&- &
   exe_pid=$!
   set +m
   helpers+=("$exe_pid")
@@ -62,41 +65,14 @@ finish() {
   status=$?
   err="$(cat "$suite/err")"
 }
-# Holds the export in the middle of HVDETAIL's walk without a race: its
-# temporary text file is made a pipe, held open here at both ends, so the
-# export's writes stop once the pipe is full, until drain_text reads them.
-hold_text() {
-  mkfifo "$1" || { fail "cannot make the pipe $1"; exit 1; }
-  exec 9<>"$1"
-}
-# Waits until the program of process $1 (hvexport, not the shell forked for
-# it, which holds this shell's end of the pipe until the program starts) has
-# the pipe open: its walk is under way and cannot end before the pipe is read.
-wait_for_pipe() {
-  local program
-  program="$(readlink -f "$exe")"
-  for _ in $(seq 6000); do
-    [[ "$(readlink "/proc/$1/exe" 2>/dev/null)" == "$program" ]] &&
-      ls -l "/proc/$1/fd" 2>/dev/null | grep -qF -- "$2" && return 0
-    sleep 0.01
-  done
-  fail "the export never opened $2: $(cat "$suite/err" 2>/dev/null)"
-  return 1
-}
-# Lets the export go on: what it writes from now on is read and dropped.
-drain_text() {
-  exec 10<"$1"
-  cat <&10 >/dev/null 9>&- &
-  helpers+=($!)
-  exec 9>&- 10<&-
-}
-# Sends a signal while HVDETAIL.TXT is being written: the export is held on
-# its full pipe when the signal comes, and sees it at its next record.
+# Sends a signal while HVDETAIL.TXT is being written: the export is held
+# (stopped) in the middle of its walk when the signal comes, and sees it at
+# its next record once it goes on.
 signal_mid_walk() {
   local sig="$1"
-  wait_for_pipe "$exe_pid" DATA/HVDETAIL.TXT.new || return 1
+  hold_mid_write "$exe_pid" DATA/HVDETAIL.TXT || return 1
   kill "-$sig" "$exe_pid"
-  drain_text DATA/HVDETAIL.TXT.new
+  kill -CONT "$exe_pid"
 }
 # The signal cases: a complete HVDETAIL.TXT first, then a run ended by the
 # signal in the middle of the next export of it.
@@ -107,8 +83,7 @@ signal_case() {
   expect_eq "$status" 0 "the first, complete run"
   cp DATA/HVDETAIL.TXT earlier.txt
   hashes before
-  hold_text DATA/HVDETAIL.TXT.new
-  start
+  start stopped
   signal_mid_walk "$sig"
   finish
   expect_eq "$status" $((128 + number)) "exit status after SIG$sig"
@@ -236,19 +211,17 @@ case "$case" in
     run
     cp DATA/HVDETAIL.TXT earlier.txt
     hashes before
-    hold_text DATA/HVDETAIL.TXT.new
-    # The terminal's server, on a socket in this test's own folder, would
-    # hold the pipe open for as long as it runs.
+    # The terminal's server, on a socket in this test's own folder.
     tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
     trap 'tmux_ kill-server 2>/dev/null; cleanup' EXIT
     tmux_ -u new-session -d -s hv -x 80 -y 25 \
       env -i PATH="$PATH" HOME="$suite" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen \
       bash --norc --noprofile 9>&-
-    tmux_ send-keys -t hv "set +m; cd '$suite' && PS1='$ ' && stty -a >before.stty && clear && '$exe'; echo EXIT=\$?; stty -a >after.stty" Enter
+    tmux_ send-keys -t hv "set +m; cd '$suite' && PS1='$ ' && stty -a >before.stty && clear && bash -c 'kill -STOP \$\$; exec \"\$0\"' '$exe'; echo EXIT=\$?; stty -a >after.stty" Enter
     shell_pid="$(tmux_ display-message -p -t hv '#{pane_pid}')"
     exe_pid=""
     for _ in $(seq 6000); do
-      exe_pid="$(pgrep -P "$shell_pid" -x hvexport | head -1)"
+      exe_pid="$(pgrep -P "$shell_pid" | head -1)"
       [[ -n "$exe_pid" ]] && break
       sleep 0.01
     done

@@ -5,9 +5,9 @@
 # left behind) on files that may only be read. Each case checks what the
 # user was told, the exit status and what is left on disk (text files, data
 # files by hash, the error report's line, no side files left behind).
-# Usage: [HELD_JOBS=N] snapshot_e2e.sh HVTOOL HVEXPORT CASE
+# Usage: [HELD_JOBS=N] snapshot_e2e.sh HVTOOL HVEXPORT CASE STOP_MID_WRITE
 set -uo pipefail
-tool="$1" exe="$2" case="$3"
+tool="$1" exe="$2" case="$3" stop_helper="${4:-}"
 
 source "$(dirname "$0")/scratch.sh"
 suite="$(scratch_dir snapshot --others)"
@@ -31,10 +31,10 @@ run() {
   "$exe" </dev/null >"$suite/out" 2>"$suite/err"
   status=$?
 }
-# The data files of a directory (every file but text files and the report)
-# by hash.
+# The data files of a directory (every file but text files, the report and
+# the export's lock file) by hash.
 hashes() {
-  (cd "${2:-DATA}" && ls | grep -vE '\.TXT$|^VOKERROR' | xargs sha256sum --) >"$suite/$1.sum"
+  (cd "${2:-DATA}" && ls | grep -vE '\.TXT$|^VOKERROR|^HVEXPORT\.LCK$' | xargs sha256sum --) >"$suite/$1.sum"
 }
 same_hashes() { (cd "${2:-DATA}" && sha256sum -c --quiet "$suite/$1.sum") || fail "a data file changed"; }
 # No log or log index of SQLite is left in the directory.
@@ -81,51 +81,23 @@ interrupted_write() {
   exec 8>&-
 }
 
-# Holds an export in the middle of its walk without a race: its temporary
-# text file is made a pipe, held open here at both ends, so the export's
-# writes stop once the pipe is full, a few thousand lines into the walk,
-# until drain_text reads them into a file.
-hold_text() {
-  mkfifo -m 666 "$1" || { fail "cannot make the pipe $1"; exit 1; }
-  exec 9<>"$1"
-}
 # Starts the export in the background; its pid in exe_pid. The command
 # words before the program are given as arguments (a user to run it as).
 # It runs with HELD_JOBS workers (default 1, the plain loop): with more, the
 # walk reads ahead of the writes only as far as the workers' queue goes.
+# It is held (stopped) in the middle of its walk of HVDETAIL, its data file
+# open, its snapshot taken and its first lines written.
 start_held() {
-  HV_EXPORT_JOBS="${HELD_JOBS:-1}" "$@" "$exe" </dev/null >"$suite/out" 2>"$suite/err" 9>&- &
+  HV_EXPORT_JOBS="${HELD_JOBS:-1}" "${stopped[@]}" "$@" "$exe" </dev/null >"$suite/out" 2>"$suite/err" &
   exe_pid=$!
   helpers+=("$exe_pid")
+  hold_mid_write "$exe_pid" DATA/HVDETAIL.TXT || exit 1
 }
-# Waits until the export has the pipe open: its data file is open by then,
-# its snapshot taken. Until the export's program has started, the process
-# forked for it still holds this shell's end of the pipe (descriptor 9, closed
-# only as the program starts), so the pipe counts only once the process runs
-# the export's program.
-wait_for_open() {
-  local program
-  program="$(readlink -f "$exe")"
-  for _ in $(seq 6000); do
-    [[ "$(readlink "/proc/$exe_pid/exe" 2>/dev/null)" == "$program" ]] &&
-      ls -l "/proc/$exe_pid/fd" 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.01
-  done
-  fail "the export never opened $1: $(cat "$suite/err")"
-  exit 1
-}
-# Lets the export go on: what it writes from now on goes to file; then waits
-# for it (status in status).
-drain_text() {
-  # The reader opens the pipe before this end closes: the export's writes
-  # never find it without one.
-  exec 10<"$1"
-  cat <&10 >"$2" 9>&- &
-  local reader=$!
-  exec 9>&- 10<&-
+# Lets the held export go on and waits for it (status in status).
+go_on() {
+  kill -CONT "$exe_pid"
   wait "$exe_pid"
   status=$?
-  wait "$reader"
 }
 
 case "$case" in
@@ -142,9 +114,7 @@ case "$case" in
       sed -n 2p snapshot.txt | sed 's/^INV[0-9]*/INV0000000/'
       tail -1 snapshot.txt | sed 's/^INV[0-9]*/INV9999999/'
     } >new.txt
-    hold_text DATA/HVDETAIL.TXT.new
     start_held
-    wait_for_open HVDETAIL.TXT.new
     # The writer: its own inserts through hvtool, a change and deletes
     # through SQL, the last records in key order (those the walk reads last).
     "$tool" load HV6CRET.FYL HVDETAIL DATA/HVDETAIL.DAT new.txt >load.out 2>&1 ||
@@ -161,12 +131,12 @@ case "$case" in
       fail "the change and the deletes during the walk: $(cat sql.out)"
     expect_eq "$(sql DATA/HVDETAIL.DAT "SELECT n FROM counts WHERE k = -1")" 19999 "records after the writer"
     content="$(sql DATA/HVDETAIL.DAT .dump | sha256sum)"
-    drain_text DATA/HVDETAIL.TXT.new got.txt
+    go_on
+    cp DATA/HVDETAIL.TXT got.txt
     expect_eq "$status" 0 "exit status of the export"
     has "hvexport: DATA/HVDETAIL.DAT: 20000 records, 20000 lines written to DATA/HVDETAIL.TXT"
     cmp -s got.txt snapshot.txt ||
       fail "the text is not the snapshot: $(diff snapshot.txt got.txt | head -5)"
-    rm DATA/HVDETAIL.TXT  # the pipe, renamed
     expect_eq "$(sql DATA/HVDETAIL.DAT .dump | sha256sum)" "$content" "the records after the export"
     no_side_files DATA
     # The next export shows what the writer did.
@@ -295,16 +265,14 @@ case "$case" in
     # a record (which ends with the log moved into the file). The file holds
     # more records than the export reads ahead of its writes, with every
     # worker and read thread busy.
-    hold_text DATA/HVDETAIL.TXT.new
     start_held setpriv --reuid=65534 --regid=65534 --clear-groups
-    wait_for_open HVDETAIL.TXT.new
     as_owner "$tool" load HV6CRET.FYL HVDETAIL DATA/HVDETAIL.DAT new.txt >load.out 2>&1 ||
       fail "the owner's load during the reader's walk: $(cat load.out)"
     no_side_files DATA
-    drain_text DATA/HVDETAIL.TXT.new got.txt
+    go_on
     # A walk that read the whole file ahead before the owner's write ended
-    # well and put the pipe in the text file's place.
-    [[ -p DATA/HVDETAIL.TXT ]] && { fail "the walk was not held in the middle of the file"; exit 1; }
+    # well.
+    [[ $status == 0 ]] && { fail "the walk was not held in the middle of the file"; exit 1; }
     expect_eq "$status" 1 "exit status of the walk whose file changed"
     has $'File: HVDETAIL.DAT\nOperation: 6\nStatus: 85\n'
     grep -qE "^hvexport: DATA/HVDETAIL.DAT: $records records, the walk stopped at status 85 after [0-9]+ lines \([0-9]+ records not written\); DATA/HVDETAIL.TXT is left as it was$" err ||

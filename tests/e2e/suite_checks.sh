@@ -28,7 +28,35 @@ report_field() {
 earlier_text_kept() {
   local name="$1" label="${2:+$2: }"
   cmp -s "DATA/$name.TXT" earlier.txt || fail "${label}the earlier $name.TXT was changed"
-  [[ ! -e "DATA/$name.TXT.new" ]] || fail "${label}the temporary text file was left behind"
+  no_temporary_files "$name" "$label"
+}
+# No temporary file of DATA/NAME.TXT is left (NAME.TXT.new-PID-XXXXXXXX).
+no_temporary_files() {
+  local left
+  left="$(cd DATA && ls -d -- "$1".TXT.new-* 2>/dev/null)"
+  [[ -z "$left" ]] || fail "${2:+$2: }the temporary text file was left behind: $left"
+}
+# The words that start a program stopped, to be let go on by hold_mid_write:
+# "${stopped[@]}" PROGRAM ARGS... (a shell that stops itself and then
+# replaces itself with the program, keeping its process id).
+stopped=(bash -c 'kill -STOP $$; exec "$@"' stopped)
+# Holds process $1, started stopped, in the middle of writing the output $2
+# (DATA/HVDETAIL.TXT, out/new.sqlite):
+# let go on, then stopped again (SIGSTOP) by the helper in $stop_helper once
+# its temporary file holds at least $3 bytes (default 1: the first buffer
+# written), for the caller to let it go on with SIGCONT; $4, when given, is
+# what follows the output's name in the file watched for (default ".new-").
+# False, with a failure, when the export never got there.
+hold_mid_write() {
+  local prefix
+  prefix="$(realpath "$(dirname "$2")")/$(basename "$2")${4-.new-}"
+  for _ in $(seq 6000); do
+    grep -q '^State:.*(stopped)' "/proc/$1/status" 2>/dev/null && break
+    sleep 0.01
+  done
+  "$stop_helper" "$1" "$prefix" "${3:-1}" 60 >"$suite/held.path" && return 0
+  fail "the program was never held in the middle of $2: $(cat "$suite/err" 2>/dev/null)"
+  return 1
 }
 # The error report holds one line, with the error number and ErrorContext given.
 reported_once() {

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Esc on a real terminal (tmux) in the middle of a file's walk, with line
 # workers: the export ends the file after the record it is on, as without
-# them. The walk is held without a race: the temporary text file is a pipe,
-# held open here at both ends, so the export's writes stop once it is full
-# (a few hundred lines in); Esc is typed in the middle of the walk, and the
-# pipe is then drained.
-# Usage: terminal_abort_e2e.sh HVEXPORT HVTOOL
+# them. The walk is held without a race: the export is stopped (SIGSTOP)
+# once its temporary text file holds a few hundred lines, Esc is typed while
+# it stands still, and it then goes on and finds the key.
+# Usage: terminal_abort_e2e.sh HVEXPORT HVTOOL STOP_MID_WRITE
 set -uo pipefail
-exe="$(realpath "$1")" tool="$(realpath "$2")"
+exe="$(realpath "$1")" tool="$(realpath "$2")" stop_helper="$(realpath "$3")"
 command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
 
 suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-abort-XXXXXX")"
@@ -23,44 +22,32 @@ records=150000
 HV_SCREEN=headless "$exe" </dev/null >/dev/null 2>&1 || { fail "the headless export"; exit 1; }
 mv DATA/HVDETAIL.TXT whole.txt
 
-mkfifo DATA/HVDETAIL.TXT.new || { fail "cannot make the pipe"; exit 1; }
-exec 9<>DATA/HVDETAIL.TXT.new
-# The terminal's server would hold the pipe open for as long as it runs.
 tmux_ -u new-session -d -s hv -x 80 -y 25 \
   env -i PATH="$PATH" HOME="$suite" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen \
-  HV_EXPORT_JOBS=8 bash --norc --noprofile 9>&-
-tmux_ send-keys -t hv "cd '$suite' && PS1='$ ' && clear && '$exe'; echo EXIT=\$?" Enter
-# The export holds the pipe open, its walk under way.
+  HV_EXPORT_JOBS=8 bash --norc --noprofile
+# Without job control the shell leaves its stopped child in the terminal's
+# foreground, where it reads its keys again once it goes on.
+# It starts stopped, and the helper lets it go on once it watches.
+tmux_ send-keys -t hv "set +m; cd '$suite' && PS1='$ ' && clear && bash -c 'kill -STOP \$\$; exec \"\$0\"' '$exe'; echo EXIT=\$?" Enter
 shell_pid="$(tmux_ display-message -p -t hv '#{pane_pid}')"
-held=0
+pid=""
 for _ in $(seq 6000); do
   pid="$(pgrep -P "$shell_pid" | head -1)"
-  if [[ -n "$pid" && "$(readlink "/proc/$pid/exe" 2>/dev/null)" == "$exe" ]] &&
-    ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF HVDETAIL.TXT.new; then
-    held=1
-    break
-  fi
+  [[ -n "$pid" ]] && grep -q '^State:.*(stopped)' "/proc/$pid/status" 2>/dev/null && break
+  pid=""
   sleep 0.01
 done
-[[ $held == 1 ]] || { fail "the export never opened its pipe"; pane; exit 1; }
-# Its main thread waits in a write to the full pipe: the walk is under way,
-# with records read and lines built ahead.
-fd="$(ls -l "/proc/$pid/fd" | awk '/HVDETAIL\.TXT\.new/ {print $9}')"
-waiting=0
-for _ in $(seq 6000); do
-  read -r call first _ <"/proc/$pid/syscall" 2>/dev/null
-  [[ "$call" == 1 && $((first)) == "$fd" ]] && { waiting=1; break; }
-  sleep 0.01
-done
-[[ $waiting == 1 ]] || { fail "the export never waited on its pipe"; exit 1; }
+[[ -n "$pid" ]] || { fail "the export never started"; pane; exit 1; }
+# Held with 256 KiB of lines written, the walk under way with records read
+# and lines built ahead.
+"$stop_helper" "$pid" "$(realpath DATA)/HVDETAIL.TXT.new-" 262144 60 >/dev/null ||
+  { fail "the export was never held in the middle of its walk"; pane; exit 1; }
 tmux_ send-keys -t hv Escape
-wait_keys_queued || exit 1
-cat <DATA/HVDETAIL.TXT.new >got.txt 9>&- &
-reader=$!
-exec 9>&-
+sleep 0.3
+kill -CONT "$pid"
 wait_for "^EXIT=" || exit 1
-wait "$reader"
 pane | grep -q "^EXIT=0$" || fail "exit status: $(pane | grep '^EXIT=')"
+cp DATA/HVDETAIL.TXT got.txt
 lines="$(wc -l <got.txt)"
 [[ "$lines" -gt 100 && "$lines" -lt $((records + 1)) ]] ||
   fail "Esc did not end the walk early: $lines lines of $((records + 1))"
