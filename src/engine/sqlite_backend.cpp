@@ -1,5 +1,8 @@
 #include "engine/sqlite_backend.h"
 
+#include "platform/errors.h"
+#include "platform/replacement_file.h"
+
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -8,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <random>
 
 #include "engine/file_layout.h"
 #include "engine/lock_waits.h"
@@ -32,7 +34,6 @@ struct SqliteBackend::State : TransactionJoin {
   // Open stores by the file's device and inode, so that all opens of one file
   // share a connection (and a re-created file gets a new one).
   std::map<std::pair<uint64_t, uint64_t>, std::weak_ptr<Store>> stores;
-  std::mt19937 random{std::random_device{}()};
 };
 
 namespace {
@@ -108,16 +109,20 @@ int16_t SqliteBackend::Create(const std::string& hostPath, const char* structure
     if (mustNotExist) return status::kFileExists;
     if (!info.regular) return status::kCreateIoError;
   }
-  // Built beside the target and renamed over it: an existing file is replaced
-  // at once or not at all, and programs that hold it open keep what they had.
-  const std::string temp = hostPath + ".new" + std::to_string(state_->random() % 1000000);
-  if (!SqliteTakesPath(temp, 0)) return status::kPathTooLong;
-  const std::string normalised = CreateStructureOf(layout);
-  int16_t status = Store::Create(temp, layout, normalised);
-  if (status == status::kOk && ::rename(temp.c_str(), hostPath.c_str()) != 0)
-    status = status::kCreateIoError;
-  if (status != status::kOk) ::unlink(temp.c_str());
-  return status;
+  // Built beside the target under a temporary name of its own and renamed
+  // over it: an existing file is replaced at once or not at all, programs
+  // that hold it open keep what they had, and nothing planted beside it is
+  // followed. A file that must be new is not replaced by one that came
+  // meanwhile either.
+  ReplacementFile temp;
+  const int made = temp.Create(hostPath);
+  if (made != 0) return made == err::kDiskFull ? status::kDiskFull : status::kCreateIoError;
+  if (!SqliteTakesPath(temp.path(), 0)) return status::kPathTooLong;
+  int16_t status = Store::Create(temp.path(), layout, CreateStructureOf(layout));
+  if (status != status::kOk) return status;
+  const int put = temp.Commit(!mustNotExist);
+  if (put == err::kFileExists) return status::kFileExists;
+  return put == 0 ? status::kOk : status::kCreateIoError;
 }
 
 int16_t SqliteBackend::BeginTransaction() {

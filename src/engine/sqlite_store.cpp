@@ -245,8 +245,7 @@ int16_t Store::Create(const std::string& path, const FileLayout& layout,
                       const std::string& structure) {
   sqlite3* db = nullptr;
   int rc = OpenConnection(
-      path,
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXCLUSIVE,
+      path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
       &db);
   auto fail = [&](int code) {
     sqlite3_close_v2(db);

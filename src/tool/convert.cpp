@@ -1,15 +1,16 @@
 #include "tool/convert.h"
 
-#include <unistd.h>
-
 #include "engine/file_layout.h"
 #include "engine/record_engine.h"
 #include "genuine/genuine_file.h"
 #include "genuine/reader.h"
+#include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/little_endian.h"
 #include "platform/record_codes.h"
+#include "platform/replacement_file.h"
 #include "tool/new_engine_file.h"
+#include "tool/stopping.h"
 
 namespace hv::tool {
 namespace {
@@ -46,16 +47,21 @@ ConvertOutcome ConvertGenuineFile(const std::string& source, const std::string& 
     return Fail(destination + " is a directory: name the new data file itself");
   if (info.exists && !replace) return Fail(destination + " exists (--replace replaces it)");
 
-  const std::string tempPath = destination + ".convert" + std::to_string(::getpid());
-  NewEngineFile temp(tempPath);
-  if (int16_t st = temp.Create(engine::CreateStructureOf(target)))
+  // Built under a temporary name of its own beside the destination.
+  ReplacementFile fresh;
+  if (const int made = fresh.Create(destination); made != 0)
+    return Fail(destination + ": cannot create the new file (error " + std::to_string(made) + ")");
+  NewEngineFile temp(fresh.path());
+  if (int16_t st = temp.Create(engine::CreateStructureOf(target), true))
     return Fail(destination + ": cannot create the new file (" + Status(st) + ")");
   // Every record in physical order, read whole where the scan stands.
   std::string record, failed;
   int16_t refused = status::kOk;
   uint32_t count = 0;
+  int stoppedBy = 0;
   const int16_t scanned = reader.Scan([&](uint32_t address, const uint8_t*) {
-    if (!failed.empty() || refused != status::kOk) return;
+    if (!failed.empty() || refused != status::kOk || stoppedBy != 0) return;
+    if ((stoppedBy = StopSignalAt(count)) != 0) return;
     if (reader.ReadWhole(address, record) != 0) {
       failed = reader.message();
       return;
@@ -64,6 +70,11 @@ ConvertOutcome ConvertGenuineFile(const std::string& source, const std::string& 
     count += refused == status::kOk;
     if (progress && (count & 1023) == 0) progress(count, layout.recordCount);
   });
+  if (stoppedBy != 0) {
+    ConvertOutcome out = Fail(destination + " not complete");
+    out.stoppedBy = stoppedBy;
+    return out;
+  }
   if (scanned != 0 || !failed.empty())
     return Fail(source + ": " + (failed.empty() ? reader.message() : failed));
   if (refused != status::kOk)
@@ -73,10 +84,9 @@ ConvertOutcome ConvertGenuineFile(const std::string& source, const std::string& 
                 (st == status::kDuplicateKey ? ": a record was refused ("
                                              : ": the new file could not be completed (") +
                 Status(st) + ")");
-  if (::rename(tempPath.c_str(), destination.c_str()) != 0) {
-    ::unlink(tempPath.c_str());
-    return Fail(destination + ": cannot put the new file in place");
-  }
+  if (const int put = fresh.Commit(replace); put != 0)
+    return Fail(destination + (put == err::kFileExists ? " exists (--replace replaces it)"
+                                                       : ": cannot put the new file in place"));
   ConvertOutcome out;
   out.done = true;
   out.records = count;

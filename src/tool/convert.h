@@ -5,8 +5,10 @@
 // new engine file with the same record length, page size, file flags and
 // keys, so that every key walks the converted file in the order it walks the
 // genuine one (records with equal keys included). All or nothing: the new
-// file is built beside the destination under a temporary name, in one
-// transaction, and renamed over the destination only when every record is in.
+// file is built beside the destination under a temporary name of its own
+// (platform/replacement_file.h), in one transaction, and renamed over the
+// destination only when every record is in; a stop signal ends it at a
+// record, leaving nothing.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ struct ConvertOutcome {
   bool done = false;
   uint32_t records = 0;  // records written
   std::string message;   // why it failed
+  int stoppedBy = 0;     // the stop signal that ended it (tool/stopping.h), or 0
 };
 
 // replace: an existing destination is replaced; otherwise it is refused.

@@ -5,6 +5,7 @@
 #include "tool/commands.h"
 #include "tool/convert.h"
 #include "tool/progress_bar.h"
+#include "tool/stopping.h"
 
 namespace hv::tool {
 
@@ -27,6 +28,11 @@ void AddConvertCommand(CLI::App& app, int& exitCode) {
         ConvertGenuineFile(*source, *destination, *replace,
                            [&](int64_t done, int64_t total) { bar.Show(done, total); });
     bar.Clear();
+    if (out.stoppedBy != 0) {
+      std::cerr << StoppedLine("convert", out.stoppedBy, {}, {*destination}) << "\n";
+      exitCode = StoppedExitStatus(out.stoppedBy);
+      return;
+    }
     if (!out.done) {
       std::cerr << "hvtool: convert: " << out.message << "\n";
       exitCode = 1;

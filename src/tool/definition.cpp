@@ -105,12 +105,14 @@ int16_t Call(ToolRun& t, int16_t op, uint16_t& dataLength, int16_t keyNumber) {
   return status;
 }
 
-int16_t CreateFile(ToolRun& t, const std::string& path, const std::string& structure) {
+int16_t CreateFile(ToolRun& t, const std::string& path, const std::string& structure,
+                   bool mustBeNew) {
   t.run.model.recordBuffers.at(kToolSlot) = structure;
   std::string key = path + '\0';
   int16_t length = static_cast<int16_t>(structure.size());
   int16_t status = status::kOk;
-  RecordCall(t.run, op::kCreate, status, kToolSlot, length, key, op::kCreateNew);
+  RecordCall(t.run, op::kCreate, status, kToolSlot, length, key,
+             mustBeNew ? op::kCreateNew : int16_t{0});
   return status;
 }
 

@@ -33,8 +33,11 @@ std::string DirectoryOf(const std::string& path);
 // recordLength is above 0.
 std::string CreateStructure(ToolRun& t, int16_t recordLength);
 
-// Creates a data file that must not exist yet; 0 or the engine's status.
-int16_t CreateFile(ToolRun& t, const std::string& path, const std::string& structure);
+// Creates a data file that must not exist yet (mustBeNew false: one that
+// is there, such as a temporary file made for it, is replaced); 0 or the
+// engine's status.
+int16_t CreateFile(ToolRun& t, const std::string& path, const std::string& structure,
+                   bool mustBeNew = true);
 
 // Opens path on the tool's slot (mode 0, or -2 read-only) with a data
 // buffer of bufferLength bytes; 0 or the status.

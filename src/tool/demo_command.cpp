@@ -5,12 +5,15 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tool/commands.h"
 #include "tool/demo_files.h"
 #include "tool/demo_suite.h"
 #include "tool/progress_bar.h"
+#include "tool/stopping.h"
 
 namespace hv::tool {
 
@@ -50,8 +53,10 @@ void AddDemoCommand(CLI::App& app, int& exitCode) {
       made += n;
       bar.Show(made, total);
     };
+    std::vector<std::string> complete;
     auto onFile = [&](const DemoFileDone& done) {
       ++files;
+      complete.push_back(done.path);
       bar.Clear();
       std::cout << done.path << ": " << done.records << " records\n" << std::flush;
     };
@@ -65,6 +70,11 @@ void AddDemoCommand(CLI::App& app, int& exitCode) {
     }
     bar.Clear();
     options->onRecords = nullptr;
+    if (const int signal = StopSignal(); !ok && signal != 0) {
+      std::cerr << StoppedLine("demo", signal, complete, {"the other data files"}) << "\n";
+      exitCode = StoppedExitStatus(signal);
+      return;
+    }
     if (!ok) {
       std::cerr << "hvtool: demo: " << error << "\n";
       exitCode = 1;

@@ -12,10 +12,13 @@
 #include "environment/immediate_end.h"
 #include "environment/passthru.h"
 #include "platform/record_codes.h"
+#include "platform/replacement_file.h"
+#include "platform/shell.h"
 #include "screen/message_source.h"
 #include "tool/bundled_files.h"
 #include "tool/definition.h"
 #include "tool/demo_files.h"
+#include "tool/stopping.h"
 
 namespace hv::tool {
 namespace {
@@ -27,11 +30,9 @@ constexpr const char* kMessageFile = "HVHELP.DAT";
 constexpr const char* kDictionary = "HV6CRET.FYL";
 
 bool WriteFile(const std::string& path, std::string_view bytes, std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) error = "cannot write " + path;
-  return static_cast<bool>(out);
+  const int failed = ReplaceFileContent(path, bytes);
+  if (failed != 0) error = "cannot write " + path + " (error " + std::to_string(failed) + ")";
+  return failed == 0;
 }
 
 // The bundled files as they are, and the message file built from the
@@ -71,15 +72,20 @@ bool FillDataFile(ToolRun& t, const std::string& dir, const std::string& path,
   if (!ReadDefinition(t, dir + kDictionary, std::string(name), error)) return false;
   const DemoLayout layout(t.run.model, kToolSlot);
   const std::unique_ptr<RecordMaker> maker = MakeRecordMaker(name, layout, scale);
-  std::error_code ignored;
-  fs::remove(path, ignored);
-  int16_t status = CreateFile(t, path, CreateStructure(t, 0));
+  // Made under a temporary name beside it, in place once every record is in.
+  ReplacementFile fresh;
+  if (const int made = fresh.Create(path); made != 0) {
+    error = path + " could not be created (error " + std::to_string(made) + ")";
+    return false;
+  }
+  int16_t status = CreateFile(t, fresh.path(), CreateStructure(t, 0), false);
   if (status != status::kOk) {
     error = path + " could not be created (status " + std::to_string(status) + ")";
     return false;
   }
-  engine::BulkLoad load;
-  status = load.Begin(path);
+  auto owned = std::make_unique<engine::BulkLoad>();
+  engine::BulkLoad& load = *owned;
+  status = load.Begin(fresh.path());
   if (status != status::kOk) {
     error = path + " could not be opened (status " + std::to_string(status) + ")";
     return false;
@@ -87,6 +93,10 @@ bool FillDataFile(ToolRun& t, const std::string& dir, const std::string& path,
   std::string buffer(layout.recordLength(), '\0');
   int64_t i = 0;
   for (; status == status::kOk && i < scale.records; ++i) {
+    if (const int signal = StopSignalAt(i); signal != 0) {
+      error = path + ": stopped by " + SignalName(signal);
+      return false;
+    }
     layout.Clear(buffer.data());
     maker->Make(i, buffer.data());
     status = load.Add(buffer.data(), buffer.size(), i + 1);
@@ -97,10 +107,17 @@ bool FillDataFile(ToolRun& t, const std::string& dir, const std::string& path,
     status = load.Finish();
     if (status == status::kDuplicateKey) i = load.refusedTag();
   }
-  if (status != status::kOk)
+  if (status != status::kOk) {
     error = path + ": the insert of record " + std::to_string(i) +
             " (counting from 1) gave status " + std::to_string(status);
-  return status == status::kOk;
+    return false;
+  }
+  owned.reset();
+  if (const int put = fresh.Commit(); put != 0) {
+    error = path + " could not be put in place (error " + std::to_string(put) + ")";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -175,11 +192,7 @@ bool WriteDemoSuite(const DemoSuiteOptions& options,
       } catch (const std::exception& e) {
         outcome.error = e.what();
       }
-      if (!outcome.ok) {
-        std::error_code ignored;
-        fs::remove(path, ignored);
-        continue;
-      }
+      if (!outcome.ok) continue;
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
       const std::lock_guard<std::mutex> lock(told);
       onFile(DemoFileDone{path, options.scale.records, took.count()});

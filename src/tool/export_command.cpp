@@ -22,6 +22,7 @@
 #include "tool/export_sinks.h"
 #include "tool/export_walk.h"
 #include "tool/progress_bar.h"
+#include "tool/stopping.h"
 
 namespace hv::tool {
 namespace {
@@ -153,6 +154,10 @@ WalkRequest RequestOf(const ExportOptions& o, const Job& job) {
 
 void ExportOne(const ExportOptions& o, Job& job, SqliteDatabase* database,
                const WalkProgress& progress) {
+  if (const int signal = StopSignal(); signal != 0) {
+    job.outcome.stoppedBy = signal;
+    return;
+  }
   if (job.missing) {
     PosixFileSystem files;
     job.outcome.problem = DataFileFault(files, job.dataFile);
@@ -194,6 +199,22 @@ std::string LoadedTables(const std::vector<Job>& jobs) {
   for (const Job& job : jobs)
     if (job.outcome.complete) names += (names.empty() ? "" : ", ") + job.output;
   return names.empty() ? "no table was loaded" : "tables loaded and committed: " + names;
+}
+
+// After a stop signal: the line naming it and the outputs that were
+// complete and not (a database of SQLite is committed whole or not at all).
+int ReportStop(const ExportOptions& o, const std::vector<Job>& jobs, int signal,
+               std::ostream& err) {
+  std::vector<std::string> complete, incomplete;
+  if (o.format.format == Format::kSqlite && !o.database) {
+    incomplete.push_back(jobs[0].output);
+  } else {
+    for (const Job& job : jobs)
+      (job.outcome.complete ? complete : incomplete)
+          .push_back(job.output == "-" ? std::string("standard output") : job.output);
+  }
+  err << StoppedLine("export", signal, complete, incomplete) << "\n";
+  return StoppedExitStatus(signal);
 }
 
 }  // namespace
@@ -287,7 +308,8 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
       ExportOne(o, jobs[k], &database, progressOf(k));
       finished(k);
     }
-    if (!database.Commit(error)) {
+    // A stop leaves the database as it was, or none.
+    if (StopSignal() == 0 && !database.Commit(error)) {
       err << "hvtool: export: " << path << ": " << error << "\n";
       return 1;
     }
@@ -306,6 +328,7 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
     for (auto& t : threads) t.join();
   }
   bar.Clear();
+  if (const int signal = StopSignal(); signal != 0) return ReportStop(o, jobs, signal, err);
   int failed = 0;
   for (const Job& job : jobs) {
     if (job.outcome.complete && o.strict && job.outcome.rejects > 0) {

@@ -6,6 +6,7 @@
 
 #include "platform/channels.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 
 namespace hv::tool {
 namespace {
@@ -213,8 +214,17 @@ SqliteDatabase::~SqliteDatabase() {
 }
 
 bool SqliteDatabase::Open(const std::string& path, std::string& error) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
+  std::string file = path;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (!StatusOfHostFile(path).exists) {
+    if (const int failed = fresh_.Create(path); failed != 0) {
+      error = CannotWrite(path, failed);
+      return false;
+    }
+    file = fresh_.path();
+    flags |= SQLITE_OPEN_NOFOLLOW;
+  }
+  if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     error = "cannot open the database " + path + ": " + SqliteError(db_);
     return false;
   }
@@ -229,7 +239,12 @@ bool SqliteDatabase::Open(const std::string& path, std::string& error) {
 bool SqliteDatabase::Commit(std::string& error) {
   if (!Exec(db_, "COMMIT", error)) return false;
   inTransaction_ = false;
-  return true;
+  if (fresh_.path().empty()) return true;
+  sqlite3_close(db_);
+  db_ = nullptr;
+  const int failed = fresh_.Commit();
+  if (failed != 0) error = CannotWrite("the database", failed);
+  return failed == 0;
 }
 
 std::unique_ptr<RecordSink> SqliteTableSink(SqliteDatabase& database, bool utf8) {

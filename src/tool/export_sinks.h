@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/replacement_file.h"
+
 #include "tool/export_walk.h"
 #include "tool/table_format.h"
 
@@ -20,18 +22,24 @@ namespace hv::tool {
 std::unique_ptr<RecordSink> TextFileSink(const FormatOptions& options, const std::string& path);
 
 // An SQLite database open for the export, in one transaction.
+// A database that is not there yet is made under a temporary name beside
+// it (platform/replacement_file.h) and put in its place at the commit: an
+// export that fails or is stopped leaves neither a database nor a journal.
 class SqliteDatabase {
  public:
   ~SqliteDatabase();
   // Opens (or makes) the database and begins the transaction.
   bool Open(const std::string& path, std::string& error);
-  // Commits; false when that failed.
+  // Commits (and puts a new database in place); false when that failed.
   bool Commit(std::string& error);
   sqlite3* handle() const { return db_; }
 
  private:
   sqlite3* db_ = nullptr;
   bool inTransaction_ = false;
+  // Declared last, so that a new database's file goes only after its
+  // connection is closed.
+  ReplacementFile fresh_;
 };
 
 // A table of the database; an existing table of the same name is replaced.

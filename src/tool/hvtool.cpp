@@ -6,9 +6,11 @@
 #include <string>
 
 #include "platform/build_version.h"
+#include "platform/shell.h"
 #include "tool/commands.h"
 #include "tool/connection_text.h"
 #include "tool/postgres_target.h"
+#include "tool/stopping.h"
 
 namespace {
 
@@ -47,9 +49,10 @@ std::string UnknownSubcommand(CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A file grown past the size limit is a write error the command reports,
-  // not the end of the process.
-  std::signal(SIGXFSZ, SIG_IGN);
+  // A stop signal ends a command at a record boundary, its partial outputs
+  // removed; a file grown past the size limit is a write error the command
+  // reports, not the end of the process.
+  hv::tool::CatchToolStopSignals();
   // No message shows a connection's password, whatever the user typed.
   hv::tool::PasswordMaskingBuffer maskedErrors(std::cerr.rdbuf());
   struct MaskedErrors {
@@ -94,6 +97,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hvtool: %s\n", hv::tool::WithoutPasswords(e.what()).c_str());
     std::fprintf(stderr, "Run \"hvtool --help\" or \"hvtool SUBCOMMAND --help\" for more.\n");
     return 2;
+  }
+  // A stop that came where no loop looked for it: the command's outputs
+  // are complete, but the run was still stopped.
+  if (const int signal = hv::tool::StopSignal();
+      signal != 0 && exitCode != hv::tool::StoppedExitStatus(signal)) {
+    std::fprintf(stderr, "hvtool: stopped by %s\n", hv::SignalName(signal).c_str());
+    exitCode = hv::tool::StoppedExitStatus(signal);
   }
   return exitCode;
 }

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "engine/bulk_load.h"
+#include "platform/replacement_file.h"
 
 #include "platform/record_codes.h"
 #include "tool/data_commands.h"
 #include "tool/definition.h"
 #include "tool/progress_bar.h"
 #include "tool/record_text.h"
+#include "tool/stopping.h"
 
 namespace hv::tool {
 namespace {
@@ -131,19 +133,25 @@ int RunLoad(const std::string& dict, const std::string& name, const std::string&
                   std::to_string(length));
     length = fileLength;
   }
+  // A new file is made and loaded under a temporary name beside it, and put
+  // in place only when every record is in.
+  ReplacementFile fresh;
+  std::string target = file;
   if (!existed) {
-    const int16_t status = CreateFile(t, file, CreateStructure(t, static_cast<int16_t>(length)));
+    if (const int failed = fresh.Create(file); failed != 0)
+      return fail(file + " cannot be created (error " + std::to_string(failed) + ")");
+    target = fresh.path();
+    const int16_t status =
+        CreateFile(t, target, CreateStructure(t, static_cast<int16_t>(length)), false);
     if (status != status::kOk)
       return fail(file + " cannot be created (status " + std::to_string(status) + ")");
   }
   auto load = std::make_unique<engine::BulkLoad>();
   auto removeCreated = [&] {
     load.reset();  // its transaction undone first
-    if (existed) return;
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
+    fresh.Discard();
   };
-  int16_t status = load->Begin(file);
+  int16_t status = load->Begin(target);
   // A file the record manager opens that is not one of the engine's own (a
   // genuine file) takes no records.
   const bool readOnly = existed && status == status::kNotDataFile;
@@ -152,6 +160,7 @@ int RunLoad(const std::string& dict, const std::string& name, const std::string&
     return fail(file + " cannot be opened (status " + std::to_string(status) + ")");
   }
   uint64_t loaded = 0;
+  int stoppedBy = 0;
   // The bar, on a terminal: the records in all estimated from the part of a
   // seekable input read so far (none for a pipe).
   ProgressBar bar(showProgress, "loading");
@@ -166,6 +175,7 @@ int RunLoad(const std::string& dict, const std::string& name, const std::string&
   const bool read = ReadRecords(
       t, input, format, length,
       [&](int line, const std::string& bytes, std::string& why) {
+        if ((stoppedBy = StopSignalAt(line)) != 0) return false;
         const int16_t st =
             readOnly ? status::kAccessDenied : load->Add(bytes.data(), bytes.size(), line);
         if (st != status::kOk) why = Refusal(line, st);
@@ -190,8 +200,19 @@ int RunLoad(const std::string& dict, const std::string& name, const std::string&
     else if (status != status::kOk)
       error = "the inserts cannot be committed (status " + std::to_string(status) + ")";
   }
+  if (read && status == status::kOk && !existed) {
+    load.reset();
+    if (const int failed = fresh.Commit(false); failed != 0) {
+      status = status::kCreateIoError;
+      error = file + " cannot be put in place (error " + std::to_string(failed) + ")";
+    }
+  }
   if (!read || status != status::kOk) {
     removeCreated();
+    if (stoppedBy != 0) {
+      err << StoppedLine("load", stoppedBy, {}, {file}) << "\n";
+      return StoppedExitStatus(stoppedBy);
+    }
     return fail(inputName + ": " + error);
   }
   out << "loaded " << loaded << " records into " << file << "\n";

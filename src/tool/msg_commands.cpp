@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/replacement_file.h"
 #include "screen/message_source.h"
 #include "tool/commands.h"
 #include "tool/definition.h"
@@ -38,11 +39,9 @@ int RunMsgBuild(const std::string& source, const std::string& outFile, std::ostr
     err << "hvtool: msg build: " << source << ": " << error << "\n";
     return 1;
   }
-  std::ofstream file(outFile, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) {
-    err << "hvtool: msg build: cannot write " << outFile << "\n";
+  // Whole or not at all, never through what stands at OUT's temporary name.
+  if (const int failed = ReplaceFileContent(outFile, bytes); failed != 0) {
+    err << "hvtool: msg build: cannot write " << outFile << " (error " << failed << ")\n";
     return 1;
   }
   out << "built " << outFile << ": " << messages.size() << " messages\n";

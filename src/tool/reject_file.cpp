@@ -6,18 +6,23 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/replacement_file.h"
 #include "tool/table_format.h"
 
 namespace hv::tool {
 
 bool RejectFile::Open(const SqlTable& table, std::string& error) {
-  temporary_ = path_ + ".partial-" + std::to_string(getpid());
-  file_ = std::fopen(temporary_.c_str(), "wb");
+  ReplacementFile made;
+  const int failed = made.Create(path_);
+  if (failed == 0) file_ = ::fdopen(made.descriptor(), "wb");
   if (file_ == nullptr) {
-    error = "cannot write " + path_ + " (" + std::strerror(errno) + ")";
-    temporary_.clear();
+    error = "cannot write " + path_ + " (" +
+            (made.fault().empty() ? std::string(std::strerror(errno)) : "it is " + made.fault()) +
+            ")";
     return false;
   }
+  temporary_ = made.path();
+  made.Release();
   for (const SqlKey& key : table.keys)
     if (key.number == 0) key_ = key.columns;
   std::string header;
