@@ -61,8 +61,7 @@ start() {
   helpers+=("$exe_pid")
 }
 finish() {
-  wait "$exe_pid"
-  status=$?
+  wait_for_end "$exe_pid"
   err="$(cat "$suite/err")"
 }
 # Sends a signal while HVDETAIL.TXT is being written: the export is held

@@ -38,8 +38,7 @@ start() {
   helpers+=("$pid")
 }
 finish() {
-  wait "$pid"
-  status=$?
+  wait_for_end "$pid"
 }
 # Every file of a directory with its bytes' hash, links as links.
 listing() {

@@ -96,8 +96,7 @@ start_held() {
 # Lets the held export go on and waits for it (status in status).
 go_on() {
   kill -CONT "$exe_pid"
-  wait "$exe_pid"
-  status=$?
+  wait_for_end "$exe_pid"
 }
 
 case "$case" in

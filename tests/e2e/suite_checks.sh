@@ -40,6 +40,17 @@ no_temporary_files() {
 # "${stopped[@]}" PROGRAM ARGS... (a shell that stops itself and then
 # replaces itself with the program, keeping its process id).
 stopped=(bash -c 'kill -STOP $$; exec "$@"' stopped)
+# Waits for the end of background process $1 and sets status. A stop the
+# shell noted while the process was held (exit status 147, SIGSTOP) is not
+# its end: it has been let go on since.
+wait_for_end() {
+  while :; do
+    wait "$1"
+    status=$?
+    [[ $status == 147 ]] && kill -0 "$1" 2>/dev/null && continue
+    return 0
+  done
+}
 # Holds process $1, started stopped, in the middle of writing the output $2
 # (DATA/HVDETAIL.TXT, out/new.sqlite):
 # let go on, then stopped again (SIGSTOP) by the helper in $stop_helper once
