@@ -146,25 +146,21 @@ WalkRequest RequestOf(const ExportOptions& o, const Job& job) {
   r.blankAsNull = o.format.blankAsNull;
   // Given for every format but txt, so that an earlier list goes.
   if (o.format.format != Format::kTxt) r.rejectsPath = RejectsPath(o, job);
-  // A load is stopped between records, so that its table is rolled back
-  // and the ones committed can be named.
-  if (o.database) r.stopped = [] { return CaughtStopSignal() != 0; };
+  // A stop signal ends the walk between records: a table is rolled back
+  // (and the ones committed can be named), a file's temporary file removed.
+  r.stopped = [] { return CaughtStopSignal() != 0; };
   return r;
 }
 
 void ExportOne(const ExportOptions& o, Job& job, SqliteDatabase* database,
                const WalkProgress& progress) {
-  if (const int signal = StopSignal(); signal != 0) {
-    job.outcome.stoppedBy = signal;
-    return;
-  }
   if (job.missing) {
     PosixFileSystem files;
     job.outcome.problem = DataFileFault(files, job.dataFile);
     if (job.outcome.problem.empty()) job.outcome.problem = "not found";  // gone meanwhile
     return;
   }
-  if (o.database && CaughtStopSignal() != 0) {
+  if (CaughtStopSignal() != 0) {
     job.outcome.problem = "stopped before it began";
     job.outcome.stopped = true;
     return;
@@ -328,7 +324,8 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
     for (auto& t : threads) t.join();
   }
   bar.Clear();
-  if (const int signal = StopSignal(); signal != 0) return ReportStop(o, jobs, signal, err);
+  if (const int signal = StopSignal(); signal != 0 && !o.database)
+    return ReportStop(o, jobs, signal, err);
   int failed = 0;
   for (const Job& job : jobs) {
     if (job.outcome.complete && o.strict && job.outcome.rejects > 0) {

@@ -7,11 +7,9 @@
 #include "engine/walk_check.h"
 #include "platform/errors.h"
 #include "platform/record_codes.h"
-#include "platform/shell.h"
 #include "records/key_range.h"
 #include "tool/definition.h"
 #include "tool/reject_file.h"
-#include "tool/stopping.h"
 
 namespace hv::tool {
 namespace {
@@ -112,12 +110,6 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     if (status == status::kOk) admit();
     bool sinkFailed = false;
     while (status == status::kOk) {
-      if (const int signal = StopSignalAt(outcome.records); signal != 0) {
-        outcome.stoppedBy = signal;
-        error = "stopped by " + SignalName(signal);
-        sinkFailed = true;
-        break;
-      }
       if (!sink.Record(source, error) ||
           (source.rejectedInRecord() > 0 &&
            !rejects.Add(run.model, kToolSlot, source, table, outcome.records + 1, error))) {

@@ -52,7 +52,6 @@ struct WalkRequest {
 
 struct WalkOutcome {
   bool complete = false;
-  int stoppedBy = 0;     // the stop signal that ended the walk (tool/stopping.h), or 0
   int64_t records = 0;   // handed to the sink
   int64_t expected = 0;  // the file's record count when the walk began
   std::string problem;   // why it is not complete
