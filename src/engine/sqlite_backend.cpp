@@ -116,7 +116,9 @@ int16_t SqliteBackend::Create(const std::string& hostPath, const char* structure
   // meanwhile either.
   ReplacementFile temp;
   const int made = temp.Create(hostPath);
-  if (made != 0) return made == err::kDiskFull ? status::kDiskFull : status::kCreateIoError;
+  if (made == err::kDiskFull) return status::kDiskFull;
+  if (made == err::kBadFileName) return status::kPathTooLong;
+  if (made != 0) return status::kCreateIoError;
   if (!SqliteTakesPath(temp.path(), 0)) return status::kPathTooLong;
   int16_t status = Store::Create(temp.path(), layout, CreateStructureOf(layout));
   if (status != status::kOk) return status;

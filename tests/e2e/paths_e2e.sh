@@ -180,7 +180,7 @@ case "$case" in
     has "Status 11: the file's path is too long."
     lacks "Status 2:"
     [[ ! -e "${long}METERS.TXT" ]] || fail "METERS.TXT was written"
-    ls "$long" | grep -vE '^(METERS\.DAT|VOKERROR\.DAT)$' && fail "files were left in the data directory"
+    ls "$long" | grep -vE '^(METERS\.DAT|VOKERROR\.DAT|HVEXPORT\.LCK)$' && fail "files were left in the data directory"
     same_hashes before "$long"
     "$tool" count "${long}METERS.DAT" >count.out 2>&1
     expect_eq "$?" 1 "exit status of hvtool count"
@@ -236,7 +236,8 @@ case "$case" in
     run
     lacks "Status 46"
     lacks "Data file not opened"
-    expect_eq "$(ls DATA)" $'METERS.DAT\nRATES.DAT' "files in the data directory"
+    # The export's lock file is the first run's.
+    expect_eq "$(ls DATA | grep -v '^HVEXPORT\.LCK$')" $'METERS.DAT\nRATES.DAT' "files in the data directory"
     same_hashes before DATA
     ;;
   not-a-directory)
