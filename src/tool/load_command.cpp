@@ -102,6 +102,22 @@ std::string Refusal(int line, int16_t status) {
          (status == status::kDuplicateKey ? ": its key is there already" : "") + ")";
 }
 
+// A new data file made under a temporary name beside `file` (fresh.path()),
+// to be put in place once every record is in; false, with the reason, when
+// it cannot be made.
+bool CreateBeside(ToolRun& t, const std::string& file, size_t length, ReplacementFile& fresh,
+                  std::string& error) {
+  if (const int failed = fresh.Create(file); failed != 0) {
+    error = file + " cannot be created (error " + std::to_string(failed) + ")";
+    return false;
+  }
+  const int16_t status =
+      CreateFile(t, fresh.path(), CreateStructure(t, static_cast<int16_t>(length)), false);
+  if (status != status::kOk)
+    error = file + " cannot be created (status " + std::to_string(status) + ")";
+  return status == status::kOk;
+}
+
 }  // namespace
 
 int RunLoad(const std::string& dict, const std::string& name, const std::string& file,
@@ -136,16 +152,8 @@ int RunLoad(const std::string& dict, const std::string& name, const std::string&
   // A new file is made and loaded under a temporary name beside it, and put
   // in place only when every record is in.
   ReplacementFile fresh;
-  std::string target = file;
-  if (!existed) {
-    if (const int failed = fresh.Create(file); failed != 0)
-      return fail(file + " cannot be created (error " + std::to_string(failed) + ")");
-    target = fresh.path();
-    const int16_t status =
-        CreateFile(t, target, CreateStructure(t, static_cast<int16_t>(length)), false);
-    if (status != status::kOk)
-      return fail(file + " cannot be created (status " + std::to_string(status) + ")");
-  }
+  if (!existed && !CreateBeside(t, file, length, fresh, error)) return fail(error);
+  const std::string target = existed ? file : fresh.path();
   auto load = std::make_unique<engine::BulkLoad>();
   auto removeCreated = [&] {
     load.reset();  // its transaction undone first

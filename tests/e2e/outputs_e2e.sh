@@ -40,6 +40,12 @@ start() {
 finish() {
   wait_for_end "$pid"
 }
+# Sends signal $1 to the held program, lets it go on and waits for its end.
+signal_held() {
+  kill "-$1" "$pid"
+  kill -CONT "$pid"
+  finish
+}
 # Every file of a directory with its bytes' hash, links as links.
 listing() {
   (cd "$1" && for f in $(ls -A); do
@@ -148,9 +154,7 @@ case "$case" in
     run
     expect_eq "$status" 1 "exit status of the second export"
     pid="$first"
-    kill -TERM "$pid"
-    kill -CONT "$pid"
-    finish
+    signal_held TERM
     expect_eq "$status" 143 "exit status of the first export"
     has "hvexport: stopped by SIGTERM while writing DATA/HVDETAIL.TXT"
     earlier_text_kept HVDETAIL
@@ -194,9 +198,7 @@ case "$case" in
     cp out/HVDETAIL.SQL earlier.sql
     start "$tool" export DATA/HVDETAIL.DAT --format sql --output out
     hold_mid_write "$pid" out/HVDETAIL.SQL 1 "" || exit 1
-    kill -INT "$pid"
-    kill -CONT "$pid"
-    finish
+    signal_held INT
     expect_eq "$status" 130 "exit status after SIGINT"
     has "hvtool: export: stopped by SIGINT; not complete: out/HVDETAIL.SQL"
     cmp -s out/HVDETAIL.SQL earlier.sql || fail "the earlier SQL file was changed"
@@ -210,9 +212,7 @@ case "$case" in
     mkdir -p out
     start "$tool" export DATA/HVDETAIL.DAT --format sqlite --output out/new.sqlite
     hold_mid_write "$pid" out/new.sqlite 1 "" || exit 1
-    kill -INT "$pid"
-    kill -CONT "$pid"
-    finish
+    signal_held INT
     expect_eq "$status" 130 "exit status after SIGINT (new database)"
     has "hvtool: export: stopped by SIGINT; not complete: out/new.sqlite"
     none_left out '*'
@@ -221,9 +221,7 @@ case "$case" in
     before="$(sqlite3 out/old.sqlite .dump | sha256sum)"
     start "$tool" export DATA/HVDETAIL.DAT --format sqlite --output out/old.sqlite
     hold_mid_write "$pid" out/old.sqlite 1 "" || exit 1
-    kill -TERM "$pid"
-    kill -CONT "$pid"
-    finish
+    signal_held TERM
     expect_eq "$status" 143 "exit status after SIGTERM (existing database)"
     expect_eq "$(ls out)" "old.sqlite" "what is in out/"
     expect_eq "$(sqlite3 out/old.sqlite .dump | sha256sum)" "$before" "the existing database"
@@ -236,9 +234,7 @@ case "$case" in
     cp DATA/HVDETAIL.TXT input.txt
     start "$tool" load HV6CRET.FYL HVDETAIL DATA/NEW.DAT input.txt
     hold_mid_write "$pid" DATA/NEW.DAT 1 "" || exit 1
-    kill -HUP "$pid"
-    kill -CONT "$pid"
-    finish
+    signal_held HUP
     expect_eq "$status" 129 "exit status after SIGHUP"
     has "hvtool: load: stopped by SIGHUP; not complete: DATA/NEW.DAT"
     none_left DATA 'NEW.DAT*'
