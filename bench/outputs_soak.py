@@ -12,7 +12,9 @@ time:
                complete (0), stopped (128 + N) or refused (1, "another
                export of DATA/ is running"); the pair is counted.
   tool-sql     hvtool export --format sql stopped by a signal: stopped
-               (128 + N, its line) or complete (0, the signal came after).
+               (128 + N, its line), complete (0, the signal came after), or
+               by-signal-at-start (ended by the signal's default action before
+               hvtool's main caught it, nothing written yet).
   tool-sqlite  the same into a new SQLite database.
   kill-9       hvexport killed outright, then run again: the leftover
                temporary file is removed by the second run.
@@ -161,6 +163,9 @@ class Soak:
             outcome = "complete"
         elif status == 128 + sig and "stopped by" in err:
             outcome = "stopped"
+        elif status == -sig and not err:
+            # Before hvtool's main caught the signals: nothing was written yet.
+            outcome = "by-signal-at-start"
         else:
             outcome = f"other({status}): {err.strip()[:200]}"
         self.counts[(kind, outcome)] += 1
@@ -198,7 +203,7 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     trials = int(sys.argv[3]) if len(sys.argv) > 3 else 1200
-    records = int(sys.argv[4]) if len(sys.argv) > 4 else 20000
+    records = int(sys.argv[4]) if len(sys.argv) > 4 else 100000
     soak = Soak(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), records)
     print(f"plain runs: hvexport {soak.export_time * 1000:.0f} ms, sql "
           f"{soak.sql_time * 1000:.0f} ms, sqlite {soak.sqlite_time * 1000:.0f} ms; "
