@@ -10,7 +10,9 @@ time:
   two-exports  hvexport A, then after a delay hvexport B, then after another
                delay SIGTERM, SIGINT or SIGHUP to one of them. Each run ends
                complete (0), stopped (128 + N) or refused (1, "another
-               export of DATA/ is running"); the pair is counted.
+               export of DATA/ is running"), or by-signal-at-start (the
+               signal came while the loader still worked, before the
+               program's first code caught it); the pair is counted.
   tool-sql     hvtool export --format sql stopped by a signal: stopped
                (128 + N, its line), complete (0, the signal came after), or
                by-signal-at-start (ended by the signal's default action before
@@ -69,6 +71,10 @@ def sort_export(status, err):
         return "refused"
     if status in (128 + s for s in SIGNALS) and "hvexport: stopped by" in err:
         return "stopped"
+    if status in (-s for s in SIGNALS) and not err:
+        # Between execve and the program's first code, where the loader
+        # works: nothing was written yet.
+        return "by-signal-at-start"
     return f"other({status})"
 
 
