@@ -55,8 +55,8 @@ main() {
     cmake --preset release >/dev/null &&
       cmake --build --preset release -j4 --target hvexport hvtool >/dev/null || return 1
   fi
-  tool="${HVTOOL:-$root/build/release/src/tool/hvtool}"
-  exe="${HVEXPORT:-$root/build/release/src/export/hvexport}"
+  tool="${HVTOOL:-$root/build/release/src/apps/hvtool/hvtool}"
+  exe="${HVEXPORT:-$root/build/release/src/apps/hvexport/hvexport}"
   log="${HV_SOAK_LOG:-$root/build/soak.log}"
   outcomes="$log.outcomes"
   mkdir -p "$(dirname "$log")"

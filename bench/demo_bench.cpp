@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "apps/hvtool/data/definition.h"
+#include "apps/hvtool/demo/bundled_files.h"
+#include "apps/hvtool/demo/demo_files.h"
 #include "testing/allocation_count.h"
 #include "testing/fakes.h"
-#include "tool/bundled_files.h"
-#include "tool/definition.h"
-#include "tool/demo_files.h"
 
 namespace hv {
 namespace {

@@ -22,8 +22,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset release -DHV_BUILD_BENCH=ON >/dev/null
 cmake --build --preset release -j"$(nproc)" --target hvexport hvtool baseline_export hvbench >/dev/null
-tool="$PWD/build/release/src/tool/hvtool"
-exe="$PWD/build/release/src/export/hvexport"
+tool="$PWD/build/release/src/apps/hvtool/hvtool"
+exe="$PWD/build/release/src/apps/hvexport/hvexport"
 baseline="$PWD/build/release/bench/baseline_export"
 hvbench="$PWD/build/release/bench/hvbench"
 dir="${HV_BENCH_DIR:-$PWD/build/bench}"

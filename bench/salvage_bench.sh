@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset release -DHV_BUILD_BENCH=ON >/dev/null
 cmake --build --preset release -j4 --target hvtool write_genuine >/dev/null
-tool="$PWD/build/release/src/tool/hvtool"
+tool="$PWD/build/release/src/apps/hvtool/hvtool"
 writer="$PWD/build/release/bench/write_genuine"
 dir="${HV_BENCH_DIR:-$PWD/build/bench}/salvage"
 runs="${HV_BENCH_RUNS:-5}"

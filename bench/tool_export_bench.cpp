@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "apps/hvtool/data/definition.h"
+#include "apps/hvtool/data/record_source.h"
+#include "apps/hvtool/export/field_values.h"
+#include "apps/hvtool/export/sql_schema.h"
+#include "apps/hvtool/export/table_format.h"
 #include "testing/allocation_count.h"
-#include "tool/definition.h"
-#include "tool/field_values.h"
-#include "tool/record_source.h"
-#include "tool/sql_schema.h"
-#include "tool/table_format.h"
 
 namespace hv::tool {
 namespace {

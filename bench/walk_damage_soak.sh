@@ -13,7 +13,7 @@
 # 20000 page (the same trials are the same with the same SEED).
 set -uo pipefail
 bin="$1" trials="$2" records="$3" kind="$4" seed="${5:-1}"
-tool="$bin/src/tool/hvtool" exe="$bin/src/export/hvexport"
+tool="$bin/src/apps/hvtool/hvtool" exe="$bin/src/apps/hvexport/hvexport"
 work="$(mktemp -d "${TMPDIR:-/tmp}/hv-soak-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1

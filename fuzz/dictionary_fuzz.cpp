@@ -9,8 +9,8 @@
 // unusable picture with error 5, or a field of an unlisted type letter whose
 // value slot has no character value with error 9; nothing else may escape.
 
+#include "apps/hvexport/line_builder.h"
 #include "dictionary/dictionary_reader.h"
-#include "export/line_builder.h"
 #include "fuzz/fuzz_support.h"
 #include "records/field_decoding.h"
 

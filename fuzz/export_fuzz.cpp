@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "apps/hvexport/export_file.h"
 #include "engine/record_engine.h"
-#include "export/export_file.h"
 #include "fuzz/fuzz_support.h"
 #include "genuine/genuine_file.h"
 

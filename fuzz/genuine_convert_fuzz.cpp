@@ -6,10 +6,10 @@
 // Input: the genuine file.
 #include <vector>
 
+#include "apps/hvtool/data/convert.h"
 #include "engine/record_engine.h"
 #include "fuzz/fuzz_support.h"
 #include "genuine/genuine_file.h"
-#include "tool/convert.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 // the lines.
 #include <sstream>
 
+#include "apps/hvtool/data/data_commands.h"
 #include "fuzz/fuzz_support.h"
-#include "tool/data_commands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static constexpr const char* kNames[] = {

@@ -15,8 +15,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" --target hvexport hvtool
-tool="$PWD/build/release/src/tool/hvtool"
-exe="$PWD/build/release/src/export/hvexport"
+tool="$PWD/build/release/src/apps/hvtool/hvtool"
+exe="$PWD/build/release/src/apps/hvexport/hvexport"
 suite="$(mkdir -p "${1:-build/demo-suite}" && cd "${1:-build/demo-suite}" && pwd)"
 records="${HV_DEMO_RECORDS:-60000}"
 

@@ -2,7 +2,7 @@
 // bundle, the screen grid and the numbered channels.
 //
 // Every layer above extends this struct with its own tables (screen/
-// screen_run.h, dictionary/data_run.h, export/run.h); an operation takes the
+// screen_run.h, dictionary/data_run.h, apps/hvexport/run.h); an operation takes the
 // narrowest of them that holds what it needs. Nothing here is global: main
 // builds one Run, a test builds whichever layer it exercises.
 #pragma once

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "export/run.h"
+#include "apps/hvexport/run.h"
 #include "testing/data_test_run.h"
 
 namespace hv::testing {

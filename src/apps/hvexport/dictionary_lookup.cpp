@@ -1,0 +1,46 @@
+#include "apps/hvexport/dictionary_lookup.h"
+
+#include "dictionary/data_file.h"
+#include "dictionary/dictionary_reader.h"
+#include "platform/record_codes.h"
+
+namespace hv {
+
+std::string BaseName(const std::string& listedName) {
+  return listedName.substr(0, listedName.find('.'));
+}
+
+void LookUpAndOpen(Run& run, const std::string& listedName) {
+  if (listedName.find(".DAT") == std::string::npos) {
+    run.status = kNotDataFileName;
+    return;
+  }
+  const std::string base = BaseName(listedName);
+  const int16_t slot = kExportSlot;
+  int16_t closed = 0;
+  CloseDataFile(run, closed, slot);
+  run.model.fileDefs.at(slot).keyNumber = 0;
+
+  std::string options = kExportOptions;
+  ReadDictionary(run, run.status, slot, kDictionaryName, base, options);
+  // Digit 3 of the options is "3", so a file the reader could not give is
+  // passed over (it has shown its messages) and the scan goes on.
+  if (run.status != status::kOk) return;
+
+  FileDef& def = run.model.fileDefs.at(slot);
+  def.pathParam = 6;
+  run.model.filePaths.at(slot) = run.pass.Get(6);
+  def.name = base + ".DAT";
+  def.name.resize(13, ' ');
+
+  options = kExportOpenOptions;
+  OpenDataFile(run, run.status, slot, run.model.filePaths.at(slot), options);
+  // The report line of 250 keeps an empty ErrorContext (message 109 has
+  // named the file); the headless line names it.
+  if (run.status != status::kOk) {
+    throw FatalError(err::kDataFileOpen, __LINE__)
+        .Doing("opening " + run.model.filePaths.at(slot) + base + ".DAT");
+  }
+}
+
+}  // namespace hv

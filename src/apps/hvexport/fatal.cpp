@@ -1,0 +1,24 @@
+#include "apps/hvexport/fatal.h"
+
+#include "apps/hvexport/dictionary_lookup.h"
+#include "apps/hvexport/fatal_report.h"
+#include "dictionary/data_file.h"
+
+namespace hv {
+
+void HandleFatalError(Run& run, const FatalError& error) {
+  run.fatalReported = true;
+  // A failure that does not say what it failed on (a table that could not
+  // grow, an index outside a table, text where a number was expected...)
+  // names the data file being exported; the open failure of 250 has named
+  // it in its own message and keeps its report line as it is.
+  if (run.values.errorContext.empty() && error.doing().empty() &&
+      error.number() != err::kDataFileOpen && !run.exportingData.empty())
+    run.values.errorContext = "exporting " + run.exportingData;
+  // The data file is closed with the other files before the report.
+  int16_t closed = 0;
+  if (run.model.fileDefs.maxSlot() >= kExportSlot) CloseDataFile(run, closed, kExportSlot);
+  ReportFatalError(run, error);
+}
+
+}  // namespace hv

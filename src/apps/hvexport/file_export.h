@@ -1,0 +1,56 @@
+// The export of one data file that the lookup has opened in slot 1: its
+// text file in the data directory (the base name followed by ".TXT") gets
+// the header line and then one line per record in the order of key 0,
+// every line ended by CR LF, the bytes as they are. The lines are written
+// under a temporary name and replace an earlier NAME.TXT only when the
+// export ends (text_output.h).
+//
+// Rows 8 and 9 of the screen name the file; row 8 from column 25 shows each
+// record's character value slot 0 as it is exported (drawn on the grid and
+// left to the presenter to show at its own rate). The keyboard is polled
+// once per record without waiting: Esc or Ctrl-C ends this file's export,
+// its text file keeping the lines already written, and sets QuitAnswer (the
+// user's "Y" to quitting); the scan then goes on, and every later file is
+// exported completely because QuitAnswer is cleared when a file's export
+// starts. Other keys are dropped.
+//
+// A walk that ends before the end of its range, or whose records break its
+// checks (key order, a unique key repeated, more records than the file
+// counts), is a failure (walk_failure.h): the lines are dropped, an earlier
+// NAME.TXT stays, and the scan goes on.
+// Text output is buffered; every write and the final close are checked, and
+// a failure (61 disk full, 70 permission denied, ...) is raised as a fatal
+// error with its fixed number, the temporary file removed first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "apps/hvexport/run.h"
+
+namespace hv {
+
+// How the export of one file went.
+struct FileExportResult {
+  std::string textPath;
+  int64_t linesWritten = 0;  // data lines, the header not counted
+  bool aborted = false;      // ended by Esc or Ctrl-C
+  int16_t endStatus = 0;     // -1 after the end of the range, else the walk's status
+  bool replaced = false;     // the lines became textPath
+  // The end of the range came too soon: records missing over a key that
+  // leaves none out (walk_failure.h); endStatus is then 9.
+  bool endedEarly = false;
+  // The walk was stopped because the record after the last line broke its
+  // check (engine/walk_check.h): what it was; endStatus is then 2.
+  std::string breach;
+
+  // The walk ended before the end of its range, by a record-manager failure.
+  bool WalkFailed() const { return !aborted && endStatus != -1; }
+};
+
+// Exports the file open in slot 1 under `baseName`. Leaves run.status -1
+// after a complete export or an abort, or the record manager's status when
+// the walk ended with a failure.
+void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& result);
+
+}  // namespace hv

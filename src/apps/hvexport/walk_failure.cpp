@@ -1,0 +1,51 @@
+#include "apps/hvexport/walk_failure.h"
+
+#include "apps/hvexport/error_report.h"
+#include "apps/hvexport/fatal_report.h"
+#include "dictionary/record_call.h"
+#include "environment/text_ops.h"
+#include "platform/record_codes.h"
+#include "records/field_decoding.h"
+#include "screen/message_dialog.h"
+
+namespace hv {
+
+engine::WalkCheck WalkCheckOf(Run& run, int16_t slot) {
+  std::string stat;
+  StatAnswer(run, slot, stat);
+  return engine::WalkCheck(stat, run.model.fileDefs.at(slot).keyNumber);
+}
+
+void AdmitCurrent(Run& run, int16_t slot, engine::WalkCheck& check, std::string& breach) {
+  const engine::WalkCheck::Breach found = check.Admit(run.model.keyBuffers.at(slot));
+  if (found == engine::WalkCheck::Breach::kNone) return;
+  breach = check.Describe(found);
+  run.status = status::kIoError;
+}
+
+bool WalkEndedEarly(Run& run, int16_t slot, int64_t linesWritten) {
+  int32_t records = 0;
+  const int16_t key = run.model.fileDefs.at(slot).keyNumber;
+  return KeyHoldsEveryRecord(run, slot, key, records) && records > linesWritten;
+}
+
+void ReportWalkFailure(Run& run, int16_t slot, const std::string& dataPath, int16_t status,
+                       int line) {
+  ++run.failedFiles;
+  const FileDef& file = run.model.fileDefs.at(slot);
+  run.msg.args[0] = KeyToText(run, run.model.keyBuffers.at(slot), slot);
+  run.msg.args[1] = file.name;
+  run.msg.args[2] = NumberText(file.lastOperation);
+  run.msg.args[3] = NumberText(status);
+  run.msg.lastStatus = status;
+  ShowMessage(run, 121);
+
+  run.values.errorContext = "reading " + dataPath;
+  const std::string report =
+      ErrorReportLine(run, run.os.clock.Now(), err::kDataFileRead, line, status);
+  const int failed = AppendErrorReport(run, report);
+  run.values.errorContext.clear();
+  if (failed != 0) ThrowReportFailed(run, err::kDataFileRead, line, failed, "reading " + dataPath);
+}
+
+}  // namespace hv

@@ -1,0 +1,60 @@
+#include "apps/hvtool/data/record_source.h"
+
+namespace hv::tool {
+namespace {
+
+// The text file's column separator.
+constexpr char kTextSeparator = '\t';
+
+// What a blank character value is made of: blanks, and the NUL bytes that
+// pad some.
+constexpr std::string_view kBlankOrNul(" \0", 2);
+
+}  // namespace
+
+RecordSource::RecordSource(const Model& model, int16_t slot,
+                           const std::vector<ExportColumn>& columns, ValueStyle style,
+                           bool blankAsNull)
+    : model_(model),
+      slot_(slot),
+      columns_(columns),
+      style_(style),
+      blankAsNull_(blankAsNull),
+      cells_(columns.size()),
+      tooLong_(columns.size(), 0) {
+  // The pictures as ExportColumns compiled them, so that the text line
+  // compiles none again.
+  for (const ExportColumn& c : columns_) {
+    if (!c.numeric) continue;
+    if (pictures_.size() <= static_cast<size_t>(c.field))
+      pictures_.resize(static_cast<size_t>(c.field) + 1);
+    pictures_[c.field] = c.picture;
+  }
+}
+
+void RecordSource::AppendTextHeader(std::string& out) const {
+  AppendHeaderLine(model_, slot_, kTextSeparator, out);
+}
+
+void RecordSource::AppendTextLine(std::string& out) {
+  events_.clear();
+  AppendDataLine(model_, slot_, kTextSeparator, 0, pictures_, out, events_);
+  for (const LineEvent& e : events_)
+    if (e.report.problem == NumberProblem::kTooShort) ++tooLong_[e.field];
+}
+
+const std::vector<Cell>& RecordSource::Cells() {
+  rejectedInRecord_ = 0;
+  for (size_t k = 0; k < columns_.size(); ++k) {
+    Cell& cell = cells_[k];
+    ColumnValue(model_, slot_, columns_[k], style_, cell);
+    if (cell.tooLong) ++tooLong_[k];
+    if (cell.rejected) ++rejectedInRecord_;
+    if (blankAsNull_ && !columns_[k].numeric &&
+        cell.text.find_first_not_of(kBlankOrNul) == std::string::npos)
+      cell.null = true;
+  }
+  return cells_;
+}
+
+}  // namespace hv::tool

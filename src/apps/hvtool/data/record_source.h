@@ -1,0 +1,61 @@
+// The record hvtool export's walk stands on, as a sink takes it: the line
+// of the export's own text file, made by records/record_line.h exactly as
+// hvexport's lines are made, or the cells of its columns in a value style
+// for the other formats. Whichever a sink takes, the source counts for each
+// column the numbers too long for their pictures (formatted values only: a
+// raw value always fits); hvexport shows message 126 for each of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "apps/hvtool/export/field_values.h"
+#include "dictionary/model.h"
+#include "records/record_line.h"
+
+namespace hv::tool {
+
+class RecordSource {
+ public:
+  // The slot's current record in `model`, by `columns` (the ExportColumns of
+  // the slot, their pictures compiled). Both are kept by reference.
+  // blankAsNull: a character value of blanks alone is NULL.
+  RecordSource(const Model& model, int16_t slot, const std::vector<ExportColumn>& columns,
+               ValueStyle style, bool blankAsNull = false);
+
+  const std::vector<ExportColumn>& columns() const { return columns_; }
+
+  // Appends the text file's header line: every column's name followed by a
+  // tab (CR LF not included).
+  void AppendTextHeader(std::string& out) const;
+
+  // A sink takes each record once, by one of these two.
+  // Appends the current record's line of the text file: every column
+  // followed by a tab (CR LF not included). Allocates nothing once out has
+  // grown.
+  void AppendTextLine(std::string& out);
+  // The current record's values, one a column, in the style.
+  const std::vector<Cell>& Cells();
+  // The cells last taken.
+  const std::vector<Cell>& cells() const { return cells_; }
+
+  // By column: the records so far whose number did not fit its picture.
+  const std::vector<int64_t>& tooLong() const { return tooLong_; }
+  // Impossible dates (Cell::rejected) in the cells last taken.
+  int rejectedInRecord() const { return rejectedInRecord_; }
+
+ private:
+  const Model& model_;
+  int16_t slot_;
+  const std::vector<ExportColumn>& columns_;
+  ValueStyle style_;
+  bool blankAsNull_;
+  int rejectedInRecord_ = 0;
+  std::vector<PreparedPicture> pictures_;  // by field number, for the text line
+  std::vector<LineEvent> events_;
+  std::vector<Cell> cells_;
+  std::vector<int64_t> tooLong_;
+};
+
+}  // namespace hv::tool

@@ -1,0 +1,39 @@
+// A database that takes hvtool export's tables straight from the walk
+// (--format postgres), without files in between. Each data file's table
+// is loaded by a sink of its own, on a connection of its own, in one
+// transaction: the table is loaded whole or not at all.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "apps/hvtool/export/export_walk.h"
+#include "apps/hvtool/export/table_format.h"
+
+namespace hv::tool {
+
+struct DatabaseRequest {
+  std::string connection;  // a URL or key-value connection string; empty: the defaults
+  std::string schema;      // empty: the connection's current schema
+  bool replace = false;    // a table of the name is replaced, not appended to
+};
+
+class DatabaseTarget {
+ public:
+  virtual ~DatabaseTarget() = default;
+  // Before any table: the connection tried and the schema made when it is
+  // missing. False with error set (no password in it).
+  virtual bool Prepare(std::string& error) = 0;
+  // Where the tables go, for messages ("database suite as hv on
+  // /tmp/pg, schema public"); never the password.
+  virtual std::string Name() const = 0;
+  // The qualified name of a table ("public.invoice"), for messages.
+  virtual std::string TableName(const std::string& table) const = 0;
+  // The sink of one data file's table.
+  virtual std::unique_ptr<RecordSink> TableSink(const FormatOptions& options) = 0;
+};
+
+using DatabaseOpener = std::function<std::unique_ptr<DatabaseTarget>(const DatabaseRequest&)>;
+
+}  // namespace hv::tool
