@@ -96,7 +96,7 @@ void RecordsWalkKey0(benchmark::State& state) {
   for (auto _ : state) {
     low.clear();
     high.clear();
-    Status status = StartRange(b.run, 1, RangeMode::kBegin, low, high);
+    ReadStatus status = StartRange(b.run, 1, RangeMode::kBegin, low, high);
     int64_t n = 0;
     // The first records warm the buffers up; count from the tenth.
     uint64_t before = 0;

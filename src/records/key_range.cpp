@@ -15,7 +15,8 @@ bool IsBlankKey(const std::string& key) {
 
 // Replaces a blank key by the key of the first or last record. False when
 // the file is empty (the get's status 9 left in status).
-bool FillBlankKey(DataRun& run, Status& status, int16_t slot, int16_t operation, std::string& key) {
+bool FillBlankKey(DataRun& run, ReadStatus& status, int16_t slot, int16_t operation,
+                  std::string& key) {
   if (!IsBlankKey(key)) return true;
   const FileDef& file = run.model.fileDefs.at(slot);
   key.assign(static_cast<size_t>(std::max<int16_t>(file.keyLength, 0)), ' ');
@@ -26,13 +27,15 @@ bool FillBlankKey(DataRun& run, Status& status, int16_t slot, int16_t operation,
   return true;
 }
 
-Status EmptyFile(const Status& last) { return Status::EmptyFile(last.code(), last.operation()); }
+ReadStatus EmptyFile(const ReadStatus& last) {
+  return ReadStatus::EmptyFile(last.code(), last.operation());
+}
 
-Status EmptyRange(const Status& last) { return Status::EmptyRange(last.code()); }
+ReadStatus EmptyRange(const ReadStatus& last) { return ReadStatus::EmptyRange(last.code()); }
 
 // Continues after the record a walk was abandoned on. False when there is
 // no such record (any more).
-bool Resume(DataRun& run, Status& status, int16_t slot) {
+bool Resume(DataRun& run, ReadStatus& status, int16_t slot) {
   FileDef& file = run.model.fileDefs.at(slot);
   if (file.resumePos == 0) return false;
   status = GetDirect(run, slot, file.resumePos);
@@ -47,9 +50,9 @@ bool Resume(DataRun& run, Status& status, int16_t slot) {
 
 }  // namespace
 
-Status StartRange(DataRun& run, int16_t slot, RangeMode mode, std::string& lowKey,
-                  std::string& highKey) {
-  Status status;
+ReadStatus StartRange(DataRun& run, int16_t slot, RangeMode mode, std::string& lowKey,
+                      std::string& highKey) {
+  ReadStatus status;
   if (!FillBlankKey(run, status, slot, op::kGetFirst, lowKey)) return EmptyFile(status);
   if (!FillBlankKey(run, status, slot, op::kGetLast, highKey)) return EmptyFile(status);
   if (mode != RangeMode::kBegin) return status;
@@ -89,28 +92,28 @@ Status StartRange(DataRun& run, int16_t slot, RangeMode mode, std::string& lowKe
   return GetDirect(run, slot, first);
 }
 
-Status NextInRange(DataRun& run, int16_t slot, std::string& key, Decoding decoding) {
+ReadStatus NextInRange(DataRun& run, int16_t slot, std::string& key, Decoding decoding) {
   FileDef& file = run.model.fileDefs.at(slot);
   file.resumePos = file.currentPos;
   if (file.currentPos == file.stopPos) {
     file.resumePos = 0;
-    return Status::RangeDone();
+    return ReadStatus::RangeDone();
   }
   std::string& copy = run.model.scratchKeys.at(slot);
   copy = run.model.keyBuffers.at(slot);
-  const Status status = GetRecord(run, slot, op::kGetNext, copy, decoding);
+  const ReadStatus status = GetRecord(run, slot, op::kGetNext, copy, decoding);
   if (status.ok()) key = run.model.keyBuffers.at(slot);
   return status;
 }
 
-Status NextRunInRange(DataRun& run, int16_t slot, std::string& key, RecordRunOut& records) {
+ReadStatus NextRunInRange(DataRun& run, int16_t slot, std::string& key, RecordRunOut& records) {
   FileDef& file = run.model.fileDefs.at(slot);
   const int32_t before = file.currentPos;
   file.resumePos = file.currentPos;
   if (file.currentPos == file.stopPos) {
     records.Clear();
     file.resumePos = 0;
-    return Status::RangeDone();
+    return ReadStatus::RangeDone();
   }
   // The run stops after the range's last record: the next call says the
   // range is done.
@@ -123,9 +126,9 @@ Status NextRunInRange(DataRun& run, int16_t slot, std::string& key, RecordRunOut
   }
   if (records.status != status::kOk) {
     file.resumePos = file.currentPos;
-    return Status::Answer(records.status, file.lastOperation);
+    return ReadStatus::Answer(records.status, file.lastOperation);
   }
-  return Status::Ok();
+  return ReadStatus::Ok();
 }
 
 }  // namespace hv

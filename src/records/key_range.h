@@ -4,7 +4,7 @@
 // StartRange (start the walk) makes the first record of the range current
 // and notes the address of its last record; NextInRange (the walk's next
 // record) hands out one record after the other and says the range is done
-// (Status::RangeDone) once the last one has been handed
+// (ReadStatus::RangeDone) once the last one has been handed
 // out. The end is found by address, not by comparing
 // keys. A walk abandoned part way leaves resumePos on the last record handed
 // out, and the next StartRange with RangeMode::kBegin continues after it.
@@ -27,20 +27,20 @@ enum class RangeMode : uint8_t {
 
 // Empty, blank or NUL keys stand for the first and the last record and are
 // replaced by those records' keys. RangeMode::kKeysOnly stops there. Ok with
-// the first record current and decoded; Status::EmptyFile (code -1, the
-// record manager's status 9 and the get that gave it) or Status::EmptyRange
+// the first record current and decoded; ReadStatus::EmptyFile (code -1, the
+// record manager's status 9 and the get that gave it) or ReadStatus::EmptyRange
 // (code -1, the record manager's last status) when there is nothing to
 // walk; or the record manager's status.
-Status StartRange(DataRun& run, int16_t slot, RangeMode mode, std::string& lowKey,
-                  std::string& highKey);
+ReadStatus StartRange(DataRun& run, int16_t slot, RangeMode mode, std::string& lowKey,
+                      std::string& highKey);
 
 // The next record of the range: Ok with it current and decoded, key its
-// key; Status::RangeDone when the range is done (nothing read); or the
+// key; ReadStatus::RangeDone when the range is done (nothing read); or the
 // record manager's status. The end was fixed by StartRange, so no high key
 // is needed. Allocates nothing in the steady state. Decoding::kBytesOnly
 // leaves the record in the record buffer only.
-Status NextInRange(DataRun& run, int16_t slot, std::string& key,
-                   Decoding decoding = Decoding::kDecode);
+ReadStatus NextInRange(DataRun& run, int16_t slot, std::string& key,
+                       Decoding decoding = Decoding::kDecode);
 
 // NextInRange with Decoding::kBytesOnly, repeated up to records.most times
 // in one call to the record manager (GetNextRun): records receives the
@@ -48,6 +48,6 @@ Status NextInRange(DataRun& run, int16_t slot, std::string& key,
 // last of them when the walk ended there (RangeDone: the range was done
 // before the first; a failure: the get after the last record failed), and
 // the slot is left as the last of those calls leaves it.
-Status NextRunInRange(DataRun& run, int16_t slot, std::string& key, RecordRunOut& records);
+ReadStatus NextRunInRange(DataRun& run, int16_t slot, std::string& key, RecordRunOut& records);
 
 }  // namespace hv

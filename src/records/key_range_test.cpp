@@ -72,10 +72,10 @@ struct WalkTest : ::testing::Test {
   Model& m = t.run.model;
   int16_t status = 99;
   std::string low, high;
-  Status last;        // what the last call returned
+  ReadStatus last;    // what the last call returned
   bool done = false;  // whether it said the range was done
 
-  void Take(const Status& s) {
+  void Take(const ReadStatus& s) {
     last = s;
     status = s.code();
     done = s.rangeDone();
@@ -123,7 +123,7 @@ TEST_F(WalkTest, AnEmptyFileGivesMinus1AndStatus9Silently) {
   EXPECT_EQ(Walk(), "");
   EXPECT_EQ(status, -1);
   // What the caller reports (106: the file, the get, its status).
-  EXPECT_EQ(last.what(), Status::What::kEmptyFile);
+  EXPECT_EQ(last.what(), ReadStatus::What::kEmptyFile);
   EXPECT_TRUE(last.foundNothing());
   EXPECT_EQ(last.managerStatus(), 9);
   EXPECT_EQ(last.operation(), op::kGetFirst + 100);
@@ -195,7 +195,7 @@ TEST_F(WalkTest, NothingBetweenTheKeysIs110OnlyWithTheReportSwitch) {
   high = "BZZ";
   Take(StartRange(t.run, 1, RangeMode::kBegin, low, high));
   EXPECT_EQ(status, -1);
-  EXPECT_EQ(last.what(), Status::What::kEmptyRange);
+  EXPECT_EQ(last.what(), ReadStatus::What::kEmptyRange);
   EXPECT_TRUE(last.foundNothing());
   // The start is the record beyond the end: the last status is the
   // address query's.
@@ -205,7 +205,7 @@ TEST_F(WalkTest, NothingBetweenTheKeysIs110OnlyWithTheReportSwitch) {
   EXPECT_EQ(KeyToText(t.run, high, 1), "BZZ");
   // No record at or above the low key: the get's 9.
   EXPECT_EQ(Walk("CCD", "CCD"), "");
-  EXPECT_EQ(last.what(), Status::What::kEmptyRange);
+  EXPECT_EQ(last.what(), ReadStatus::What::kEmptyRange);
   EXPECT_EQ(last.managerStatus(), 9);
   // Beyond the last record there is nothing either.
   EXPECT_EQ(Walk("D", "E"), "");
@@ -269,9 +269,9 @@ TEST_F(WalkTest, AResumePointThatIsGoneStartsTheRangeAgain) {
 TEST_F(WalkTest, AnOperationOutsideTheReadsIs104) {
   Make({{"AAA", 1}});
   std::string key;
-  const Status s = GetRecord(t.run, 1, 2, key);
+  const ReadStatus s = GetRecord(t.run, 1, 2, key);
   EXPECT_EQ(s.code(), -1);
-  EXPECT_EQ(s.what(), Status::What::kBadOperation);
+  EXPECT_EQ(s.what(), ReadStatus::What::kBadOperation);
   EXPECT_EQ(s.operation(), 2);  // 104 shows it
   EXPECT_TRUE(rm.ops.empty());
   EXPECT_TRUE(t.log.shown.empty());
@@ -280,9 +280,9 @@ TEST_F(WalkTest, AnOperationOutsideTheReadsIs104) {
 TEST_F(WalkTest, AFailedReadSaysWhatWasAskedAndDrawsNothing) {
   Make({{"AAA", 1}});
   std::string key = "ZZZ";
-  const Status s = GetRecord(t.run, 1, op::kGetGreaterOrEqual, key);
+  const ReadStatus s = GetRecord(t.run, 1, op::kGetGreaterOrEqual, key);
   EXPECT_EQ(s.code(), 9);
-  EXPECT_EQ(s.what(), Status::What::kFailed);
+  EXPECT_EQ(s.what(), ReadStatus::What::kFailed);
   EXPECT_EQ(s.managerStatus(), 9);
   EXPECT_EQ(s.operation(), op::kGetGreaterOrEqual);
   EXPECT_EQ(KeyToText(t.run, key, 1), "ZZZ");  // the key sought is kept

@@ -12,7 +12,7 @@
 
 namespace hv {
 
-class Status {
+class ReadStatus {
  public:
   enum class What : uint8_t {
     kOk,            // a record is current (or the blank keys were filled in)
@@ -23,24 +23,24 @@ class Status {
     kEmptyRange,    // no record lies between the keys
   };
 
-  constexpr Status() = default;
-  static constexpr Status Ok() { return Status(); }
-  static constexpr Status RangeDone() { return Status(What::kRangeDone, status::kOk, 0); }
+  constexpr ReadStatus() = default;
+  static constexpr ReadStatus Ok() { return ReadStatus(); }
+  static constexpr ReadStatus RangeDone() { return ReadStatus(What::kRangeDone, status::kOk, 0); }
   // The record manager's answer to the (biased) operation.
-  static constexpr Status Answer(int16_t managerStatus, int16_t operation) {
-    return Status(managerStatus == status::kOk ? What::kOk : What::kFailed, managerStatus,
-                  operation);
+  static constexpr ReadStatus Answer(int16_t managerStatus, int16_t operation) {
+    return ReadStatus(managerStatus == status::kOk ? What::kOk : What::kFailed, managerStatus,
+                      operation);
   }
-  static constexpr Status BadOperation(int16_t operation) {
-    return Status(What::kBadOperation, status::kOk, operation);
+  static constexpr ReadStatus BadOperation(int16_t operation) {
+    return ReadStatus(What::kBadOperation, status::kOk, operation);
   }
   // The walk finds nothing; managerStatus is the record manager's last
   // answer, the status the error report keeps.
-  static constexpr Status EmptyFile(int16_t managerStatus, int16_t operation) {
-    return Status(What::kEmptyFile, managerStatus, operation);
+  static constexpr ReadStatus EmptyFile(int16_t managerStatus, int16_t operation) {
+    return ReadStatus(What::kEmptyFile, managerStatus, operation);
   }
-  static constexpr Status EmptyRange(int16_t managerStatus) {
-    return Status(What::kEmptyRange, managerStatus, 0);
+  static constexpr ReadStatus EmptyRange(int16_t managerStatus) {
+    return ReadStatus(What::kEmptyRange, managerStatus, 0);
   }
 
   constexpr What what() const { return what_; }
@@ -66,7 +66,7 @@ class Status {
   constexpr int16_t operation() const { return operation_; }
 
  private:
-  constexpr Status(What what, int16_t managerStatus, int16_t operation)
+  constexpr ReadStatus(What what, int16_t managerStatus, int16_t operation)
       : what_(what), managerStatus_(managerStatus), operation_(operation) {}
   What what_ = What::kOk;
   int16_t managerStatus_ = status::kOk;

@@ -42,12 +42,12 @@ int16_t QueryPosition(DataRun& run, int16_t slot, int16_t offered, int32_t& posi
 
 }  // namespace
 
-Status GetRecord(DataRun& run, int16_t slot, int16_t operation, std::string& key,
-                 Decoding decoding) {
+ReadStatus GetRecord(DataRun& run, int16_t slot, int16_t operation, std::string& key,
+                     Decoding decoding) {
   Model& m = run.model;
   FileDef& file = m.fileDefs.at(slot);
   if (operation < op::kGetEqual || operation > kLastReadOperation)
-    return Status::BadOperation(Biased(run, operation));
+    return ReadStatus::BadOperation(Biased(run, operation));
   std::string& keyBuffer = m.keyBuffers.at(slot);
   if (operation == op::kGetNext || operation == op::kGetPrevious) key = keyBuffer;
   if (key.empty()) key.assign(static_cast<size_t>(std::max<int16_t>(file.keyLength, 0)), ' ');
@@ -63,7 +63,7 @@ Status GetRecord(DataRun& run, int16_t slot, int16_t operation, std::string& key
     key = keyBuffer;
     file.currentPos = static_cast<int32_t>(position);
   }
-  return Status::Answer(status, Biased(run, operation));
+  return ReadStatus::Answer(status, Biased(run, operation));
 }
 
 void GetNextRun(DataRun& run, int16_t slot, RecordRunOut& records) {
@@ -79,12 +79,12 @@ void GetNextRun(DataRun& run, int16_t slot, RecordRunOut& records) {
   if (records.count > 0) file.currentPos = static_cast<int32_t>(records.positions.back());
 }
 
-Status GetPosition(DataRun& run, int16_t slot, int32_t& position) {
-  return Status::Answer(QueryPosition(run, slot, run.model.fileDefs.at(slot).recLen, position),
-                        Biased(run, op::kGetPosition));
+ReadStatus GetPosition(DataRun& run, int16_t slot, int32_t& position) {
+  return ReadStatus::Answer(QueryPosition(run, slot, run.model.fileDefs.at(slot).recLen, position),
+                            Biased(run, op::kGetPosition));
 }
 
-Status GetDirect(DataRun& run, int16_t slot, int32_t position) {
+ReadStatus GetDirect(DataRun& run, int16_t slot, int32_t position) {
   int16_t status = status::kOk;
   FileDef& file = run.model.fileDefs.at(slot);
   std::string& record = run.model.recordBuffers.at(slot);
@@ -97,7 +97,7 @@ Status GetDirect(DataRun& run, int16_t slot, int32_t position) {
     UnpackRecord(run, slot);
     file.currentPos = position;
   }
-  return Status::Answer(status, Biased(run, op::kGetDirect));
+  return ReadStatus::Answer(status, Biased(run, op::kGetDirect));
 }
 
 }  // namespace hv

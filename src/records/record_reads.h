@@ -21,15 +21,15 @@ namespace hv {
 enum class Decoding : uint8_t { kDecode, kBytesOnly };
 
 // Reads by operation (5..34, without the bias; another code is
-// Status::BadOperation, nothing asked). Get Next and Get Previous continue
+// ReadStatus::BadOperation, nothing asked). Get Next and Get Previous continue
 // from the key buffer whatever key is passed; otherwise the key,
 // blank-padded or cut to keyLength, is the key sought (empty: blanks). On
 // success the record is decoded, key receives the found key and currentPos
 // its address (0 when the address query fails); on failure key is the key
 // sought. Decoding::kBytesOnly leaves the value tables alone: the record is
 // only in the record buffer.
-Status GetRecord(DataRun& run, int16_t slot, int16_t operation, std::string& key,
-                 Decoding decoding = Decoding::kDecode);
+ReadStatus GetRecord(DataRun& run, int16_t slot, int16_t operation, std::string& key,
+                     Decoding decoding = Decoding::kDecode);
 
 // GetRecord's get next with Decoding::kBytesOnly and no report, repeated in
 // one call to the record manager (RecordManager::GetRun): `records` receives
@@ -39,10 +39,10 @@ Status GetRecord(DataRun& run, int16_t slot, int16_t operation, std::string& key
 void GetNextRun(DataRun& run, int16_t slot, RecordRunOut& records);
 
 // The current record's address into position (left as it was on failure).
-Status GetPosition(DataRun& run, int16_t slot, int32_t& position);
+ReadStatus GetPosition(DataRun& run, int16_t slot, int32_t& position);
 
 // Reads the record at position and makes it current in the key's order; on
 // success it is decoded and currentPos is position.
-Status GetDirect(DataRun& run, int16_t slot, int32_t position);
+ReadStatus GetDirect(DataRun& run, int16_t slot, int32_t position);
 
 }  // namespace hv

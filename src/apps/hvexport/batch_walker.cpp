@@ -83,7 +83,7 @@ void BatchWalker::Fill() {
   runOut_.positions.reserve(kBatchRecords);
   while (!ended_ && open_ != nullptr && open_->count < kBatchRecords &&
          !stopping_.load(std::memory_order_relaxed)) {
-    Status next;
+    ReadStatus next;
     runOut_.most = kBatchRecords - open_->count;
     runResume_ = file.currentPos;
     runAdded_ = 0;

@@ -47,7 +47,7 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
   const int64_t records = FileStat(run, slot, "RECORDS", statStatus);
   std::string progress;
   ShowRecordProgress(run, 0, records, progress, true);
-  const Status start = StartRange(run, slot, RangeMode::kBegin, keys[0], keys[1]);
+  const ReadStatus start = StartRange(run, slot, RangeMode::kBegin, keys[0], keys[1]);
   run.status = start.code();
   if (start.foundNothing()) run.msg.lastStatus = start.managerStatus();
   engine::WalkCheck check = WalkCheckOf(run, slot);
@@ -77,7 +77,7 @@ void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
     ++result.linesWritten;
     ShowRecordProgress(run, result.linesWritten, records, progress);
 
-    const Status next = NextInRange(run, slot, keys[0]);
+    const ReadStatus next = NextInRange(run, slot, keys[0]);
     run.status = next.code();
     if (run.status != status::kOk) break;
     if (next.rangeDone()) {

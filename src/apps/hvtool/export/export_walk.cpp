@@ -90,7 +90,7 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     keys[0].clear();
     keys[1].clear();
     run.msg.lastStatus = 0;
-    const Status start = StartRange(run, kToolSlot, RangeMode::kBegin, keys[0], keys[1]);
+    const ReadStatus start = StartRange(run, kToolSlot, RangeMode::kBegin, keys[0], keys[1]);
     status = start.code();
     if (start.foundNothing()) run.msg.lastStatus = start.managerStatus();
     bool ended = false;
@@ -124,7 +124,7 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
           break;
         }
       }
-      const Status next = NextInRange(run, kToolSlot, keys[0]);
+      const ReadStatus next = NextInRange(run, kToolSlot, keys[0]);
       status = next.code();
       if (next.rangeDone()) {
         ended = true;
