@@ -5,7 +5,7 @@
 //   record to the range's end; every record read, its address queried and its fields
 //   decoded into the value tables, as the export reads a file;
 // - RecordsUnpack: UnpackRecord alone on one record;
-// - RecordLineHvdetail: a line worker's work per record (RecordLineMaker:
+// - RecordLineHvdetail: a line worker's work per record (RecordFormatter:
 //   the decode of a record's bytes and its text-file line) for the demo
 //   suite's HVDETAIL definition (90-byte records, five numbers of four
 //   types and five texts), over 1,024 records of varied values.
@@ -25,6 +25,7 @@
 #include "engine/record_engine.h"
 #include "records/field_decoding.h"
 #include "records/key_range.h"
+#include "records/record_formatter.h"
 #include "records/record_line.h"
 #include "testing/allocation_count.h"
 
@@ -134,7 +135,7 @@ void RecordLineHvdetail(benchmark::State& state) {
   std::string options = "00201";
   ReadDictionary(b.run, status, 1, HV_SOURCE_DIR "/samples/demo/HV6CRET.FYL", "HVDETAIL", options);
   if (status != 0) return state.SkipWithError("no HVDETAIL definition");
-  RecordLineMaker maker;
+  RecordFormatter maker;
   maker.Compile(b.run.model, 1, '\t', false);
   // Records as the demo suite holds them, the numbers varied.
   std::vector<std::string> records;

@@ -50,15 +50,52 @@ T ReadValue(const char* bytes) {
 // a size, never limits it).
 bool Fits(const FieldDef& f, size_t width) { return static_cast<size_t>(f.length) >= width; }
 
-// The entry of a value table for a field's value slot; run-time error 9 when
-// the table has no such entry.
+// The entry of a value row for a field's value slot; run-time error 9 when
+// the row has no such entry.
 template <typename T>
-T& ValueOf(SlotTable<T>& table, T* row, int16_t index) {
-  if (row == nullptr || index < 0 || index > table.bound()) RaiseError(err::kSubscriptRange);
+T& ValueOf(T* row, int16_t bound, int16_t index) {
+  if (row == nullptr || index < 0 || index > bound) RaiseError(err::kSubscriptRange);
   return row[index];
 }
 
+template <typename T>
+void Take(SlotTable<T>& table, int16_t slot, T*& row, int16_t& bound) {
+  row = table.row(slot);
+  bound = row == nullptr ? int16_t{-1} : table.bound();
+}
+
 }  // namespace
+
+bool ValueRows::Holds(char dataType, int16_t index) const {
+  const auto in = [index](const void* row, int16_t bound) {
+    return row != nullptr && index >= 0 && index <= bound;
+  };
+  switch (dataType) {
+    case 'I':
+      return in(ints, intBound);
+    case 'L':
+      return in(longs, longBound);
+    case '$':
+      return in(currencies, currencyBound);
+    case 'S':
+      return in(singles, singleBound);
+    case 'N':
+      return in(doubles, doubleBound);
+    default:
+      return in(chars, charBound);
+  }
+}
+
+ValueRows RowsOf(Model& m, int16_t slot) {
+  ValueRows rows;
+  Take(m.charValues, slot, rows.chars, rows.charBound);
+  Take(m.doubleValues, slot, rows.doubles, rows.doubleBound);
+  Take(m.singleValues, slot, rows.singles, rows.singleBound);
+  Take(m.intValues, slot, rows.ints, rows.intBound);
+  Take(m.longValues, slot, rows.longs, rows.longBound);
+  Take(m.currencyValues, slot, rows.currencies, rows.currencyBound);
+  return rows;
+}
 
 void UnpackRecord(DataRun& run, int16_t slot) {
   UnpackFields(run.model, slot, run.model.recordBuffers.at(slot));
@@ -66,20 +103,17 @@ void UnpackRecord(DataRun& run, int16_t slot) {
 
 void UnpackFields(Model& m, int16_t slot, std::string_view record) {
   const FileDef& file = m.fileDefs.at(slot);
+  UnpackFields(file, m.fieldDefs.row(slot), m.fieldDefs.bound(), RowsOf(m, slot), record);
+}
+
+void UnpackFields(const FileDef& file, const FieldDef* fields, int16_t fieldBound,
+                  const ValueRows& rows, std::string_view record) {
   const size_t recordEnd =
       file.recLen < 0 ? 0 : std::min(static_cast<size_t>(file.recLen), record.size());
   if (file.lastField < 0) return;
-  // The rows are looked up once per record; each field reads its bytes in
-  // place and stores straight into its value table.
-  const FieldDef* fields = m.fieldDefs.row(slot);
-  if (fields == nullptr) m.fieldDefs.at(slot, 0);  // raises
-  const int16_t last = std::min(file.lastField, m.fieldDefs.bound());
-  std::string* chars = m.charValues.row(slot);
-  int16_t* ints = m.intValues.row(slot);
-  int32_t* longs = m.longValues.row(slot);
-  int64_t* currencies = m.currencyValues.row(slot);
-  float* singles = m.singleValues.row(slot);
-  double* doubles = m.doubleValues.row(slot);
+  if (fields == nullptr || fieldBound < 0) RaiseError(err::kSubscriptRange);
+  // Each field reads its bytes in place and stores straight into its row.
+  const int16_t last = std::min(file.lastField, fieldBound);
   for (int16_t k = 0; k <= last; ++k) {
     const FieldDef& f = fields[k];
     if (f.position > file.recLen || f.position < 1) continue;
@@ -90,51 +124,60 @@ void UnpackFields(Model& m, int16_t slot, std::string_view record) {
       case 'C': {
         const size_t length = static_cast<size_t>(f.length);
         const size_t copied = std::min(length, held);
-        std::string& value = ValueOf(m.charValues, chars, f.slot);
+        std::string& value = ValueOf(rows.chars, rows.charBound, f.slot);
         if (value.size() != length) value.resize(length);
         std::memcpy(value.data(), bytes, copied);
         if (copied < length) std::memset(value.data() + copied, ' ', length - copied);
         break;
       }
       case 'I':
-        if (held >= 2 && Fits(f, 2)) ValueOf(m.intValues, ints, f.slot) = ReadValue<int16_t>(bytes);
+        if (held >= 2 && Fits(f, 2))
+          ValueOf(rows.ints, rows.intBound, f.slot) = ReadValue<int16_t>(bytes);
         break;
       case 'L':
         if (held >= 4 && Fits(f, 4))
-          ValueOf(m.longValues, longs, f.slot) = ReadValue<int32_t>(bytes);
+          ValueOf(rows.longs, rows.longBound, f.slot) = ReadValue<int32_t>(bytes);
         break;
       case '$':
         if (held >= 8 && Fits(f, 8))
-          ValueOf(m.currencyValues, currencies, f.slot) = ReadValue<int64_t>(bytes);
+          ValueOf(rows.currencies, rows.currencyBound, f.slot) = ReadValue<int64_t>(bytes);
         break;
       case 'S':
         if (held >= 4 && Fits(f, 4))
-          ValueOf(m.singleValues, singles, f.slot) = ReadValue<float>(bytes);
+          ValueOf(rows.singles, rows.singleBound, f.slot) = ReadValue<float>(bytes);
         break;
       case 'N':
         if (held >= 8 && Fits(f, 8))
-          ValueOf(m.doubleValues, doubles, f.slot) = ReadValue<double>(bytes);
+          ValueOf(rows.doubles, rows.doubleBound, f.slot) = ReadValue<double>(bytes);
         break;
       default:
         break;
     }
   }
-  // A field number beyond the definitions table: run-time error 9, after the
+  // A field number beyond the definitions: run-time error 9, after the
   // fields before it, as a field-by-field decode would.
-  if (file.lastField > last) m.fieldDefs.at(slot, file.lastField);
+  if (file.lastField > last) RaiseError(err::kSubscriptRange);
 }
 
 bool FieldDecoder::Plan(Model& m, int16_t slot, size_t recordSize) {
+  if (slot < 0 || slot > m.fileDefs.maxSlot()) {
+    tried_ = true;
+    planned_ = false;
+    recordSize_ = recordSize;
+    return false;
+  }
+  return Plan(m.fileDefs.at(slot), m.fieldDefs.row(slot), m.fieldDefs.bound(), RowsOf(m, slot),
+              recordSize);
+}
+
+bool FieldDecoder::Plan(const FileDef& file, const FieldDef* fields, int16_t fieldBound,
+                        const ValueRows& rows, size_t recordSize) {
+  tried_ = true;
   planned_ = false;
   copies_.clear();
-  model_ = &m;
-  slot_ = slot;
   recordSize_ = recordSize;
-  if (slot < 0 || slot > m.fileDefs.maxSlot()) return false;
-  const FileDef& file = m.fileDefs.at(slot);
   if (file.lastField < 0) return planned_ = true;  // nothing to decode
-  const FieldDef* fields = m.fieldDefs.row(slot);
-  if (fields == nullptr || file.lastField > m.fieldDefs.bound()) return false;
+  if (fields == nullptr || file.lastField > fieldBound) return false;
   const size_t recordEnd =
       file.recLen < 0 ? 0 : std::min(static_cast<size_t>(file.recLen), recordSize);
   for (int16_t k = 0; k <= file.lastField; ++k) {
@@ -156,46 +199,39 @@ bool FieldDecoder::Plan(Model& m, int16_t slot, size_t recordSize) {
       const auto width = static_cast<size_t>(TypeWidth(f.dataType));
       if (width == 0 || held < width || !Fits(f, width)) continue;
     }
-    // Where a value goes must be in its table, as ValueOf asks.
-    if (!ValueSlotInTable(m, f.dataType, slot, f.slot)) return false;
+    // Where a value goes must be in its row, as ValueOf asks.
+    if (!rows.Holds(f.dataType, f.slot)) return false;
     copies_.push_back(c);
   }
   return planned_ = true;
 }
 
-void FieldDecoder::Decode(std::string_view record) const {
-  Model& m = *model_;
-  std::string* chars = m.charValues.row(slot_);
-  int16_t* ints = m.intValues.row(slot_);
-  int32_t* longs = m.longValues.row(slot_);
-  int64_t* currencies = m.currencyValues.row(slot_);
-  float* singles = m.singleValues.row(slot_);
-  double* doubles = m.doubleValues.row(slot_);
+void FieldDecoder::Decode(std::string_view record, const ValueRows& rows) const {
   for (const Copy& c : copies_) {
     const char* bytes = record.data() + c.start;
     const auto v = static_cast<size_t>(c.valueSlot);
     switch (c.type) {
       case 'C': {
-        std::string& value = chars[v];
+        std::string& value = rows.chars[v];
         if (value.size() != c.length) value.resize(c.length);
         std::memcpy(value.data(), bytes, c.copied);
         if (c.copied < c.length) std::memset(value.data() + c.copied, ' ', c.length - c.copied);
         break;
       }
       case 'I':
-        ints[v] = ReadValue<int16_t>(bytes);
+        rows.ints[v] = ReadValue<int16_t>(bytes);
         break;
       case 'L':
-        longs[v] = ReadValue<int32_t>(bytes);
+        rows.longs[v] = ReadValue<int32_t>(bytes);
         break;
       case '$':
-        currencies[v] = ReadValue<int64_t>(bytes);
+        rows.currencies[v] = ReadValue<int64_t>(bytes);
         break;
       case 'S':
-        singles[v] = ReadValue<float>(bytes);
+        rows.singles[v] = ReadValue<float>(bytes);
         break;
       default:
-        doubles[v] = ReadValue<double>(bytes);
+        rows.doubles[v] = ReadValue<double>(bytes);
         break;
     }
   }

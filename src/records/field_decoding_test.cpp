@@ -135,14 +135,13 @@ TEST_F(DecodeTest, APlannedDecodeIsUnpackFields) {
     Model planned = m;
     FieldDecoder decoder;
     ASSERT_TRUE(decoder.Plan(planned, 1, c.recordSize)) << c.what;
-    ASSERT_TRUE(decoder.PlannedFor(planned, c.recordSize));
-    EXPECT_FALSE(decoder.PlannedFor(planned, c.recordSize + 1));
-    EXPECT_FALSE(decoder.PlannedFor(m, c.recordSize));
+    ASSERT_TRUE(decoder.PlannedFor(c.recordSize));
+    EXPECT_FALSE(decoder.PlannedFor(c.recordSize + 1));
     for (int r = 0; r < 3; ++r) {
       std::string record(c.recordSize, static_cast<char>('a' + r));
       record[4] = static_cast<char>(r);
       UnpackFields(m, 1, record);
-      decoder.Decode(record);
+      decoder.Decode(record, RowsOf(planned, 1));
       EXPECT_EQ(planned.charValues.at(1, 0), m.charValues.at(1, 0)) << c.what;
       EXPECT_EQ(planned.charValues.at(1, 1), m.charValues.at(1, 1)) << c.what;
       EXPECT_EQ(planned.intValues.at(1, 0), m.intValues.at(1, 0)) << c.what;

@@ -4,7 +4,6 @@
 
 #include "dictionary/data_types.h"
 #include "platform/ascii.h"
-#include "records/field_decoding.h"
 
 namespace hv {
 
@@ -14,8 +13,8 @@ namespace {
 // blanks before the outer blanks are removed, so they go at the ends too.
 bool BlankInText(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
-// Appends a character value with its line breaks flattened and its outer
-// blanks removed.
+}  // namespace
+
 void AppendCharColumn(const std::string& value, std::string& line) {
   const char* text = value.data();
   size_t first = 0;
@@ -38,26 +37,6 @@ void AppendCharColumn(const std::string& value, std::string& line) {
     if (copy[i] == '\r' || copy[i] == '\n') copy[i] = ' ';
   }
 }
-
-// The number a planned column reads, as the formatter takes it.
-NumberValue NumberValueOf(char type, const double* doubles, const float* singles,
-                          const int16_t* ints, const int32_t* longs, const int64_t* currencies,
-                          size_t v) {
-  switch (type) {
-    case 'N':
-      return NumberValue::Double(doubles[v]);
-    case 'S':
-      return NumberValue::Single(singles[v]);
-    case 'I':
-      return NumberValue::Integer(ints[v]);
-    case 'L':
-      return NumberValue::Long(longs[v]);
-    default:
-      return NumberValue::Currency(currencies[v]);
-  }
-}
-
-}  // namespace
 
 bool IsNumericType(char dataType) {
   switch (dataType) {
@@ -144,106 +123,6 @@ void AppendDataLine(const Model& model, int16_t slot, char separator, int16_t bl
     }
     line.push_back(separator);
   }
-}
-
-void RecordLineMaker::Compile(const Model& model, int16_t slot, char separator, bool blankZero) {
-  model_ = model;
-  slot_ = slot;
-  separator_ = separator;
-  blankZero_ = blankZero ? 1 : 0;
-  pictures_.clear();
-  columns_.clear();
-  decoder_ = FieldDecoder();
-  planned_ = PlanColumns();
-  if (!planned_) {
-    pictures_.clear();
-    columns_.clear();
-  }
-}
-
-bool RecordLineMaker::PlanColumns() {
-  Model& m = model_;
-  if (slot_ < 0 || slot_ > m.fileDefs.maxSlot() || m.fieldDefs.row(slot_) == nullptr) return false;
-  const int16_t last = m.fileDefs.at(slot_).lastField;
-  if (last > m.fieldDefs.bound()) return false;
-  if (last >= 0 && (m.charValues.row(slot_) == nullptr || m.doubleValues.row(slot_) == nullptr ||
-                    m.singleValues.row(slot_) == nullptr || m.intValues.row(slot_) == nullptr ||
-                    m.longValues.row(slot_) == nullptr || m.currencyValues.row(slot_) == nullptr))
-    return false;
-  pictures_.resize(last < 0 ? 0 : static_cast<size_t>(last) + 1);
-  for (int16_t f = 0; f <= last; ++f) {
-    const FieldDef& field = m.fieldDefs.at(slot_, f);
-    Column column;
-    column.field = f;
-    column.valueSlot = field.slot;
-    if (IsNumericType(field.dataType)) {
-      if (!ValueSlotInTable(m, field.dataType, slot_, field.slot)) return false;
-      try {
-        PreparePicture(field.picture, pictures_[static_cast<size_t>(f)]);
-      } catch (...) {
-        return false;
-      }
-      column.kind = Column::Kind::kNumber;
-      column.type = field.dataType;
-    } else if (ValueSlotInTable(m, 'C', slot_, field.slot)) {
-      column.kind = Column::Kind::kChars;
-    } else if (field.dataType == 'C') {
-      return false;
-    }
-    columns_.push_back(column);
-  }
-  return true;
-}
-
-void RecordLineMaker::Append(std::string_view record, std::string& line,
-                             std::vector<LineEvent>& events) {
-  Decode(record);
-  AppendLine(line, events);
-}
-
-void RecordLineMaker::Decode(std::string_view record) {
-  // The decode is planned once for the walk's record size (again should it
-  // change), and field by field where it cannot be.
-  if (!decoder_.TriedFor(model_, record.size())) decoder_.Plan(model_, slot_, record.size());
-  if (!decoder_.PlannedFor(model_, record.size())) return UnpackFields(model_, slot_, record);
-  decoder_.Decode(record);
-}
-
-void RecordLineMaker::AppendLine(std::string& line, std::vector<LineEvent>& events) {
-  if (!planned_) {
-    AppendDataLine(model_, slot_, separator_, blankZero_, pictures_, line, events);
-    return;
-  }
-  Model& m = model_;
-  const std::string* chars = m.charValues.row(slot_);
-  const double* doubles = m.doubleValues.row(slot_);
-  const float* singles = m.singleValues.row(slot_);
-  const int16_t* ints = m.intValues.row(slot_);
-  const int32_t* longs = m.longValues.row(slot_);
-  const int64_t* currencies = m.currencyValues.row(slot_);
-  const size_t lineStart = line.size();
-  for (const Column& c : columns_) {
-    if (c.kind == Column::Kind::kNumber) {
-      const auto v = static_cast<size_t>(c.valueSlot);
-      const PreparedPicture& picture = pictures_[static_cast<size_t>(c.field)];
-      NumberReport report = AppendNumberValue(
-          1, blankZero_, NumberValueOf(c.type, doubles, singles, ints, longs, currencies, v),
-          picture, line);
-      if (report.problem != NumberProblem::kNone) {
-        report.start -= lineStart;
-        events.push_back(LineEvent{c.field, report, line.size() - lineStart});
-      }
-    } else if (c.kind == Column::Kind::kChars) {
-      AppendCharColumn(chars[static_cast<size_t>(c.valueSlot)], line);
-    }
-    line.push_back(separator_);
-  }
-}
-
-const std::string* RecordLineMaker::FirstCharValue() const {
-  std::string* row = const_cast<Model&>(model_).charValues.row(slot_);
-  if (row == nullptr || model_.charValues.bound() < 0) return nullptr;
-  return row;
 }
 
 }  // namespace hv

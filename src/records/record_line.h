@@ -17,19 +17,8 @@
 // beyond the character values gives an empty column. Every column is followed
 // by the separator.
 //
-// RecordLineMaker puts a decode in front of it for workers that build lines
-// side by side: it owns a copy of the slot's definition and value tables,
-// taken once, decodes each record's bytes into that copy and builds the line
-// from it. As its copy of the definition never changes, it works out once
-// what each column reads and compiles every picture, and builds each line
-// from that plan (the same text and events as AppendDataLine); a definition
-// whose lines raise an error (an unusable picture, a value slot outside its
-// table) has its lines built by AppendDataLine, which raises it in place. Its lines are the lines
-// the run's own tables would give, because a walk never changes which fields a record holds: the
-// record buffer and the record length stay the same from record to record, so every value a line
-// reads is either decoded from every record or from none (a field past the
-// record's end, a number the record holds only part of), and the copy keeps
-// those as the run's tables had them when it was taken.
+// records/record_formatter.h builds the same lines from record bytes, with
+// values of its own, for workers that build lines side by side.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +29,6 @@
 
 #include "convert/number_text.h"
 #include "dictionary/model.h"
-#include "records/field_decoding.h"
 
 namespace hv {
 
@@ -79,6 +67,10 @@ NumberReport AppendNumberColumn(const Model& model, int16_t slot, const FieldDef
                                 int16_t blankZero, const PreparedPicture& picture,
                                 std::string& out);
 
+// Appends a character value as the data line shows it: each CR and LF made
+// a blank, blanks removed at both ends.
+void AppendCharColumn(const std::string& value, std::string& line);
+
 // Appends a column's name as the header line shows it: the field's name
 // without its trailing blanks, upper-cased.
 void AppendColumnName(std::string_view fieldName, std::string& out);
@@ -96,47 +88,5 @@ void AppendHeaderLine(const Model& model, int16_t slot, char separator, std::str
 void AppendDataLine(const Model& model, int16_t slot, char separator, int16_t blankZero,
                     std::vector<PreparedPicture>& pictures, std::string& line,
                     std::vector<LineEvent>& events);
-
-// Lines from record bytes, for one worker.
-class RecordLineMaker {
- public:
-  // Copies the slot's definition and value tables (as the run holds them
-  // now) and the line's settings.
-  void Compile(const Model& model, int16_t slot, char separator, bool blankZero);
-
-  // Decodes `record` (the slot's record buffer as a get left it, all of it)
-  // and appends its line to `line` and its events to `events`, as
-  // AppendDataLine does; raises what the decode or AppendDataLine raise.
-  void Append(std::string_view record, std::string& line, std::vector<LineEvent>& events);
-  // Append in its two steps: the decode, then the line.
-  void Decode(std::string_view record);
-  void AppendLine(std::string& line, std::vector<LineEvent>& events);
-
-  // The character value slot 0 after the last decode (what the run's table
-  // would hold); null when the table has no such entry.
-  const std::string* FirstCharValue() const;
-
- private:
-  // A column of the plan: what it shows and which value it reads.
-  struct Column {
-    enum class Kind : uint8_t { kNumber, kChars, kNothing };
-    Kind kind = Kind::kNothing;
-    char type = 0;      // a number's type letter
-    int16_t field = 0;  // its field (and its picture in pictures_)
-    int16_t valueSlot = 0;
-  };
-  // The plan of the copied definition; false (and no plan) when its lines
-  // raise an error.
-  bool PlanColumns();
-
-  Model model_;
-  FieldDecoder decoder_;
-  int16_t slot_ = 0;
-  char separator_ = '\t';
-  int16_t blankZero_ = 0;
-  std::vector<PreparedPicture> pictures_;
-  std::vector<Column> columns_;
-  bool planned_ = false;
-};
 
 }  // namespace hv

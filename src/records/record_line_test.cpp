@@ -8,6 +8,7 @@
 
 #include "dictionary/dictionary_reader.h"
 #include "records/field_decoding.h"
+#include "records/record_formatter.h"
 #include "testing/allocation_count.h"
 #include "testing/data_test_run.h"
 
@@ -102,7 +103,7 @@ TEST_F(RecordLineTest, AMakersLinesAreTheRunsLinesInAnyOrder) {
     m.singleValues.at(1, 0) = 1.25f;
     m.doubleValues.at(1, 0) = 6.5;
     m.charValues.at(1, 1) = "earlr";
-    RecordLineMaker maker;
+    RecordFormatter maker;
     maker.Compile(m, 1, '\t', false);
     std::vector<std::string> lines;
     std::vector<std::vector<LineEvent>> events(records.size());
@@ -132,7 +133,7 @@ TEST_F(RecordLineTest, AMakersLinesAreTheRunsLinesInAnyOrder) {
 TEST_F(RecordLineTest, AnUnusablePictureRaisesErrorFiveAfterTheEventsBeforeIt) {
   m.fieldDefs.at(1, 1).picture = "0" + std::string(24, ' ');
   m.fieldDefs.at(1, 4).picture = "0.0;0.0;0.0;0.0" + std::string(10, ' ');  // a fourth section
-  RecordLineMaker maker;
+  RecordFormatter maker;
   maker.Compile(m, 1, '\t', false);
   std::string line;
   std::vector<LineEvent> events;
@@ -155,7 +156,7 @@ TEST_F(RecordLineTest, AValueSlotOutsideItsTableRaisesErrorNineWhereTheRunsLineD
     std::vector<LineEvent> events;
     try {
       if (maker) {
-        RecordLineMaker m1;
+        RecordFormatter m1;
         m1.Compile(m, 1, '\t', false);
         m1.Append(record, line, events);
       } else {
@@ -181,7 +182,7 @@ TEST_F(RecordLineTest, AValueSlotOutsideItsTableRaisesErrorNineWhereTheRunsLineD
 }
 
 TEST_F(RecordLineTest, BuildingALineAllocatesNothingOnceItsBuffersHaveGrown) {
-  RecordLineMaker maker;
+  RecordFormatter maker;
   maker.Compile(m, 1, '\t', false);
   const std::string record = Record("A001", 12, -7, 1234567, 1.5f, -2.25, "notes");
   std::string line;

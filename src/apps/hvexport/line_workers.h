@@ -28,7 +28,7 @@
 #include "dictionary/model.h"
 #include "engine/walk_check.h"
 #include "platform/doorbell.h"
-#include "records/record_line.h"
+#include "records/record_formatter.h"
 
 namespace hv {
 

@@ -84,19 +84,23 @@ std::string Quoted(std::string_view text) {
 void ShowDecoded(ToolRun& t, const std::vector<ExportColumn>& columns, uint16_t length,
                  int64_t number, std::ostream& out) {
   t.run.model.fileDefs.at(kToolSlot).recLen = static_cast<int16_t>(length);
+  // The values as the run's tables hold them after the record's decode
+  // (a field past a short record keeps the previous record's value).
   UnpackRecord(t.run, kToolSlot);
+  RecordFormatter values;
+  values.Compile(t.run.model, kToolSlot, '\t', false);
   size_t width = 0;
   for (const ExportColumn& c : columns) width = std::max(width, c.name.size());
   out << "record " << number << ":\n";
   Cell raw, formatted;
   for (const ExportColumn& c : columns) {
-    ColumnValue(t.run.model, kToolSlot, c, ValueStyle::kRaw, raw);
+    values.Value(c, ValueStyle::kRaw, raw);
     out << "  " << c.name << std::string(width - c.name.size(), ' ') << "  ";
     if (!c.numeric) {
       out << Quoted(raw.text) << "\n";
       continue;
     }
-    ColumnValue(t.run.model, kToolSlot, c, ValueStyle::kFormatted, formatted);
+    values.Value(c, ValueStyle::kFormatted, formatted);
     out << (raw.null ? "not a number" : raw.text);
     const std::string_view shownText = TrimBlanks(formatted.text);
     if (shownText != raw.text) out << "  (" << shownText << ")";

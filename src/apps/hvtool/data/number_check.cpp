@@ -63,29 +63,4 @@ bool CheckNumberText(std::string_view text, std::string_view picture, bool& nega
   return true;
 }
 
-bool IsDigitDatePicture(std::string_view picture) {
-  const std::string_view p = Trimmed(picture);
-  if (p.size() != 10) return false;
-  for (size_t k = 0; k < p.size(); ++k) {
-    const char c = p[k];
-    if (k == 4 || k == 7) {
-      if (c != '-' && c != '/' && c != '.') return false;
-    } else if (c != '0' && c != '#') {
-      return false;
-    }
-  }
-  return p[4] == p[7];
-}
-
-bool IsCalendarDate(int64_t value) {
-  if (value == 0) return true;
-  if (value < 0) return false;
-  const int64_t year = value / 10000, month = value / 100 % 100, day = value % 100;
-  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  const int64_t last = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-  return day <= last;
-}
-
 }  // namespace hv::tool

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/date_values.h"
+
 namespace hv::tool {
 
 // Checks text (blanks around it allowed) against the picture. On success
@@ -20,12 +22,5 @@ namespace hv::tool {
 // on failure `why` says what is wrong.
 bool CheckNumberText(std::string_view text, std::string_view picture, bool& negative,
                      std::string& why);
-
-// True when the picture (trailing blanks ignored) is a date of digits:
-// four, two and two digit places with "-", "/" or "." between them.
-bool IsDigitDatePicture(std::string_view picture);
-
-// A YYYYMMDD value is a date of the calendar (or 0, no date).
-bool IsCalendarDate(int64_t value);
 
 }  // namespace hv::tool

@@ -22,14 +22,7 @@ RecordSource::RecordSource(const Model& model, int16_t slot,
       blankAsNull_(blankAsNull),
       cells_(columns.size()),
       tooLong_(columns.size(), 0) {
-  // The pictures as ExportColumns compiled them, so that the text line
-  // compiles none again.
-  for (const ExportColumn& c : columns_) {
-    if (!c.numeric) continue;
-    if (pictures_.size() <= static_cast<size_t>(c.field))
-      pictures_.resize(static_cast<size_t>(c.field) + 1);
-    pictures_[c.field] = c.picture;
-  }
+  formatter_.Compile(model, slot, kTextSeparator, false);
 }
 
 void RecordSource::AppendTextHeader(std::string& out) const {
@@ -38,7 +31,7 @@ void RecordSource::AppendTextHeader(std::string& out) const {
 
 void RecordSource::AppendTextLine(std::string& out) {
   events_.clear();
-  AppendDataLine(model_, slot_, kTextSeparator, 0, pictures_, out, events_);
+  formatter_.AppendLine(out, events_);
   for (const LineEvent& e : events_)
     if (e.report.problem == NumberProblem::kTooShort) ++tooLong_[e.field];
 }
@@ -47,7 +40,7 @@ const std::vector<Cell>& RecordSource::Cells() {
   rejectedInRecord_ = 0;
   for (size_t k = 0; k < columns_.size(); ++k) {
     Cell& cell = cells_[k];
-    ColumnValue(model_, slot_, columns_[k], style_, cell);
+    formatter_.Value(columns_[k], style_, cell);
     if (cell.tooLong) ++tooLong_[k];
     if (cell.rejected) ++rejectedInRecord_;
     if (blankAsNull_ && !columns_[k].numeric &&

@@ -1,7 +1,8 @@
 // The record hvtool export's walk stands on, as a sink takes it: the line
-// of the export's own text file, made by records/record_line.h exactly as
-// hvexport's lines are made, or the cells of its columns in a value style
-// for the other formats. Whichever a sink takes, the source counts for each
+// of the export's own text file, or the cells of its columns in a value
+// style for the other formats, both made from the record's bytes by the
+// record formatter (records/record_formatter.h) exactly as hvexport's lines
+// are made. Whichever a sink takes, the source counts for each
 // column the numbers too long for their pictures (formatted values only: a
 // raw value always fits); hvexport shows message 126 for each of them.
 #pragma once
@@ -12,17 +13,24 @@
 
 #include "apps/hvtool/export/field_values.h"
 #include "dictionary/model.h"
-#include "records/record_line.h"
+#include "records/record_formatter.h"
 
 namespace hv::tool {
 
 class RecordSource {
  public:
-  // The slot's current record in `model`, by `columns` (the ExportColumns of
-  // the slot, their pictures compiled). Both are kept by reference.
+  // The records of the slot's definition in `model`, by `columns` (the
+  // ExportColumns of the slot, their pictures compiled). Both are kept by
+  // reference; the values before the first record are the model's now.
   // blankAsNull: a character value of blanks alone is NULL.
   RecordSource(const Model& model, int16_t slot, const std::vector<ExportColumn>& columns,
                ValueStyle style, bool blankAsNull = false);
+
+  // Stands on the record of these bytes (the slot's record buffer as a get
+  // left it).
+  void Decode(std::string_view record) { formatter_.Decode(record); }
+  // What makes the current record's values.
+  const RecordFormatter& formatter() const { return formatter_; }
 
   const std::vector<ExportColumn>& columns() const { return columns_; }
 
@@ -52,7 +60,7 @@ class RecordSource {
   ValueStyle style_;
   bool blankAsNull_;
   int rejectedInRecord_ = 0;
-  std::vector<PreparedPicture> pictures_;  // by field number, for the text line
+  RecordFormatter formatter_;
   std::vector<LineEvent> events_;
   std::vector<Cell> cells_;
   std::vector<int64_t> tooLong_;

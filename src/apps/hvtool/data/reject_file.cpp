@@ -41,8 +41,8 @@ bool RejectFile::Write(const std::string& line, std::string& error) {
   return false;
 }
 
-bool RejectFile::Add(const Model& model, int16_t slot, const RecordSource& source,
-                     const SqlTable& table, int64_t record, std::string& error) {
+bool RejectFile::Add(const RecordSource& source, const SqlTable& table, int64_t record,
+                     std::string& error) {
   const std::vector<Cell>& cells = source.cells();
   const std::vector<ExportColumn>& columns = source.columns();
   for (size_t k = 0; k < cells.size(); ++k) {
@@ -64,7 +64,7 @@ bool RejectFile::Add(const Model& model, int16_t slot, const RecordSource& sourc
     ExportColumn plain = columns[k];
     plain.date = DateRule{};
     Cell value;
-    ColumnValue(model, slot, plain, ValueStyle::kRaw, value);
+    source.formatter().Value(plain, ValueStyle::kRaw, value);
     line_ += value.text + "\r\n";
     if (!Write(line_, error)) return false;
   }

@@ -29,8 +29,7 @@ class RejectFile {
   // The rejected cells of the source's record (the cells it last gave);
   // record is its number in key order, from 1. False when the file cannot
   // be written.
-  bool Add(const Model& model, int16_t slot, const RecordSource& source, const SqlTable& table,
-           int64_t record, std::string& error);
+  bool Add(const RecordSource& source, const SqlTable& table, int64_t record, std::string& error);
   // The walk was complete: the file put in place, or an earlier one removed.
   bool Finish(std::string& error);
   // The walk was not: nothing of this one stays.

@@ -112,8 +112,11 @@ TEST_F(DatesTest, ValuesAsIsoTextNullOrImpossible) {
       default:
         m.doubleValues.at(kToolSlot, f.slot) = c.value;
     }
+    // A formatter compiled now starts from the values the model holds.
+    RecordFormatter values;
+    values.Compile(m, kToolSlot, '\t', false);
     Cell cell;
-    ColumnValue(m, kToolSlot, column, ValueStyle::kRaw, cell);
+    values.Value(column, ValueStyle::kRaw, cell);
     const std::string where = column.name + " " + std::to_string(c.value);
     EXPECT_EQ(cell.null, c.want != kText) << where;
     EXPECT_EQ(cell.rejected, c.want == kReject) << where;
@@ -122,7 +125,7 @@ TEST_F(DatesTest, ValuesAsIsoTextNullOrImpossible) {
     }
     // Formatted values are the pictures' text, whatever the value.
     if (c.want == kText && c.column == 0) {
-      ColumnValue(m, kToolSlot, column, ValueStyle::kFormatted, cell);
+      values.Value(column, ValueStyle::kFormatted, cell);
       EXPECT_FALSE(cell.null);
       EXPECT_EQ(cell.text.substr(0, 10), std::string(c.text)) << where;
     }

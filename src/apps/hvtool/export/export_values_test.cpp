@@ -2,7 +2,9 @@
 // the lines of its formats made from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "apps/hvtool/data/definition.h"
@@ -35,8 +37,11 @@ struct ValuesTest : ::testing::Test {
   }
   std::string Value(size_t column, ValueStyle style, bool* nullOut = nullptr,
                     bool* tooLong = nullptr) {
+    // A formatter compiled now starts from the values the model holds.
+    RecordFormatter values;
+    values.Compile(m, kToolSlot, '\t', false);
     Cell cell;
-    ColumnValue(m, kToolSlot, columns[column], style, cell);
+    values.Value(columns[column], style, cell);
     if (nullOut) *nullOut = cell.null;
     if (tooLong) *tooLong = cell.tooLong;
     return cell.text;
@@ -102,24 +107,46 @@ struct Values {
 
 // The header and the lines of txt for each record in turn, through the
 // sink's path (RecordSource, TableFormat); tooLong the source's counts.
+// The bytes of a record of the definition holding these values, and the
+// record length set to take all of them.
+std::string RecordOf(Model& m, const Values& v) {
+  const FileDef& file = m.fileDefs.at(kToolSlot);
+  size_t size = 0;
+  for (int16_t f = 0; f <= file.lastField; ++f) {
+    const FieldDef& d = m.fieldDefs.at(kToolSlot, f);
+    size = std::max(size, static_cast<size_t>(d.position - 1 + d.length));
+  }
+  m.fileDefs.at(kToolSlot).recLen = static_cast<int16_t>(size);
+  std::string record(size, ' ');
+  const auto put = [&](int16_t field, const void* bytes, size_t n) {
+    const FieldDef& d = m.fieldDefs.at(kToolSlot, field);
+    std::memcpy(record.data() + d.position - 1, bytes, std::min(n, static_cast<size_t>(d.length)));
+  };
+  put(0, v.code.data(), v.code.size());
+  put(1, &v.count, 2);
+  put(2, &v.big, 4);
+  put(3, &v.amount, 8);
+  put(4, &v.ratio, 4);
+  put(5, &v.exact, 8);
+  return record;
+}
+
+// The header and the lines of txt for each record in turn, through the
+// sink's path (RecordSource, TableFormat); tooLong the source's counts.
 std::string TxtLines(ToolRun& t, const std::vector<ExportColumn>& columns,
                      const std::vector<Values>& records, bool utf8,
                      std::vector<int64_t>* tooLong = nullptr) {
   Model& m = t.run.model;
   FormatOptions o;
   o.utf8 = utf8;
+  RecordOf(m, Values{});  // the record length before the source takes it
   RecordSource source(m, kToolSlot, columns, o.style);
   const SqlTable table;
   TableFormat format(o, source, table);
   std::string out;
   format.AppendStart(out);
   for (const Values& v : records) {
-    m.charValues.at(kToolSlot, 0) = v.code;
-    m.intValues.at(kToolSlot, 0) = v.count;
-    m.longValues.at(kToolSlot, 0) = v.big;
-    m.currencyValues.at(kToolSlot, 0) = v.amount;
-    m.singleValues.at(kToolSlot, 0) = v.ratio;
-    m.doubleValues.at(kToolSlot, 0) = v.exact;
+    source.Decode(RecordOf(m, v));
     format.AppendRecord(out);
   }
   format.AppendEnd(out);

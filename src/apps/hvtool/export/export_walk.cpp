@@ -110,9 +110,10 @@ WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
     if (status == status::kOk) admit();
     bool sinkFailed = false;
     while (status == status::kOk) {
+      source.Decode(run.model.recordBuffers.at(kToolSlot));
       if (!sink.Record(source, error) ||
           (source.rejectedInRecord() > 0 &&
-           !rejects.Add(run.model, kToolSlot, source, table, outcome.records + 1, error))) {
+           !rejects.Add(source, table, outcome.records + 1, error))) {
         sinkFailed = true;
         break;
       }

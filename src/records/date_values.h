@@ -1,5 +1,5 @@
 // Which fields are dates, and their values as ISO 8601 text: the one rule
-// hvtool export's formats (and hvtool schema's column types) follow.
+// the typed values of a record (and hvtool schema's column types) follow.
 //
 // A field is a date when its picture shows it as one:
 //   - a whole-number picture laid out as a YYYYMMDD number year first
@@ -22,7 +22,7 @@
 #include "convert/number_picture.h"
 #include "records/record_line.h"
 
-namespace hv::tool {
+namespace hv {
 
 enum class DateKind : uint8_t { kNone, kDate, kTimestamp, kTime };
 
@@ -49,4 +49,11 @@ DateValue AppendIsoDate(const DateRule& rule, char dataType, const FieldNumber& 
 // "date", "timestamp", "time" or "" for kNone.
 const char* DateKindName(DateKind kind);
 
-}  // namespace hv::tool
+// True when the picture (blanks around it ignored) is a date of digits:
+// four, two and two digit places with "-", "/" or "." between them.
+bool IsDigitDatePicture(std::string_view picture);
+
+// A YYYYMMDD value is a date of the calendar (or 0, no date).
+bool IsCalendarDate(int64_t value);
+
+}  // namespace hv

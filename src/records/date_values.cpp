@@ -1,11 +1,10 @@
-#include "apps/hvtool/export/date_values.h"
+#include "records/date_values.h"
 
 #include <cmath>
 
-#include "apps/hvtool/data/number_check.h"
 #include "convert/picture_dates.h"
 
-namespace hv::tool {
+namespace hv {
 namespace {
 
 void TwoDigits(int value, std::string& out) {
@@ -67,6 +66,33 @@ DateValue DigitsDate(char dataType, const FieldNumber& n, std::string& out) {
 
 }  // namespace
 
+bool IsDigitDatePicture(std::string_view picture) {
+  std::string_view p = picture;
+  while (!p.empty() && p.back() == ' ') p.remove_suffix(1);
+  while (!p.empty() && p.front() == ' ') p.remove_prefix(1);
+  if (p.size() != 10) return false;
+  for (size_t k = 0; k < p.size(); ++k) {
+    const char c = p[k];
+    if (k == 4 || k == 7) {
+      if (c != '-' && c != '/' && c != '.') return false;
+    } else if (c != '0' && c != '#') {
+      return false;
+    }
+  }
+  return p[4] == p[7];
+}
+
+bool IsCalendarDate(int64_t value) {
+  if (value == 0) return true;
+  if (value < 0) return false;
+  const int64_t year = value / 10000, month = value / 100 % 100, day = value % 100;
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int64_t last = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  return day <= last;
+}
+
 DateRule DateRuleOf(char dataType, std::string_view picture, const CompiledPicture& compiled) {
   DateRule rule;
   if (dataType == 'L' || dataType == '$' || dataType == 'N') {
@@ -118,4 +144,4 @@ const char* DateKindName(DateKind kind) {
   }
 }
 
-}  // namespace hv::tool
+}  // namespace hv
