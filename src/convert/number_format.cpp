@@ -30,16 +30,27 @@ class NumberLayout {
       : pic_(pic), s_(s), out_(out) {}
 
   void Append(DecimalDigits d, bool minus) {
+    Place(d);
+    MakeRoom();
+    // A sign only for digits that are not all zeros.
+    if (minus && d_.count > 0) Put('-');
+    ForEachItem([&](const Item& it) { Lay(it); });
+    out_.resize(static_cast<size_t>(p_ - out_.data()));
+  }
+
+ private:
+  // Scales and rounds the digits to the section's places, moving the point
+  // to the integer placeholders when the section has an exponent.
+  void Place(DecimalDigits d) {
     if (d.count > 0) d.point += s_.scale;
-    int exponent = 0;
     if (s_.exponent) {
       if (d.count > 0) {
-        exponent = d.point - s_.intPlaces;
+        exponent_ = d.point - s_.intPlaces;
         d.point = s_.intPlaces;
       }
       RoundToPlaces(d, s_.fracPlaces);
       if (d.count > 0 && d.point > s_.intPlaces) {  // 9.99 rounded up to 10.0
-        exponent += d.point - s_.intPlaces;
+        exponent_ += d.point - s_.intPlaces;
         d.point = s_.intPlaces;
       }
     } else {
@@ -54,77 +65,85 @@ class NumberLayout {
     const int lastDigit = d.count - 1 - d.point;
     if (d.count > 0 && lastDigit > lastFraction_)
       lastFraction_ = lastDigit < s_.fracPlaces ? lastDigit : s_.fracPlaces - 1;
-    char expBuf[16];
-    const int expMagnitude = exponent < 0 ? -exponent : exponent;
-    const int expLength =
-        static_cast<int>(std::to_chars(expBuf, expBuf + sizeof expBuf, expMagnitude).ptr - expBuf);
-
-    // The text is written into room made at the end of out, then cut to
-    // its length. Room: the sign, every literal, two characters (a digit
-    // and a separator) and an exponent per item, and the integer digits
-    // beyond the placeholders with their separators.
-    const int extra = intDigits_ - s_.intPlaces;
-    const size_t base = out_.size();
-    out_.resize(base + 1 + pic_.literals.size() + (2 + static_cast<size_t>(expLength)) * s_.count +
-                2 * static_cast<size_t>(extra > 0 ? extra : 0));
-    p_ = out_.data() + base;
-    // A sign only for digits that are not all zeros.
-    if (minus && d.count > 0) Put('-');
-
-    int intIndex = 0, fracIndex = 0, expIndex = 0;
-    ForEachItem([&](const Item& it) {
-      switch (it.kind) {
-        case kLiteral:
-          std::memcpy(p_, pic_.literals.data() + it.offset, it.length);
-          p_ += it.length;
-          break;
-        case kZero:
-        case kHash:
-          if (it.part == kIntegerDigits) {
-            if (intIndex == 0) LeadingIntegerDigits(intDigits_ - s_.intPlaces);
-            IntegerPlace(it.kind, s_.intPlaces - 1 - intIndex);
-            ++intIndex;
-          } else if (it.part == kFractionDigits) {
-            if (fracIndex <= lastFraction_) Put(DigitChar(d_.Digit(d_.point + fracIndex)));
-            ++fracIndex;
-          } else {
-            const int right = s_.expPlaces - 1 - expIndex;  // exponent places to the right
-            if (expIndex == 0) {
-              for (int k = 0; k < expLength - s_.expPlaces; ++k) Put(expBuf[k]);
-            }
-            if (right < expLength) {
-              Put(expBuf[expLength - 1 - right]);
-            } else if (it.kind == kZero) {
-              Put('0');
-            }
-            ++expIndex;
-          }
-          break;
-        case kPoint:
-          if (s_.intPlaces == 0) LeadingIntegerDigits(intDigits_);
-          Put('.');
-          break;
-        case kExpPlus:
-        case kExpMinus:
-          Put(pic_.literals[it.offset]);
-          if (exponent < 0) {
-            Put('-');
-          } else if (it.kind == kExpPlus) {
-            Put('+');
-          }
-          if (s_.expPlaces == 0) {
-            std::memcpy(p_, expBuf, static_cast<size_t>(expLength));
-            p_ += expLength;
-          }
-          break;
-        default:
-          break;
-      }
-    });
-    out_.resize(static_cast<size_t>(p_ - out_.data()));
+    const int expMagnitude = exponent_ < 0 ? -exponent_ : exponent_;
+    expLength_ = static_cast<int>(
+        std::to_chars(expBuf_, expBuf_ + sizeof expBuf_, expMagnitude).ptr - expBuf_);
   }
 
- private:
+  // The text is written into room made at the end of out, then cut to its
+  // length. Room: the sign, every literal, two characters (a digit and a
+  // separator) and an exponent per item, and the integer digits beyond the
+  // placeholders with their separators.
+  void MakeRoom() {
+    const int extra = intDigits_ - s_.intPlaces;
+    const size_t base = out_.size();
+    out_.resize(base + 1 + pic_.literals.size() + (2 + static_cast<size_t>(expLength_)) * s_.count +
+                2 * static_cast<size_t>(extra > 0 ? extra : 0));
+    p_ = out_.data() + base;
+  }
+
+  void Lay(const Item& it) {
+    switch (it.kind) {
+      case kLiteral:
+        std::memcpy(p_, pic_.literals.data() + it.offset, it.length);
+        p_ += it.length;
+        break;
+      case kZero:
+      case kHash:
+        if (it.part == kIntegerDigits) {
+          if (intIndex_ == 0) LeadingIntegerDigits(intDigits_ - s_.intPlaces);
+          IntegerPlace(it.kind, s_.intPlaces - 1 - intIndex_);
+          ++intIndex_;
+        } else if (it.part == kFractionDigits) {
+          if (fracIndex_ <= lastFraction_) Put(DigitChar(d_.Digit(d_.point + fracIndex_)));
+          ++fracIndex_;
+        } else {
+          ExponentPlace(it.kind);
+        }
+        break;
+      case kPoint:
+        if (s_.intPlaces == 0) LeadingIntegerDigits(intDigits_);
+        Put('.');
+        break;
+      case kExpPlus:
+      case kExpMinus:
+        ExponentSign(it);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // An exponent placeholder; the digits beyond the placeholders all go in
+  // front of the first.
+  void ExponentPlace(uint8_t kind) {
+    const int right = s_.expPlaces - 1 - expIndex_;  // exponent places to the right
+    if (expIndex_ == 0) {
+      for (int k = 0; k < expLength_ - s_.expPlaces; ++k) Put(expBuf_[k]);
+    }
+    if (right < expLength_) {
+      Put(expBuf_[expLength_ - 1 - right]);
+    } else if (kind == kZero) {
+      Put('0');
+    }
+    ++expIndex_;
+  }
+
+  // The exponent's letter and sign ("+" shown only for "e+"), and its
+  // digits when the section has no exponent placeholders.
+  void ExponentSign(const Item& it) {
+    Put(pic_.literals[it.offset]);
+    if (exponent_ < 0) {
+      Put('-');
+    } else if (it.kind == kExpPlus) {
+      Put('+');
+    }
+    if (s_.expPlaces == 0) {
+      std::memcpy(p_, expBuf_, static_cast<size_t>(expLength_));
+      p_ += expLength_;
+    }
+  }
+
   template <typename F>
   void ForEachItem(F&& f) {
     const Item* it = pic_.items.data() + s_.first;
@@ -160,6 +179,10 @@ class NumberLayout {
   DecimalDigits d_;
   int intDigits_ = 0;
   int lastFraction_ = -1;
+  int exponent_ = 0;
+  char expBuf_[16] = {};  // the exponent's digits, without a sign
+  int expLength_ = 0;
+  int intIndex_ = 0, fracIndex_ = 0, expIndex_ = 0;  // placeholders laid so far
 };
 
 double AsDouble(const NumberValue& v) {

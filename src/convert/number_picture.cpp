@@ -69,96 +69,118 @@ class Compiler {
     return start;
   }
 
+  // Takes the code at i and returns where the next one starts.
   size_t Step(std::string_view pic, size_t i) {
-    const char c = pic[i];
-    Section& s = Sec();
-    switch (AsciiLower(c)) {
+    switch (AsciiLower(pic[i])) {
       case ';':
         Finish();
         Begin();
         return i + 1;
-      case '"': {
-        const size_t close = pic.find('"', i + 1);
-        if (close == std::string_view::npos) RaiseError(err::kInvalidArgument);
-        Literal(pic.substr(i + 1, close - i - 1));
-        return close + 1;
-      }
+      case '"':
+        return Quoted(pic, i);
       case '\\':
         Literal(i + 1 < pic.size() ? pic.substr(i + 1, 1) : pic.substr(i, 1));
         return i + 2;
       case '0':
-      case '#': {
-        const uint8_t part = exponent_ ? kExponentDigits
-                             : point_  ? kFractionDigits
-                                       : kIntegerDigits;
-        int32_t& places = part == kExponentDigits   ? s.expPlaces
-                          : part == kFractionDigits ? s.fracPlaces
-                                                    : s.intPlaces;
-        ++places;
-        if (part == kFractionDigits && c == '0') s.fracZeros = s.fracPlaces;
-        Add(c == '0' ? kZero : kHash, part);
+      case '#':
+        Placeholder(pic[i]);
         return i + 1;
-      }
       case '.':
-        if (point_ || exponent_) {
-          Literal(".");
-        } else {
-          point_ = true;
-          Add(kPoint);
-        }
+        Point();
         return i + 1;
       case ',':
-        // Grouping, scaling or shown, decided when the section is complete.
-        if (!exponent_ && s.intPlaces + s.fracPlaces > 0) {
-          Add(kSkip, point_ ? kFractionDigits : kIntegerDigits, Keep(","), 1);
-        } else {
-          Literal(",");
-        }
+        Comma();
         return i + 1;
       case '%':
-        s.scale += 2;
+        Sec().scale += 2;
         Literal("%");
         return i + 1;
-      case 'e': {
-        const char sign = i + 1 < pic.size() ? pic[i + 1] : '\0';
-        if ((sign != '+' && sign != '-') || s.intPlaces + s.fracPlaces == 0) {
-          RaiseError(err::kInvalidArgument);
-        }
-        if (exponent_) {
-          Literal(pic.substr(i, 2));
-        } else {
-          exponent_ = s.exponent = true;
-          Add(sign == '+' ? kExpPlus : kExpMinus, 0, Keep(pic.substr(i, 1)), 1);
-        }
-        return i + 2;
-      }
+      case 'e':
+        return Exponent(pic, i);
       case 'y':
-        return Run(pic, i, 'y');
       case 'd':
-        return Run(pic, i, 'd');
       case 'm':
-        return Run(pic, i, 'm');
       case 'h':
-        return Run(pic, i, 'h');
       case 's':
-        return Run(pic, i, 's');
+        return Run(pic, i, AsciiLower(pic[i]));
       case 'a':
-        if (MatchesAt(pic, i, "am/pm")) {
-          DateCode(kAmPm, Keep(pic.substr(i, 5)));
-          s.twelveHour = true;
-          return i + 5;
-        }
-        if (MatchesAt(pic, i, "a/p")) {
-          DateCode(kAP, Keep(pic.substr(i, 3)));
-          s.twelveHour = true;
-          return i + 3;
-        }
-        Literal(pic.substr(i, 1));
-        return i + 1;
+        return AmPm(pic, i);
       default:
         Literal(pic.substr(i, 1));
         return i + 1;
     }
+  }
+
+  // A text in double quotes, shown as it is.
+  size_t Quoted(std::string_view pic, size_t i) {
+    const size_t close = pic.find('"', i + 1);
+    if (close == std::string_view::npos) RaiseError(err::kInvalidArgument);
+    Literal(pic.substr(i + 1, close - i - 1));
+    return close + 1;
+  }
+
+  // A "0" or "#" of the integer, fraction or exponent digits.
+  void Placeholder(char c) {
+    Section& s = Sec();
+    const uint8_t part = exponent_ ? kExponentDigits : point_ ? kFractionDigits : kIntegerDigits;
+    int32_t& places = part == kExponentDigits   ? s.expPlaces
+                      : part == kFractionDigits ? s.fracPlaces
+                                                : s.intPlaces;
+    ++places;
+    if (part == kFractionDigits && c == '0') s.fracZeros = s.fracPlaces;
+    Add(c == '0' ? kZero : kHash, part);
+  }
+
+  // The decimal point; a second one, or one in the exponent, is shown.
+  void Point() {
+    if (point_ || exponent_) {
+      Literal(".");
+    } else {
+      point_ = true;
+      Add(kPoint);
+    }
+  }
+
+  // Grouping, scaling or shown, decided when the section is complete.
+  void Comma() {
+    const Section& s = Sec();
+    if (!exponent_ && s.intPlaces + s.fracPlaces > 0) {
+      Add(kSkip, point_ ? kFractionDigits : kIntegerDigits, Keep(","), 1);
+    } else {
+      Literal(",");
+    }
+  }
+
+  // "e+" or "e-" after digits starts the exponent; a second one is shown.
+  size_t Exponent(std::string_view pic, size_t i) {
+    Section& s = Sec();
+    const char sign = i + 1 < pic.size() ? pic[i + 1] : '\0';
+    if ((sign != '+' && sign != '-') || s.intPlaces + s.fracPlaces == 0) {
+      RaiseError(err::kInvalidArgument);
+    }
+    if (exponent_) {
+      Literal(pic.substr(i, 2));
+    } else {
+      exponent_ = s.exponent = true;
+      Add(sign == '+' ? kExpPlus : kExpMinus, 0, Keep(pic.substr(i, 1)), 1);
+    }
+    return i + 2;
+  }
+
+  // "am/pm" or "a/p" make the hours twelve-hour ones; another "a" is shown.
+  size_t AmPm(std::string_view pic, size_t i) {
+    if (MatchesAt(pic, i, "am/pm")) {
+      DateCode(kAmPm, Keep(pic.substr(i, 5)));
+      Sec().twelveHour = true;
+      return i + 5;
+    }
+    if (MatchesAt(pic, i, "a/p")) {
+      DateCode(kAP, Keep(pic.substr(i, 3)));
+      Sec().twelveHour = true;
+      return i + 3;
+    }
+    Literal(pic.substr(i, 1));
+    return i + 1;
   }
 
   void DateCode(uint8_t kind, size_t offset = 0) {

@@ -94,75 +94,87 @@ PictureDateParts DatePartsOf(const CompiledPicture& picture) {
   return time ? PictureDateParts::kTime : PictureDateParts::kNone;
 }
 
+namespace {
+
+// A code of the date's year, month or day.
+void AppendDateCode(uint8_t kind, const CalendarTime& when, std::string& out) {
+  switch (kind) {
+    case kYear2:
+      Number(out, when.year % 100, true);
+      break;
+    case kYear4:
+      Number(out, when.year, true);
+      break;
+    case kDay:
+    case kDay2:
+      Number(out, when.day, kind == kDay2);
+      break;
+    case kDayName3:
+      out.append(kDayNames[when.weekday], 3);
+      break;
+    case kDayName:
+      out.append(kDayNames[when.weekday]);
+      break;
+    case kMonth:
+    case kMonth2:
+      Number(out, when.month, kind == kMonth2);
+      break;
+    case kMonthName3:
+      out.append(kMonthNames[when.month - 1], 3);
+      break;
+    case kMonthName:
+      out.append(kMonthNames[when.month - 1]);
+      break;
+    default:
+      break;
+  }
+}
+
+// A code of the time of day: the hours as shown (on a twelve-hour clock
+// when the section says so), "AM/PM" and "A/P" in the picture's own case.
+void AppendTimeCode(const CompiledPicture::Item& it, const CalendarTime& when, int shownHour,
+                    const std::string& literals, std::string& out) {
+  const int hour = when.hour;
+  switch (it.kind) {
+    case kHour:
+    case kHour2:
+      Number(out, shownHour, it.kind == kHour2);
+      break;
+    case kMinute:
+    case kMinute2:
+      Number(out, when.minute, it.kind == kMinute2);
+      break;
+    case kSecond:
+    case kSecond2:
+      Number(out, when.second, it.kind == kSecond2);
+      break;
+    case kAmPm:
+      out.append(literals, it.offset + (hour < 12 ? 0 : 3), 2);
+      break;
+    case kAP:
+      out.push_back(literals[it.offset + (hour < 12 ? 0 : 2)]);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void AppendDateSection(double days, const CompiledPicture& picture,
                        const CompiledPicture::Section& section, std::string& out) {
   CalendarTime when;
   if (!CalendarOfDayCount(days, when)) RaiseError(err::kInvalidArgument);
   const int hour = when.hour;
   const int shownHour = section.twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
-
   for (uint32_t k = section.first; k < section.first + section.count; ++k) {
     const CompiledPicture::Item& it = picture.items[k];
-    switch (it.kind) {
-      case kLiteral:
-        out.append(picture.literals, it.offset, it.length);
-        break;
-      case kYear2:
-        Number(out, when.year % 100, true);
-        break;
-      case kYear4:
-        Number(out, when.year, true);
-        break;
-      case kDay:
-        Number(out, when.day, false);
-        break;
-      case kDay2:
-        Number(out, when.day, true);
-        break;
-      case kDayName3:
-        out.append(kDayNames[when.weekday], 3);
-        break;
-      case kDayName:
-        out.append(kDayNames[when.weekday]);
-        break;
-      case kMonth:
-        Number(out, when.month, false);
-        break;
-      case kMonth2:
-        Number(out, when.month, true);
-        break;
-      case kMonthName3:
-        out.append(kMonthNames[when.month - 1], 3);
-        break;
-      case kMonthName:
-        out.append(kMonthNames[when.month - 1]);
-        break;
-      case kHour:
-        Number(out, shownHour, false);
-        break;
-      case kHour2:
-        Number(out, shownHour, true);
-        break;
-      case kMinute:
-        Number(out, when.minute, false);
-        break;
-      case kMinute2:
-        Number(out, when.minute, true);
-        break;
-      case kSecond:
-        Number(out, when.second, false);
-        break;
-      case kSecond2:
-        Number(out, when.second, true);
-        break;
-      case kAmPm:
-        out.append(picture.literals, it.offset + (hour < 12 ? 0 : 3), 2);
-        break;
-      case kAP:
-        out.push_back(picture.literals[it.offset + (hour < 12 ? 0 : 2)]);
-        break;
-      default:
-        break;
+    if (it.kind == kLiteral) {
+      out.append(picture.literals, it.offset, it.length);
+    } else if (it.kind >= kHour) {
+      AppendTimeCode(it, when, shownHour, picture.literals, out);
+    } else {
+      AppendDateCode(it.kind, when, out);
     }
   }
 }
