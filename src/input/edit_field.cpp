@@ -79,10 +79,10 @@ void ShowSharedMessage(ScreenRun& run, int16_t number) {
   ShowMessage(run, number, reply, run.values.sharedColourSet, kSharedColourFlag);
 }
 
-// Acts on one key; returns the typed character, or "" when the key has an
-// action of its own.
-std::string ActOnKey(Edit& e, const std::string& k, int16_t helpMessage) {
-  int pos = e.position;
+// The keys that change the text: Backspace, Ctrl-C, Del, Ctrl-R and
+// Alt-Backspace. False for any other key.
+bool EditText(Edit& e, const std::string& k) {
+  const int pos = e.position;
   std::string& t = e.text;
   if (k == key::kBackspace) {
     if (pos > 1) {
@@ -91,14 +91,21 @@ std::string ActOnKey(Edit& e, const std::string& k, int16_t helpMessage) {
     }
   } else if (k == key::kCtrlC) {
     if (pos - 1 < e.Length()) t.resize(static_cast<size_t>(pos - 1));
-  } else if (k == key::kCtrlV) {
-    ShowProgramInfo(e.run, e.run.values.programPath, e.run.values.sharedColourSet,
-                    kSharedColourFlag);
   } else if (k == key::kDel) {
     if (pos - 1 < e.Length()) t.erase(static_cast<size_t>(pos - 1), 1);
-  } else if (k == key::kDown) {
-    SetExit(e, edit_exit::kDown);
-  } else if (k == key::kEnd) {
+  } else if (k == key::kCtrlR || k == key::kAltBackspace) {
+    t = TrimText(IsNumericFieldType(e.fieldType) ? Trim::kLeading : Trim::kTrailing, e.start);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The keys that move the cursor or end the edit in the field: End, Home,
+// Ins, Left, Right, Enter, Esc, F10, Tab and Shift-Tab. False for any other
+// key.
+bool MoveInField(Edit& e, const std::string& k) {
+  if (k == key::kEnd) {
     e.position = static_cast<int16_t>(e.Length() + 1);
     e.insertMode = 0;
     ShapeCursor(e);
@@ -108,12 +115,6 @@ std::string ActOnKey(Edit& e, const std::string& k, int16_t helpMessage) {
   } else if (k == key::kEsc) {
     e.position = 1;
     e.escaped = "Y";
-  } else if (k == key::kF1) {
-    e.run.grid.cursorVisible = false;
-    ShowSharedMessage(e.run, helpMessage);
-    e.run.grid.cursorVisible = true;
-  } else if (k == key::kF2) {
-    RunExternalHelp(e.run);
   } else if (k == key::kF10) {
     EndWithKey(e, k);
   } else if (k == key::kHome) {
@@ -121,12 +122,8 @@ std::string ActOnKey(Edit& e, const std::string& k, int16_t helpMessage) {
   } else if (k == key::kIns) {
     e.insertMode = e.Inserting() ? 0 : 1;
     ShapeCursor(e);
-  } else if (k == key::kCtrlK) {
-    ShowSharedMessage(e.run, kKeysHelpMessage);
   } else if (k == key::kLeft) {
     if (--e.position == 0) SetExit(e, edit_exit::kLeftOut);
-  } else if (k == key::kCtrlR || k == key::kAltBackspace) {
-    t = TrimText(IsNumericFieldType(e.fieldType) ? Trim::kLeading : Trim::kTrailing, e.start);
   } else if (k == key::kRight) {
     const int limit = e.cursorMode == 0 ? e.Length() + 1 : e.width;
     if (++e.position > limit) {
@@ -137,26 +134,61 @@ std::string ActOnKey(Edit& e, const std::string& k, int16_t helpMessage) {
     EndWithKey(e, k);
     e.position = 1;
     e.tabbed = "Y";
-  } else if (k == key::kUp) {
-    SetExit(e, edit_exit::kUp);
-  } else if (k == key::kPgDn) {
-    SetExit(e, edit_exit::kPgDn);
-  } else if (k == key::kPgUp) {
-    SetExit(e, edit_exit::kPgUp);
-  } else if (k == key::kCtrlDel) {
-    SetExit(e, edit_exit::kCtrlDel);
-  } else if (k == key::kLineFeed) {
-    SetExit(e, edit_exit::kCtrlEnter);
-  } else if (k == key::kCtrlIns) {
-    SetExit(e, edit_exit::kCtrlIns);
-  } else if (k == key::kCtrlHome) {
-    SetExit(e, edit_exit::kCtrlHome);
-  } else if (k == key::kCtrlEnd) {
-    SetExit(e, edit_exit::kCtrlEnd);
-  } else if (!k.empty()) {
-    return k.substr(k.size() - 1);
+  } else {
+    return false;
   }
-  return "";
+  return true;
+}
+
+// The help keys: Ctrl-V, F1, F2 and Ctrl-K. False for any other key.
+bool ShowHelp(Edit& e, const std::string& k, int16_t helpMessage) {
+  if (k == key::kCtrlV) {
+    ShowProgramInfo(e.run, e.run.values.programPath, e.run.values.sharedColourSet,
+                    kSharedColourFlag);
+  } else if (k == key::kF1) {
+    e.run.grid.cursorVisible = false;
+    ShowSharedMessage(e.run, helpMessage);
+    e.run.grid.cursorVisible = true;
+  } else if (k == key::kF2) {
+    RunExternalHelp(e.run);
+  } else if (k == key::kCtrlK) {
+    ShowSharedMessage(e.run, kKeysHelpMessage);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The keys that end the edit with an exit code of their own, for the caller
+// to move to another field. False for any other key.
+bool LeaveField(Edit& e, const std::string& k) {
+  struct Exit {
+    const std::string& key;
+    int16_t code;
+  };
+  const Exit exits[] = {
+      {key::kDown, edit_exit::kDown},       {key::kUp, edit_exit::kUp},
+      {key::kPgDn, edit_exit::kPgDn},       {key::kPgUp, edit_exit::kPgUp},
+      {key::kCtrlDel, edit_exit::kCtrlDel}, {key::kLineFeed, edit_exit::kCtrlEnter},
+      {key::kCtrlIns, edit_exit::kCtrlIns}, {key::kCtrlHome, edit_exit::kCtrlHome},
+      {key::kCtrlEnd, edit_exit::kCtrlEnd},
+  };
+  for (const Exit& exit : exits) {
+    if (k == exit.key) {
+      SetExit(e, exit.code);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Acts on one key; returns the typed character, or "" when the key has an
+// action of its own.
+std::string ActOnKey(Edit& e, const std::string& k, int16_t helpMessage) {
+  if (EditText(e, k) || MoveInField(e, k) || ShowHelp(e, k, helpMessage) || LeaveField(e, k) ||
+      k.empty())
+    return "";
+  return k.substr(k.size() - 1);
 }
 
 // Enters a typed character that the type accepted at the cursor.
@@ -189,6 +221,80 @@ std::string ExitKeyEntry(const std::string& key) {
   return entry;
 }
 
+namespace {
+
+// The cursor mode from the cursor flags when the caller gave none, and the
+// starting position within the limits of the mode.
+void StartPosition(Edit& e, const std::string& cursorFlags) {
+  if (e.cursorMode == 0) {
+    const char mode = cursorFlags[5];
+    e.cursorMode = static_cast<int16_t>(mode >= '0' && mode <= '9' ? mode - '0' : 0);
+  }
+  const int startLength = static_cast<int>(e.start.size());
+  int16_t& position = e.position;
+  if (position == 0) position = 1;
+  if (position < 0 || position > e.width) position = static_cast<int16_t>(startLength + 1);
+  if (e.cursorMode == 0 && position > startLength + 1)
+    position = static_cast<int16_t>(startLength + 1);
+}
+
+// The cursor shape outside insert mode, from the driver's code 28.
+void TakeCursorShape(Edit& e) {
+  const std::string& shape = e.run.driver.codes[28];
+  e.overtypeStart =
+      shape.size() >= 2 ? static_cast<unsigned char>(shape[0]) : e.run.grid.cursorStart;
+  e.overtypeEnd = shape.size() >= 2 ? static_cast<unsigned char>(shape[1]) : e.run.grid.cursorEnd;
+  ShapeCursor(e);
+}
+
+// Reads and acts on keys until one ends the edit.
+void ReadKeys(Edit& e, const std::string& exitKeyTable, int16_t helpMessage,
+              const std::string& beepFlags) {
+  while (e.exitCode == 0 && e.escaped != "Y") {
+    PrintField(e, e.text);
+    MoveCursor(e.run.grid, e.row, e.column + e.position - 1);
+
+    const std::string k = WaitKey(e.run);
+    std::string typed = ActOnKey(e, k, helpMessage);
+
+    if (!exitKeyTable.empty() && exitKeyTable.find(ExitKeyEntry(k)) != std::string::npos) {
+      e.exitKey = k;
+      typed.clear();
+      e.tabbed = "Y";
+      e.exitCode = -1;
+    }
+
+    if (!typed.empty()) {
+      char c = typed[0];
+      if (FilterTypedChar(e.fieldType, c)) EnterChar(e, c);
+    }
+
+    if (beepFlags[0] == '1' && e.position == e.Length()) e.run.os.speaker.Beep();
+  }
+}
+
+// The text justified or formatted by its type, shown without the cursor,
+// and returned cut or blank-padded to the width.
+std::string FinishEdit(Edit& e, const std::string& picture, const std::string& formatFlags) {
+  if (e.exitCode < 0) e.exitCode = 0;
+  const bool blankZero =
+      e.run.values.sharedBlankZero || formatFlags[3] == '3' || formatFlags[3] == '4';
+  FinishFieldText(e.run, e.fieldType, picture, blankZero, e.width, e.text);
+
+  e.run.grid.cursorVisible = false;
+  PrintField(e, TrimText(Trim::kTrailing, e.text));
+
+  if (e.cursorMode == 0) {
+    e.position = 0;
+    e.insertMode = 0;
+  }
+  std::string result = e.text;
+  result.resize(static_cast<size_t>(e.width), ' ');
+  return result;
+}
+
+}  // namespace
+
 std::string EditField(ScreenRun& run, const std::string& text, const std::string& fieldType,
                       std::string& formatFlags, std::string& cursorFlags, std::string& picture,
                       const std::string& exitKeyTable, int16_t width, int16_t& position,
@@ -213,62 +319,12 @@ std::string EditField(ScreenRun& run, const std::string& text, const std::string
 
   e.start = TrimText(Trim::kTrailing, text);
   e.text = StartingText(e);
-
-  if (cursorMode == 0) {
-    const char mode = cursorFlags[5];
-    cursorMode = static_cast<int16_t>(mode >= '0' && mode <= '9' ? mode - '0' : 0);
-  }
-
-  const int startLength = static_cast<int>(e.start.size());
-  if (position == 0) position = 1;
-  if (position < 0 || position > width) position = static_cast<int16_t>(startLength + 1);
-  if (cursorMode == 0 && position > startLength + 1)
-    position = static_cast<int16_t>(startLength + 1);
-
-  const std::string& shape = run.driver.codes[28];
-  e.overtypeStart = shape.size() >= 2 ? static_cast<unsigned char>(shape[0]) : run.grid.cursorStart;
-  e.overtypeEnd = shape.size() >= 2 ? static_cast<unsigned char>(shape[1]) : run.grid.cursorEnd;
-  ShapeCursor(e);
+  StartPosition(e, cursorFlags);
+  TakeCursorShape(e);
 
   if (run.pass.optionLevel < 2) run.os.keys.Flush();
-
-  while (exitCode == 0 && escaped != "Y") {
-    PrintField(e, e.text);
-    MoveCursor(run.grid, row, column + position - 1);
-
-    const std::string k = WaitKey(run);
-    std::string typed = ActOnKey(e, k, helpMessage);
-
-    if (!exitKeyTable.empty() && exitKeyTable.find(ExitKeyEntry(k)) != std::string::npos) {
-      exitKey = k;
-      typed.clear();
-      tabbed = "Y";
-      exitCode = -1;
-    }
-
-    if (!typed.empty()) {
-      char c = typed[0];
-      if (FilterTypedChar(fieldType, c)) EnterChar(e, c);
-    }
-
-    if (beepFlags[0] == '1' && position == e.Length()) run.os.speaker.Beep();
-  }
-
-  if (exitCode < 0) exitCode = 0;
-  const bool blankZero =
-      run.values.sharedBlankZero || formatFlags[3] == '3' || formatFlags[3] == '4';
-  FinishFieldText(run, fieldType, picture, blankZero, width, e.text);
-
-  run.grid.cursorVisible = false;
-  PrintField(e, TrimText(Trim::kTrailing, e.text));
-
-  if (cursorMode == 0) {
-    position = 0;
-    insertMode = 0;
-  }
-  std::string result = e.text;
-  result.resize(static_cast<size_t>(width), ' ');
-  return result;
+  ReadKeys(e, exitKeyTable, helpMessage, beepFlags);
+  return FinishEdit(e, picture, formatFlags);
 }
 
 }  // namespace hv
