@@ -31,55 +31,73 @@ int16_t ParseStatAnswer(const char* data, size_t length, FileLayout& layout) {
 
 namespace {
 
-int16_t ParseLayout(const char* data, size_t length, bool withCollatings, FileLayout& layout) {
-  layout = FileLayout{};
-  if (length < 16) return status::kCreateIoError;
+// The record length, page size and file flags of the first 16 bytes, with
+// the key count.
+int16_t ParseHeader(const char* data, FileLayout& layout, uint16_t& keyCount) {
   layout.recordLength = ReadLE16(data);
   layout.pageSize = ReadLE16(data + 2);
-  const uint16_t keyCount = ReadLE16(data + 4);
+  keyCount = ReadLE16(data + 4);
   layout.fileFlags = ReadLE16(data + 10);
   if (layout.pageSize < 512 || layout.pageSize > 16384 || layout.pageSize % 512 != 0)
     return status::kBadPageSize;
   if (layout.recordLength < kMinRecordLength || layout.recordLength > kMaxRecordLength)
     return status::kBadRecordLength;
   if (keyCount > kMaxKeys) return status::kBadKeyLength;
-  const size_t available = (length - 16) / 16;
+  return status::kOk;
+}
+
+// The segment entries read so far, and the collating sequence each collated
+// segment names.
+struct SegmentEntries {
+  SegmentEntries(const char* entries, size_t count) : first(entries), available(count) {}
+  const char* first;  // the first entry
+  size_t available;   // entries the data holds
   size_t next = 0;
   std::vector<uint8_t> collated;  // the sequence number of each collated segment
   size_t sequences = 0;
-  for (uint16_t k = 0; k < keyCount; ++k) {
-    KeyDef key;
-    bool more = true;
-    while (more) {
-      if (next >= available) return status::kCreateIoError;
-      const char* e = data + 16 + 16 * next++;
-      KeySegment seg;
-      const uint16_t position = ReadLE16(e);
-      seg.length = ReadLE16(e + 2);
-      seg.flags = ReadLE16(e + 4);
-      seg.extendedType = static_cast<uint8_t>(e[10]);
-      seg.nullValue = static_cast<uint8_t>(e[11]);
-      more = (seg.flags & keyflag::kSegmented) != 0;
-      if (!SegmentValid(seg)) return status::kBadKeyLength;
-      if (position < 1 || position + seg.length - 1 > layout.recordLength)
-        return status::kBadKeyPosition;
-      seg.offset = static_cast<uint16_t>(position - 1);
-      if (key.length + seg.length > kMaxKeyLength) return status::kBadKeyLength;
-      key.length = static_cast<uint16_t>(key.length + seg.length);
-      key.segments.push_back(seg);
-      if (seg.flags & keyflag::kAltCollating) {
-        const auto number = static_cast<uint8_t>(e[15]);
-        collated.push_back(number);
-        sequences = std::max<size_t>(sequences, number + 1u);
-      }
+};
+
+// One segment entry: its position, length, flags, types and null value.
+int16_t ParseSegment(const char* e, uint16_t recordLength, KeySegment& seg) {
+  const uint16_t position = ReadLE16(e);
+  seg.length = ReadLE16(e + 2);
+  seg.flags = ReadLE16(e + 4);
+  seg.extendedType = static_cast<uint8_t>(e[10]);
+  seg.nullValue = static_cast<uint8_t>(e[11]);
+  if (!SegmentValid(seg)) return status::kBadKeyLength;
+  if (position < 1 || position + seg.length - 1 > recordLength) return status::kBadKeyPosition;
+  seg.offset = static_cast<uint16_t>(position - 1);
+  return status::kOk;
+}
+
+// The segments of one key, up to the first that is not marked segmented.
+int16_t ParseKey(SegmentEntries& entries, uint16_t recordLength, KeyDef& key) {
+  bool more = true;
+  while (more) {
+    if (entries.next >= entries.available) return status::kCreateIoError;
+    const char* e = entries.first + 16 * entries.next++;
+    KeySegment seg;
+    if (const int16_t s = ParseSegment(e, recordLength, seg); s != status::kOk) return s;
+    more = (seg.flags & keyflag::kSegmented) != 0;
+    if (key.length + seg.length > kMaxKeyLength) return status::kBadKeyLength;
+    key.length = static_cast<uint16_t>(key.length + seg.length);
+    key.segments.push_back(seg);
+    if (seg.flags & keyflag::kAltCollating) {
+      const auto number = static_cast<uint8_t>(e[15]);
+      entries.collated.push_back(number);
+      entries.sequences = std::max<size_t>(entries.sequences, number + 1u);
     }
-    layout.keys.push_back(std::move(key));
   }
-  if (!withCollatings) return status::kOk;
-  // The collating sequences after the last segment entry.
-  const size_t first = 16 + 16 * next;
-  if (length < first + 265 * sequences) return status::kCreateIoError;
-  for (size_t n = 0; n < sequences; ++n) {
+  return status::kOk;
+}
+
+// The collating sequences that follow the last segment entry, each tied to
+// the segments that name it.
+int16_t ParseCollatings(const char* data, size_t length, const SegmentEntries& entries,
+                        FileLayout& layout) {
+  const size_t first = 16 + 16 * entries.next;
+  if (length < first + 265 * entries.sequences) return status::kCreateIoError;
+  for (size_t n = 0; n < entries.sequences; ++n) {
     const char* p = data + first + 265 * n;
     if (static_cast<uint8_t>(p[0]) != 0xAC) return status::kCreateIoError;
     auto c = std::make_shared<Collating>();
@@ -93,8 +111,23 @@ int16_t ParseLayout(const char* data, size_t length, bool withCollatings, FileLa
   for (KeyDef& key : layout.keys)
     for (KeySegment& seg : key.segments)
       if (seg.flags & keyflag::kAltCollating)
-        seg.collating = layout.collatings[collated[i++]]->table.data();
+        seg.collating = layout.collatings[entries.collated[i++]]->table.data();
   return status::kOk;
+}
+
+int16_t ParseLayout(const char* data, size_t length, bool withCollatings, FileLayout& layout) {
+  layout = FileLayout{};
+  if (length < 16) return status::kCreateIoError;
+  uint16_t keyCount = 0;
+  if (const int16_t s = ParseHeader(data, layout, keyCount); s != status::kOk) return s;
+  SegmentEntries entries(data + 16, (length - 16) / 16);
+  for (uint16_t k = 0; k < keyCount; ++k) {
+    KeyDef key;
+    if (const int16_t s = ParseKey(entries, layout.recordLength, key); s != status::kOk) return s;
+    layout.keys.push_back(std::move(key));
+  }
+  if (!withCollatings) return status::kOk;
+  return ParseCollatings(data, length, entries, layout);
 }
 
 }  // namespace

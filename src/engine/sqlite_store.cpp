@@ -136,6 +136,83 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
   return nullptr;
 }
 
+namespace {
+
+// Starts the read transaction that holds the connection's view of the file;
+// exclusive: the connection holds the file locked for as long as it is open.
+int BeginReading(sqlite3* db, bool exclusive) {
+  // The undo of one insert inside a transaction (its savepoint) is kept in
+  // memory: it holds a few pages and is dropped after every record, and on
+  // disk it cost a write per page and record.
+  int rc = Exec(db, "PRAGMA temp_store = MEMORY");
+  // Every read from here on sees the file as it was at the first one (a
+  // snapshot), until the end of the read transaction: in write-ahead-log mode
+  // that is when this connection first writes or closes, so a walk sees one
+  // state of the file whatever other programs write meanwhile, and they
+  // write without waiting for it. A file in rollback-journal mode would keep
+  // every writer out for as long as the transaction lasted: it ends with the
+  // checks below, and such a file is read as before, each run of records in
+  // a read of its own.
+  if (rc == SQLITE_OK && exclusive) rc = Exec(db, "PRAGMA locking_mode = EXCLUSIVE");
+  if (rc == SQLITE_OK) rc = Exec(db, "BEGIN");
+  return rc;
+}
+
+// Whether the file's application id and format version are the engine's.
+int16_t CheckIdentity(sqlite3* db, int& failed) {
+  int64_t appId = 0;
+  int64_t version = 0;
+  int rc = QueryInt(db, "PRAGMA application_id", appId);
+  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", version);
+  if (rc != SQLITE_OK) {
+    failed = rc;
+    return OpenStatusOf(rc);
+  }
+  if (appId != kApplicationId || version != kFormatVersion) return status::kNotDataFile;
+  return status::kOk;
+}
+
+// The layout of the create structure the file keeps.
+int16_t ReadLayout(sqlite3* db, FileLayout& layout) {
+  Statement spec;
+  int rc = spec.Prepare(db, "SELECT spec FROM structure WHERE id = 1");
+  if (rc == SQLITE_OK) rc = spec.Step();
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? status::kNotDataFile : OpenStatusOf(rc);
+  size_t size = 0;
+  const char* bytes = spec.Blob(0, size);
+  if (bytes == nullptr || ParseCreateStructure(bytes, size, layout) != 0)
+    return status::kNotDataFile;
+  return status::kOk;
+}
+
+// Every table the layout needs must be there with its columns.
+int16_t ProbeTables(sqlite3* db, const FileLayout& layout) {
+  Statement probe;
+  for (size_t k = 0; k <= layout.keys.size(); ++k) {
+    const std::string sql = k == 0 ? "SELECT key, id, data FROM k0 LIMIT 0"
+                            : k == layout.keys.size()
+                                ? "SELECT k, n FROM counts LIMIT 0"
+                                : "SELECT key, id, k0 FROM " + KeyTable(k) + " LIMIT 0";
+    int rc = probe.Prepare(db, sql);
+    if (rc == SQLITE_OK) rc = probe.Step();
+    if (rc != SQLITE_DONE) return OpenStatusOf(rc);
+  }
+  return status::kOk;
+}
+
+// Whether the file is in write-ahead-log mode; a file that is not ends the
+// read transaction here.
+int16_t TakeJournalMode(sqlite3* db, bool& wal) {
+  std::string mode;
+  int rc = QueryText(db, "PRAGMA journal_mode", mode);
+  if (rc != SQLITE_OK) return OpenStatusOf(rc);
+  wal = mode == "wal";
+  if (!wal && (rc = Exec(db, "COMMIT")) != SQLITE_OK) return OpenStatusOf(rc);
+  return status::kOk;
+}
+
+}  // namespace
+
 std::shared_ptr<Store> Store::Connect(const std::string& path, Access access, int busyTimeoutMs,
                                       TransactionJoin& transaction, int16_t& status,
                                       LockWaits* waits, int& failed) {
@@ -160,84 +237,19 @@ std::shared_ptr<Store> Store::Connect(const std::string& path, Access access, in
   store->immutable_ = immutable;
   store->path_ = path;
   store->access_ = access;
-  // The undo of one insert inside a transaction (its savepoint) is kept in
-  // memory: it holds a few pages and is dropped after every record, and on
-  // disk it cost a write per page and record.
-  rc = Exec(db, "PRAGMA temp_store = MEMORY");
-  // Every read from here on sees the file as it was at the first one (a
-  // snapshot), until the end of the read transaction: in write-ahead-log mode
-  // that is when this connection first writes or closes, so a walk sees one
-  // state of the file whatever other programs write meanwhile, and they
-  // write without waiting for it. A file in rollback-journal mode would keep
-  // every writer out for as long as the transaction lasted: it ends with the
-  // checks below, and such a file is read as before, each run of records in
-  // a read of its own.
-  if (rc == SQLITE_OK && access == Access::kExclusive)
-    rc = Exec(db, "PRAGMA locking_mode = EXCLUSIVE");
-  if (rc == SQLITE_OK) rc = Exec(db, "BEGIN");
-  if (rc != SQLITE_OK) {
+  if ((rc = BeginReading(db, access == Access::kExclusive)) != SQLITE_OK) {
     failed = rc;
     status = OpenStatusOf(rc);
     return nullptr;
   }
-
-  int64_t appId = 0;
-  int64_t version = 0;
-  rc = QueryInt(db, "PRAGMA application_id", appId);
-  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", version);
-  if (rc != SQLITE_OK) {
-    failed = rc;
-    status = OpenStatusOf(rc);
-    return nullptr;
-  }
-  if (appId != kApplicationId || version != kFormatVersion) {
-    status = status::kNotDataFile;
-    return nullptr;
-  }
-  Statement spec;
-  rc = spec.Prepare(db, "SELECT spec FROM structure WHERE id = 1");
-  if (rc == SQLITE_OK) rc = spec.Step();
-  if (rc != SQLITE_ROW) {
-    status = rc == SQLITE_DONE ? status::kNotDataFile : OpenStatusOf(rc);
-    return nullptr;
-  }
-  size_t size = 0;
-  const char* bytes = spec.Blob(0, size);
-  if (bytes == nullptr || ParseCreateStructure(bytes, size, store->layout_) != 0) {
-    status = status::kNotDataFile;
-    return nullptr;
-  }
-  spec.Reset();
-  // Every table the layout needs must be there with its columns.
-  Statement probe;
-  for (size_t k = 0; k <= store->layout_.keys.size(); ++k) {
-    const std::string sql = k == 0 ? "SELECT key, id, data FROM k0 LIMIT 0"
-                            : k == store->layout_.keys.size()
-                                ? "SELECT k, n FROM counts LIMIT 0"
-                                : "SELECT key, id, k0 FROM " + KeyTable(k) + " LIMIT 0";
-    rc = probe.Prepare(db, sql);
-    if (rc == SQLITE_OK) rc = probe.Step();
-    if (rc != SQLITE_DONE) {
-      status = OpenStatusOf(rc);
-      return nullptr;
-    }
-  }
-  std::string mode;
-  rc = QueryText(db, "PRAGMA journal_mode", mode);
-  if (rc != SQLITE_OK) {
-    status = OpenStatusOf(rc);
-    return nullptr;
-  }
-  store->wal_ = mode == "wal";
-  if (store->wal_) {
-    store->snapshot_ = true;
-  } else if ((rc = Exec(db, "COMMIT")) != SQLITE_OK) {
-    status = OpenStatusOf(rc);
-    return nullptr;
-  }
+  status = CheckIdentity(db, failed);
+  if (status == status::kOk) status = ReadLayout(db, store->layout_);
+  if (status == status::kOk) status = ProbeTables(db, store->layout_);
+  if (status == status::kOk) status = TakeJournalMode(db, store->wal_);
+  if (status != status::kOk) return nullptr;
+  store->snapshot_ = store->wal_;
   store->encoded_.resize(store->layout_.keys.size());
   store->inKey_.resize(store->layout_.keys.size());
-  status = status::kOk;
   return store;
 }
 
