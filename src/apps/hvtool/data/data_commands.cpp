@@ -38,23 +38,26 @@ void AddPassthruOption(CLI::App& command, std::string& passthru) {
                      "HVPASS in the dictionary's directory, when it is there)");
 }
 
-void AddDataCommands(CLI::App& app, int& exitCode) {
-  struct Options {
-    std::string dict, name, file, format = "tsv", input, passthru;
-    int recordLength = 0;
-    int key = 0;
-    bool hex = false;
-    DumpDecoding decoding;
-  };
-  auto o = std::make_shared<Options>();
-  const auto recordLengthCheck = CLI::Range(1, 32767);
+namespace {
 
+// The options of create, load and dump.
+struct DataOptions {
+  std::string dict, name, file, format = "tsv", input, passthru;
+  int recordLength = 0;
+  int key = 0;
+  bool hex = false;
+  DumpDecoding decoding;
+};
+
+CLI::Range RecordLengthCheck() { return CLI::Range(1, 32767); }
+
+void AddCreateCommand(CLI::App& app, const std::shared_ptr<DataOptions>& o, int& exitCode) {
   CLI::App* create = app.add_subcommand("create", "Create an empty data file from a definition");
   create->add_option("DICT", o->dict, "The dictionary file")->required();
   create->add_option("NAME", o->name, "The name of the definition")->required();
   create->add_option("FILE", o->file, "The data file to create")->required();
   create->add_option("--record-length", o->recordLength, "Record length instead of the defined one")
-      ->check(recordLengthCheck);
+      ->check(RecordLengthCheck());
   AddPassthruOption(*create, o->passthru);
   create->footer(
       "Examples:\n"
@@ -64,7 +67,29 @@ void AddDataCommands(CLI::App& app, int& exitCode) {
     exitCode =
         RunCreate(o->dict, o->name, o->file, o->recordLength, std::cout, std::cerr, o->passthru);
   });
+}
 
+// hvtool load from the input named, or from standard input.
+int RunLoadFrom(const DataOptions& o) {
+  if (o.input.empty()) {
+    return RunLoad(o.dict, o.name, o.file, o.format, o.recordLength, std::cin, "standard input",
+                   std::cout, std::cerr, o.passthru, StderrIsTerminal());
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(o.input, ec)) {
+    std::cerr << "hvtool: load: " << o.input << " is a directory, not a file of records\n";
+    return 1;
+  }
+  std::ifstream in(o.input, std::ios::binary);
+  if (!in) {
+    std::cerr << "hvtool: load: cannot read " << o.input << "\n";
+    return 1;
+  }
+  return RunLoad(o.dict, o.name, o.file, o.format, o.recordLength, in, o.input, std::cout,
+                 std::cerr, o.passthru, StderrIsTerminal());
+}
+
+void AddLoadCommand(CLI::App& app, const std::shared_ptr<DataOptions>& o, int& exitCode) {
   CLI::App* load = app.add_subcommand("load", "Insert records into a data file (all or nothing)");
   load->add_option("DICT", o->dict, "The dictionary file")->required();
   load->add_option("NAME", o->name, "The name of the definition")->required();
@@ -73,7 +98,7 @@ void AddDataCommands(CLI::App& app, int& exitCode) {
   load->add_option("--format", o->format, "tsv: the export's text; hex: a record a line")
       ->check(CLI::IsMember({"tsv", "hex"}));
   load->add_option("--record-length", o->recordLength, "Record length of a file to be created")
-      ->check(recordLengthCheck);
+      ->check(RecordLengthCheck());
   AddPassthruOption(*load, o->passthru);
   load->footer(
       "Examples:\n"
@@ -81,28 +106,10 @@ void AddDataCommands(CLI::App& app, int& exitCode) {
       "  printf '00 01 02 ...\\n' | hvtool load HV6CRET.FYL RATECLS X.DAT --format hex\n"
       "A number must read completely (\"12abc\" is refused), a date must be a\n"
       "date of the calendar; the first bad line is named and nothing is loaded.");
-  load->callback([o, &exitCode] {
-    if (o->input.empty()) {
-      exitCode = RunLoad(o->dict, o->name, o->file, o->format, o->recordLength, std::cin,
-                         "standard input", std::cout, std::cerr, o->passthru, StderrIsTerminal());
-      return;
-    }
-    std::error_code ec;
-    if (std::filesystem::is_directory(o->input, ec)) {
-      std::cerr << "hvtool: load: " << o->input << " is a directory, not a file of records\n";
-      exitCode = 1;
-      return;
-    }
-    std::ifstream in(o->input, std::ios::binary);
-    if (!in) {
-      std::cerr << "hvtool: load: cannot read " << o->input << "\n";
-      exitCode = 1;
-      return;
-    }
-    exitCode = RunLoad(o->dict, o->name, o->file, o->format, o->recordLength, in, o->input,
-                       std::cout, std::cerr, o->passthru, StderrIsTerminal());
-  });
+  load->callback([o, &exitCode] { exitCode = RunLoadFrom(*o); });
+}
 
+void AddDumpCommand(CLI::App& app, const std::shared_ptr<DataOptions>& o, int& exitCode) {
   CLI::App* dump = app.add_subcommand("dump", "Show a data file's statistics and records");
   dump->add_option("FILE", o->file, "The data file")->required();
   dump->add_option("--key", o->key, "The key whose order lists the records")
@@ -123,6 +130,15 @@ void AddDataCommands(CLI::App& app, int& exitCode) {
   dump->callback([o, &exitCode] {
     exitCode = RunDump(o->file, o->key, o->hex, std::cout, std::cerr, o->decoding);
   });
+}
+
+}  // namespace
+
+void AddDataCommands(CLI::App& app, int& exitCode) {
+  auto o = std::make_shared<DataOptions>();
+  AddCreateCommand(app, o, exitCode);
+  AddLoadCommand(app, o, exitCode);
+  AddDumpCommand(app, o, exitCode);
 }
 
 }  // namespace hv::tool

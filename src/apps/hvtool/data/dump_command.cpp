@@ -108,59 +108,47 @@ void ShowDecoded(ToolRun& t, const std::vector<ExportColumn>& columns, uint16_t 
   }
 }
 
-}  // namespace
+// The columns of the definition the records are decoded by (none without
+// a dictionary).
+bool DecodingColumns(ToolRun& t, const std::string& file, const DumpDecoding& decoding,
+                     std::vector<ExportColumn>& columns, std::string& error) {
+  if (decoding.dictionary.empty()) return true;
+  const std::string name = decoding.definition.empty() ? AsciiUpper(DataFileBase(file))
+                                                       : AsciiUpper(decoding.definition);
+  return ReadDefinition(t, decoding.dictionary, name, error, decoding.passthru) &&
+         ExportColumns(t.run.model, kToolSlot, columns, error, false);
+}
 
-int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out, std::ostream& err,
-            const DumpDecoding& decoding) {
-  ToolRun t;
-  std::string error;
-  if (!UsablePath(file, error)) {
-    err << "hvtool: dump: " << error << "\n";
-    return 1;
-  }
-  const bool decoded = !decoding.dictionary.empty();
-  std::vector<ExportColumn> columns;
-  if (decoded) {
-    const std::string name = decoding.definition.empty() ? AsciiUpper(DataFileBase(file))
-                                                         : AsciiUpper(decoding.definition);
-    if (!ReadDefinition(t, decoding.dictionary, name, error, decoding.passthru) ||
-        !ExportColumns(t.run.model, kToolSlot, columns, error, false)) {
-      err << "hvtool: dump: " << error << "\n";
-      return 1;
-    }
-  }
-  if (const std::string fault = DataFileFault(t.files, file); !fault.empty()) {
-    err << "hvtool: dump: " << file << " " << fault << "\n";
-    return 1;
-  }
-  constexpr size_t kBuffer = 65535;
-  int16_t status = OpenFile(t, file, op::kOpenReadOnly, kBuffer);
-  std::string stat;
+constexpr size_t kDumpBuffer = 65535;
+
+// Opens the file and reads its statistics; false, with what went wrong
+// said, when it cannot be read.
+bool OpenForDump(ToolRun& t, const std::string& file, std::string& stat, std::ostream& err) {
+  int16_t status = OpenFile(t, file, op::kOpenReadOnly, kDumpBuffer);
   if (status == status::kOk) status = StatFile(t, stat);
-  if (status != status::kOk) {
-    err << "hvtool: dump: " << file << " cannot be read (" << StatusText(status) << ")\n";
-    // A genuine record-manager file says why it is refused.
-    std::string why;
-    if (genuine::DescribeGenuineFile(file, why) != 0 && why != "not a genuine record-manager file")
-      err << "hvtool: dump: " << why << "\n";
-    CloseFile(t);
-    return 1;
-  }
-  ShowStat(file, stat, out);
-  std::string genuine;
-  if (genuine::DescribeGenuineFile(file, genuine) == 0) out << genuine << "\n";
-  out << "records by key " << keyNumber << ":\n";
-  std::string& buffer = t.run.model.recordBuffers.at(kToolSlot);
+  if (status == status::kOk) return true;
+  err << "hvtool: dump: " << file << " cannot be read (" << StatusText(status) << ")\n";
+  // A genuine record-manager file says why it is refused.
+  std::string why;
+  if (genuine::DescribeGenuineFile(file, why) != 0 && why != "not a genuine record-manager file")
+    err << "hvtool: dump: " << why << "\n";
+  CloseFile(t);
+  return false;
+}
+
+// The records in the order of the key, decoded by the columns when there
+// are any, up to the limit; the status the walk ended with.
+int16_t ShowRecords(ToolRun& t, const std::vector<ExportColumn>& columns, int keyNumber, bool hex,
+                    const DumpDecoding& decoding, std::ostream& out) {
+  const bool decoded = !decoding.dictionary.empty();
+  const std::string& buffer = t.run.model.recordBuffers.at(kToolSlot);
   const auto key = static_cast<int16_t>(keyNumber);
   int64_t shown = 0;
   for (int16_t operation = op::kGetFirst;; operation = op::kGetNext) {
-    if (decoding.limit > 0 && shown >= decoding.limit) {
-      status = status::kEndOfFile;
-      break;
-    }
-    uint16_t length = kBuffer;
-    status = Call(t, operation, length, key);
-    if (status != status::kOk) break;
+    if (decoding.limit > 0 && shown >= decoding.limit) return status::kEndOfFile;
+    uint16_t length = kDumpBuffer;
+    const int16_t status = Call(t, operation, length, key);
+    if (status != status::kOk) return status;
     ++shown;
     if (decoded) {
       ShowDecoded(t, columns, length, shown, out);
@@ -169,6 +157,30 @@ int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out,
     const std::string record = buffer.substr(0, length);
     out << (hex ? BytesToHex(record) : BytesToPrintable(record)) << "\n";
   }
+}
+
+}  // namespace
+
+int RunDump(const std::string& file, int keyNumber, bool hex, std::ostream& out, std::ostream& err,
+            const DumpDecoding& decoding) {
+  ToolRun t;
+  std::string error;
+  std::vector<ExportColumn> columns;
+  if (!UsablePath(file, error) || !DecodingColumns(t, file, decoding, columns, error)) {
+    err << "hvtool: dump: " << error << "\n";
+    return 1;
+  }
+  if (const std::string fault = DataFileFault(t.files, file); !fault.empty()) {
+    err << "hvtool: dump: " << file << " " << fault << "\n";
+    return 1;
+  }
+  std::string stat;
+  if (!OpenForDump(t, file, stat, err)) return 1;
+  ShowStat(file, stat, out);
+  std::string genuine;
+  if (genuine::DescribeGenuineFile(file, genuine) == 0) out << genuine << "\n";
+  out << "records by key " << keyNumber << ":\n";
+  const int16_t status = ShowRecords(t, columns, keyNumber, hex, decoding, out);
   CloseFile(t);
   if (status != status::kEndOfFile) {
     err << "hvtool: dump: reading " << file << " by key " << keyNumber << " failed (status "

@@ -118,6 +118,105 @@ bool CreateBeside(ToolRun& t, const std::string& file, size_t length, Replacemen
   return status == status::kOk;
 }
 
+// The record length of an existing file, which a length given must match.
+bool ExistingRecordLength(ToolRun& t, const std::string& file, int recordLength, size_t& length,
+                          std::string& error) {
+  int16_t status = OpenFile(t, file, 0, 1);
+  std::string stat;
+  if (status == status::kOk) status = StatFile(t, stat);
+  CloseFile(t);
+  if (status != status::kOk) {
+    error = file + " cannot be opened (status " + std::to_string(status) + ")";
+    return false;
+  }
+  const size_t fileLength =
+      static_cast<unsigned char>(stat[0]) | static_cast<unsigned char>(stat[1]) << 8;
+  if (recordLength > 0 && fileLength != length) {
+    error = file + " has records of " + std::to_string(fileLength) + " bytes, not " +
+            std::to_string(length);
+    return false;
+  }
+  length = fileLength;
+  return true;
+}
+
+// The size of a seekable input; -1 for a pipe.
+std::streamoff InputSize(std::istream& input) {
+  const std::streamoff at = input.tellg();
+  if (at < 0) return std::streamoff{-1};
+  input.seekg(0, std::ios::end);
+  const std::streamoff end = input.tellg();
+  input.seekg(at);
+  return end;
+}
+
+// Hands the records read to the bulk load, counting them, and shows the
+// bar on a terminal: the records in all estimated from the part of a
+// seekable input read so far (none for a pipe). A file that takes no
+// records (readOnly) refuses the first one.
+class Loader {
+ public:
+  Loader(std::istream& input, bool showProgress, bool readOnly, engine::BulkLoad& load)
+      : input_(input),
+        showProgress_(showProgress),
+        readOnly_(readOnly),
+        load_(load),
+        bar_(showProgress, "loading"),
+        size_(InputSize(input)) {}
+
+  bool Take(int line, const std::string& bytes, std::string& why) {
+    if ((stoppedBy_ = StopSignalAt(line)) != 0) return false;
+    const int16_t st =
+        readOnly_ ? status::kAccessDenied : load_.Add(bytes.data(), bytes.size(), line);
+    if (st != status::kOk) why = Refusal(line, st);
+    loaded_ += st == status::kOk;
+    if (showProgress_ && (loaded_ & 1023) == 0) ShowProgress();
+    return st == status::kOk;
+  }
+
+  void Done() { bar_.Clear(); }
+  uint64_t loaded() const { return loaded_; }
+  int stoppedBy() const { return stoppedBy_; }
+
+ private:
+  void ShowProgress() {
+    const std::streamoff at = size_ > 0 ? std::streamoff(input_.tellg()) : std::streamoff{-1};
+    const auto all =
+        at > 0 ? static_cast<int64_t>(static_cast<double>(loaded_) * static_cast<double>(size_) /
+                                      static_cast<double>(at))
+               : 0;
+    bar_.Show(static_cast<int64_t>(loaded_), all);
+  }
+
+  std::istream& input_;
+  const bool showProgress_;
+  const bool readOnly_;
+  engine::BulkLoad& load_;
+  ProgressBar bar_;
+  const std::streamoff size_;
+  uint64_t loaded_ = 0;
+  int stoppedBy_ = 0;
+};
+
+// The end of a load that read every line: the records committed.
+int16_t FinishLoad(engine::BulkLoad& load, std::string& error) {
+  const int16_t status = load.Finish();
+  if (status == status::kDuplicateKey)
+    error = Refusal(static_cast<int>(load.refusedTag()), status);
+  else if (status != status::kOk)
+    error = "the inserts cannot be committed (status " + std::to_string(status) + ")";
+  return status;
+}
+
+// The new file, loaded under its temporary name, put in place.
+int16_t PutInPlace(ReplacementFile& fresh, const std::string& file, std::string& error) {
+  if (const int failed = fresh.Commit(false); failed != 0) {
+    error = file + " cannot be put in place (error " + std::to_string(failed) + ")";
+    return status::kCreateIoError;
+  }
+  return status::kOk;
+}
+
 }  // namespace
 
 int RunLoad(const std::string& dict, const std::string& name, const std::string& file,
@@ -135,20 +234,7 @@ int RunLoad(const std::string& dict, const std::string& name, const std::string&
   const FileDef& def = t.run.model.fileDefs.at(kToolSlot);
   size_t length = static_cast<size_t>(recordLength > 0 ? recordLength : def.definedRecLen);
   const bool existed = t.files.Exists(file);
-  if (existed) {
-    int16_t status = OpenFile(t, file, 0, 1);
-    std::string stat;
-    if (status == status::kOk) status = StatFile(t, stat);
-    CloseFile(t);
-    if (status != status::kOk)
-      return fail(file + " cannot be opened (status " + std::to_string(status) + ")");
-    const size_t fileLength =
-        static_cast<unsigned char>(stat[0]) | static_cast<unsigned char>(stat[1]) << 8;
-    if (recordLength > 0 && fileLength != length)
-      return fail(file + " has records of " + std::to_string(fileLength) + " bytes, not " +
-                  std::to_string(length));
-    length = fileLength;
-  }
+  if (existed && !ExistingRecordLength(t, file, recordLength, length, error)) return fail(error);
   // A new file is made and loaded under a temporary name beside it, and put
   // in place only when every record is in.
   ReplacementFile fresh;
@@ -167,63 +253,28 @@ int RunLoad(const std::string& dict, const std::string& name, const std::string&
     removeCreated();
     return fail(file + " cannot be opened (status " + std::to_string(status) + ")");
   }
-  uint64_t loaded = 0;
-  int stoppedBy = 0;
-  // The bar, on a terminal: the records in all estimated from the part of a
-  // seekable input read so far (none for a pipe).
-  ProgressBar bar(showProgress, "loading");
-  const std::streamoff size = [&] {
-    const std::streamoff at = input.tellg();
-    if (at < 0) return std::streamoff{-1};
-    input.seekg(0, std::ios::end);
-    const std::streamoff end = input.tellg();
-    input.seekg(at);
-    return end;
-  }();
+  Loader loader(input, showProgress, readOnly, *load);
   const bool read = ReadRecords(
       t, input, format, length,
       [&](int line, const std::string& bytes, std::string& why) {
-        if ((stoppedBy = StopSignalAt(line)) != 0) return false;
-        const int16_t st =
-            readOnly ? status::kAccessDenied : load->Add(bytes.data(), bytes.size(), line);
-        if (st != status::kOk) why = Refusal(line, st);
-        loaded += st == status::kOk;
-        if (showProgress && (loaded & 1023) == 0) {
-          const std::streamoff at = size > 0 ? std::streamoff(input.tellg()) : std::streamoff{-1};
-          const auto all =
-              at > 0 ? static_cast<int64_t>(static_cast<double>(loaded) *
-                                            static_cast<double>(size) / static_cast<double>(at))
-                     : 0;
-          bar.Show(static_cast<int64_t>(loaded), all);
-        }
-        return st == status::kOk;
+        return loader.Take(line, bytes, why);
       },
       error);
-  bar.Clear();
-  if (read && readOnly) status = status::kOk;  // no record came
-  if (read && !readOnly) {
-    status = load->Finish();
-    if (status == status::kDuplicateKey)
-      error = Refusal(static_cast<int>(load->refusedTag()), status);
-    else if (status != status::kOk)
-      error = "the inserts cannot be committed (status " + std::to_string(status) + ")";
-  }
+  loader.Done();
+  if (read) status = readOnly ? status::kOk : FinishLoad(*load, error);  // readOnly: no record came
   if (read && status == status::kOk && !existed) {
     load.reset();
-    if (const int failed = fresh.Commit(false); failed != 0) {
-      status = status::kCreateIoError;
-      error = file + " cannot be put in place (error " + std::to_string(failed) + ")";
-    }
+    status = PutInPlace(fresh, file, error);
   }
   if (!read || status != status::kOk) {
     removeCreated();
-    if (stoppedBy != 0) {
-      err << StoppedLine("load", stoppedBy, {}, {file}) << "\n";
-      return StoppedExitStatus(stoppedBy);
+    if (loader.stoppedBy() != 0) {
+      err << StoppedLine("load", loader.stoppedBy(), {}, {file}) << "\n";
+      return StoppedExitStatus(loader.stoppedBy());
     }
     return fail(inputName + ": " + error);
   }
-  out << "loaded " << loaded << " records into " << file << "\n";
+  out << "loaded " << loader.loaded() << " records into " << file << "\n";
   return 0;
 }
 

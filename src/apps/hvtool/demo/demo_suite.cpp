@@ -136,9 +136,13 @@ std::string DemoDataDirectory(const std::string& dir, std::string& error) {
   return !data.empty() && data.front() == '/' ? data : dir + data;
 }
 
-bool WriteDemoSuite(const DemoSuiteOptions& options,
-                    const std::function<void(const DemoFileDone&)>& onFile, std::string& error) {
-  std::string dir = options.dir.empty() ? "./" : options.dir;
+namespace {
+
+// The suite's directory and its data directory made, the suite's files
+// written; dir ends in "/", and so does dataDir.
+bool MakeSuiteDirectories(const DemoSuiteOptions& options, std::string& dir, std::string& dataDir,
+                          std::string& error) {
+  dir = options.dir.empty() ? "./" : options.dir;
   if (dir.back() != '/') dir += '/';
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -147,7 +151,7 @@ bool WriteDemoSuite(const DemoSuiteOptions& options,
     return false;
   }
   if (!WriteSuiteFiles(dir, error)) return false;
-  const std::string dataDir = DemoDataDirectory(dir, error);
+  dataDir = DemoDataDirectory(dir, error);
   if (dataDir.empty()) return false;
   if (!dataDir.ends_with('/')) {
     error = "the data directory \"" + dataDir + "\" of " + dir + "HVPASS does not end in /";
@@ -158,12 +162,28 @@ bool WriteDemoSuite(const DemoSuiteOptions& options,
     error = "cannot make " + dataDir + ": " + ec.message();
     return false;
   }
-  std::vector<std::string_view> names;
+  return true;
+}
+
+// The names of the data files to make, each path checked.
+bool WantedNames(const DemoSuiteOptions& options, const std::string& dataDir,
+                 std::vector<std::string_view>& names, std::string& error) {
   for (std::string_view name : DemoFileNames()) {
     if (!Wanted(options, name)) continue;
     if (!UsablePath(dataDir + std::string(name) + ".DAT", error)) return false;
     names.push_back(name);
   }
+  return true;
+}
+
+}  // namespace
+
+bool WriteDemoSuite(const DemoSuiteOptions& options,
+                    const std::function<void(const DemoFileDone&)>& onFile, std::string& error) {
+  std::string dir, dataDir;
+  if (!MakeSuiteDirectories(options, dir, dataDir, error)) return false;
+  std::vector<std::string_view> names;
+  if (!WantedNames(options, dataDir, names, error)) return false;
 
   // The files are independent: workers take them in turn, each with a run
   // and a record engine of its own.
