@@ -174,6 +174,56 @@ void BM_FormatNumberFullDigits(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatNumberFullDigits)->Arg(0)->Arg(1);
 
+// Pictures that are not plain (a percent, an exponent, a text between the
+// placeholders), which take the general layout of a number section.
+void BM_FormatNumberLayout(benchmark::State& state) {
+  static const char* const kLaidOut[] = {"0.00%", "0.000E+00", "#,##0.00\" kWh\" 0"};
+  const char* text = kLaidOut[state.range(0)];
+  const CompiledPicture picture = CompilePicture(text);
+  std::mt19937 random(42);
+  std::uniform_real_distribution<double> real(-1e4, 1e4);
+  std::vector<NumberValue> values;
+  for (int k = 0; k < 1024; ++k) values.push_back(NumberValue::Double(real(random)));
+  std::string out;
+  out.reserve(64);
+  size_t k = 0;
+  const uint64_t before = testing::AllocationCount();
+  for (auto _ : state) {
+    k = (k + 1) & 1023;
+    out.clear();
+    FormatNumberAppend(values[k], picture, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  const auto allocations = static_cast<double>(testing::AllocationCount() - before);
+  state.counters["allocs"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(text);
+}
+BENCHMARK(BM_FormatNumberLayout)->DenseRange(0, 2);
+
+// Day counts by date pictures: a date, and a date with a twelve-hour time.
+void BM_FormatDate(benchmark::State& state) {
+  static const char* const kDates[] = {"mm/dd/yyyy", "dddd d mmm yy h:mm:ss AM/PM"};
+  const char* text = kDates[state.range(0)];
+  const CompiledPicture picture = CompilePicture(text);
+  std::mt19937 random(42);
+  std::uniform_real_distribution<double> day(20000, 60000);
+  std::vector<NumberValue> values;
+  for (int k = 0; k < 1024; ++k) values.push_back(NumberValue::Double(day(random)));
+  std::string out;
+  out.reserve(64);
+  size_t k = 0;
+  for (auto _ : state) {
+    k = (k + 1) & 1023;
+    out.clear();
+    FormatNumberAppend(values[k], picture, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(text);
+}
+BENCHMARK(BM_FormatDate)->Arg(0)->Arg(1);
+
 // The convenient form, for comparison: it returns a new string per call and
 // compiles the picture every time.
 void BM_ConvertNumToStrReturningText(benchmark::State& state) {
