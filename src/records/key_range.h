@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dictionary/data_run.h"
 #include "records/read_status.h"
@@ -49,5 +50,45 @@ ReadStatus NextInRange(DataRun& run, int16_t slot, std::string& key,
 // before the first; a failure: the get after the last record failed), and
 // the slot is left as the last of those calls leaves it.
 ReadStatus NextRunInRange(DataRun& run, int16_t slot, std::string& key, RecordRunOut& records);
+
+// The walk over the key range of a slot's open file as one object: it
+// starts the walk, hands out runs of records (bytes, key and address of
+// each), and says where it stands, so that a loop over the records (the
+// export's: output/export_loop.h) needs nothing else of the slot. The range
+// is the whole file in the slot's current key.
+class RangeCursor {
+ public:
+  RangeCursor(DataRun& run, int16_t slot) : run_(run), slot_(slot) {}
+
+  // StartRange over the whole file: Ok with the first record current.
+  Status Start();
+  // NextRunInRange: up to records.most records, bytes only.
+  Status NextRun(RecordRunOut& records);
+  // Makes record i of `records` (a run this cursor handed out) current, as
+  // the get that read it left the walk: the record and key buffers, the
+  // address, where a walk resumes.
+  void StandOn(const RecordRunOut& records, size_t i, int32_t resumeAt);
+
+  // The current record: the whole record buffer, the key buffer, where the
+  // walk stands.
+  std::string_view record() const;
+  std::string_view key() const;
+  int32_t position() const;
+  int32_t resumePosition() const;
+  int16_t lastOperation() const;
+  size_t recordSize() const { return record().size(); }
+  size_t keySize() const { return key().size(); }
+
+  // The record manager the walk reads from (its lock-wait watcher is the
+  // walk's while the walk runs on another thread).
+  RecordManager& manager();
+  // Whether the walk's key holds every record of the file, and how many the
+  // file holds; false when the statistics cannot tell.
+  bool KeyHoldsEveryRecord(int32_t& records);
+
+ private:
+  DataRun& run_;
+  int16_t slot_;
+};
 
 }  // namespace hv
