@@ -88,15 +88,13 @@ class ExportObserver {
 struct ExportLoopOptions {
   // Jobs that format records: 1 runs the loop on the calling thread alone.
   int jobs = 1;
-  // The file's records, for the progress (0: not known).
-  int64_t records = 0;
 };
 
 // How the export of one file went.
 struct ExportLoopResult {
   // StartRange's answer: an empty file or range is a complete export of no
   // records.
-  Status start;
+  ReadStatus start;
   int64_t written = 0;      // records whose piece went to the sink
   bool aborted = false;     // ended by Verdict::kAbort
   int16_t endStatus = 0;    // -1 after the end of the range or a verdict, else the walk's status
@@ -111,10 +109,13 @@ struct ExportLoopResult {
 };
 
 // Exports the range of `cursor` (not yet started: the loop starts it from
-// the first record) through `format` to `sink`. `check` sees every record's
-// key in walk order.
+// the first record) through `format` to `sink`: the sink opened, the file's
+// records counted (the progress's total), the walk started, its check made
+// from the file's statistics, the records walked. The formatters are made
+// once the walk has started. Once the walk is over the cursor stands on the
+// last record the observer saw, its values decoded (or, after a record-
+// manager failure or a breach, where the walk stopped).
 ExportLoopResult ExportRecords(RangeCursor& cursor, const RecordFormat& format, RecordSink& sink,
-                               ExportObserver& observer, engine::WalkCheck& check,
-                               const ExportLoopOptions& options);
+                               ExportObserver& observer, const ExportLoopOptions& options);
 
 }  // namespace hv::output

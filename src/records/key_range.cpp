@@ -1,7 +1,9 @@
 #include "records/key_range.h"
 
+#include "dictionary/record_call.h"
 #include "environment/text_ops.h"
 #include "platform/record_codes.h"
+#include "records/field_decoding.h"
 #include "records/record_reads.h"
 
 namespace hv {
@@ -129,6 +131,62 @@ ReadStatus NextRunInRange(DataRun& run, int16_t slot, std::string& key, RecordRu
     return ReadStatus::Answer(records.status, file.lastOperation);
   }
   return ReadStatus::Ok();
+}
+
+}  // namespace hv
+
+namespace hv {
+
+ReadStatus RangeCursor::Start() {
+  lowKey_.clear();
+  highKey_.clear();
+  return StartRange(run_, slot_, RangeMode::kBegin, lowKey_, highKey_);
+}
+
+ReadStatus RangeCursor::NextRun(RecordRunOut& records) {
+  return NextRunInRange(run_, slot_, lowKey_, records);
+}
+
+void RangeCursor::StandOn(const RecordRunOut& records, size_t i, int32_t resumeAt) {
+  const size_t recordSize = run_.model.recordBuffers.at(slot_).size();
+  const size_t keySize = run_.model.keyBuffers.at(slot_).size();
+  StandOn(std::string_view(records.records).substr(i * recordSize, recordSize),
+          std::string_view(records.keys).substr(i * keySize, keySize),
+          static_cast<int32_t>(records.positions[i]), resumeAt, lastOperation());
+}
+
+void RangeCursor::StandOn(std::string_view record, std::string_view key, int32_t position,
+                          int32_t resumeAt, int16_t operation) {
+  Model& m = run_.model;
+  m.recordBuffers.at(slot_).assign(record);
+  m.keyBuffers.at(slot_).assign(key);
+  lowKey_.assign(key);
+  FileDef& file = m.fileDefs.at(slot_);
+  file.currentPos = position;
+  file.resumePos = resumeAt;
+  file.lastOperation = operation;
+}
+
+void RangeCursor::LoadValues(std::string_view record) { UnpackFields(run_.model, slot_, record); }
+
+std::string_view RangeCursor::record() const { return run_.model.recordBuffers.at(slot_); }
+std::string_view RangeCursor::key() const { return run_.model.keyBuffers.at(slot_); }
+int32_t RangeCursor::position() const { return run_.model.fileDefs.at(slot_).currentPos; }
+int32_t RangeCursor::resumePosition() const { return run_.model.fileDefs.at(slot_).resumePos; }
+int16_t RangeCursor::lastOperation() const { return run_.model.fileDefs.at(slot_).lastOperation; }
+int16_t RangeCursor::keyNumber() const { return run_.model.fileDefs.at(slot_).keyNumber; }
+
+RecordManager& RangeCursor::manager() { return run_.os.records; }
+
+int64_t RangeCursor::FileRecords() {
+  int16_t status = status::kOk;
+  return FileStat(run_, slot_, "RECORDS", status);
+}
+
+void RangeCursor::StatAnswer(std::string& answer) { hv::StatAnswer(run_, slot_, answer); }
+
+bool RangeCursor::KeyHoldsEveryRecord(int32_t& records) {
+  return hv::KeyHoldsEveryRecord(run_, slot_, keyNumber(), records);
 }
 
 }  // namespace hv

@@ -53,21 +53,27 @@ ReadStatus NextRunInRange(DataRun& run, int16_t slot, std::string& key, RecordRu
 
 // The walk over the key range of a slot's open file as one object: it
 // starts the walk, hands out runs of records (bytes, key and address of
-// each), and says where it stands, so that a loop over the records (the
-// export's: output/export_loop.h) needs nothing else of the slot. The range
-// is the whole file in the slot's current key.
+// each), says where it stands and can be put back on a record it handed
+// out, so that a loop over the records (the export's: output/export_loop.h)
+// needs nothing else of the slot. The range is the whole file in the slot's
+// current key; the cursor keeps the range's low and high key.
 class RangeCursor {
  public:
   RangeCursor(DataRun& run, int16_t slot) : run_(run), slot_(slot) {}
 
   // StartRange over the whole file: Ok with the first record current.
-  Status Start();
+  ReadStatus Start();
   // NextRunInRange: up to records.most records, bytes only.
-  Status NextRun(RecordRunOut& records);
+  ReadStatus NextRun(RecordRunOut& records);
   // Makes record i of `records` (a run this cursor handed out) current, as
-  // the get that read it left the walk: the record and key buffers, the
-  // address, where a walk resumes.
+  // the get that read it left the walk, resuming after `resumeAt`.
   void StandOn(const RecordRunOut& records, size_t i, int32_t resumeAt);
+  // Makes a record this cursor handed out current again: its bytes and
+  // key, its address, where the walk resumes, the operation that read it.
+  void StandOn(std::string_view record, std::string_view key, int32_t position, int32_t resumeAt,
+               int16_t operation);
+  // Decodes `record` into the run's value tables (the walk stays where it is).
+  void LoadValues(std::string_view record);
 
   // The current record: the whole record buffer, the key buffer, where the
   // walk stands.
@@ -76,12 +82,17 @@ class RangeCursor {
   int32_t position() const;
   int32_t resumePosition() const;
   int16_t lastOperation() const;
+  int16_t keyNumber() const;
   size_t recordSize() const { return record().size(); }
   size_t keySize() const { return key().size(); }
+  const std::string& lowKey() const { return lowKey_; }
 
-  // The record manager the walk reads from (its lock-wait watcher is the
-  // walk's while the walk runs on another thread).
+  // The record manager the walk reads from.
   RecordManager& manager();
+  // The file's records by its statistics (0 when they cannot be had).
+  int64_t FileRecords();
+  // The file's statistics as the record manager answers them, or empty.
+  void StatAnswer(std::string& answer);
   // Whether the walk's key holds every record of the file, and how many the
   // file holds; false when the statistics cannot tell.
   bool KeyHoldsEveryRecord(int32_t& records);
@@ -89,6 +100,8 @@ class RangeCursor {
  private:
   DataRun& run_;
   int16_t slot_;
+  std::string lowKey_;
+  std::string highKey_;
 };
 
 }  // namespace hv

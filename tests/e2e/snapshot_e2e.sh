@@ -83,7 +83,7 @@ interrupted_write() {
 
 # Starts the export in the background; its pid in exe_pid. The command
 # words before the program are given as arguments (a user to run it as).
-# It runs with HELD_JOBS workers (default 1, the plain loop): with more, the
+# It runs with HELD_JOBS workers (default 1: no threads): with more, the
 # walk reads ahead of the writes only as far as the workers' queue goes.
 # It is held (stopped) in the middle of its walk of HVDETAIL, its data file
 # open, its snapshot taken and its first lines written.

@@ -1,5 +1,5 @@
-// The export with worker threads against the plain loop: for HV_EXPORT_JOBS
-// 1, 2 and 8 the same text file, the same messages in the same order with
+// The export at one job (no threads) and with worker threads: for
+// HV_EXPORT_JOBS 1, 2 and 8 the same text file, the same messages in the same order with
 // the same texts, the same lines on standard error, the same outcome and the
 // same walk state and value tables left in the run, whether the file is
 // exported whole, ended by Esc after a given record, cut short by a failed
@@ -12,11 +12,11 @@
 #include <sstream>
 #include <vector>
 
-#include "apps/hvexport/batch_walker.h"
 #include "apps/hvexport/export_file.h"
+#include "apps/hvexport/file_export.h"
 #include "apps/hvexport/lock_wait.h"
-#include "apps/hvexport/pipelined_lines.h"
 #include "engine/record_engine.h"
+#include "output/batch_reader.h"
 #include "platform/errors.h"
 #include "platform/record_codes.h"
 #include "testing/export_test_run.h"
@@ -260,7 +260,7 @@ Outcome Export(const Case& setup, const std::string& jobs) {
   return o;
 }
 
-// The plain loop's outcome, checked to be the same with 2 and 8 workers.
+// The outcome at one job, checked to be the same with 2 and 8 workers.
 Outcome SameForEveryJobs(const Case& setup, const std::string& what) {
   const Outcome plain = Export(setup, "1");
   for (const std::string jobs : {"2", "8"})
@@ -341,7 +341,7 @@ TEST(ExportJobs, AWalkWhoseRecordsBreakItsCheck) {
   // unique key repeated), or the file counts one record fewer than it holds:
   // the walk stops before that record, as after a failed get, in the first
   // batch, at a batch's end or start and in the last.
-  constexpr int kBatch = BatchWalker::kBatchRecords;
+  constexpr int kBatch = output::BatchReader::kBatchRecords;
   struct Breach {
     int backAt, repeatAt;
     uint32_t countLess;
@@ -388,14 +388,14 @@ TEST(ExportJobs, AWalkWhoseRecordsBreakItsCheck) {
   }
 }
 
-// Get next number k reads record k + 2: the plain loop polls the keys of
-// records 1 to k + 1 and writes their lines before it waits. A batch holds
+// Get next number k reads record k + 2: the export polls the keys of
+// records 1 to k + 1 and writes their lines before it shows the wait. A batch holds
 // kBatchRecords records (B), StartRange's first and B - 1 read by get next
 // 0 to B - 2.
 constexpr const char* kWaitRow =
     "Waiting for DATA/PROPERTY.DAT: another program holds it locked (0 of at most ";
 
-TEST(ExportJobs, ALockWaitPartWayIsShownWhereThePlainLoopWaits) {
+TEST(ExportJobs, ALockWaitPartWayIsShownAfterTheRecordsBeforeIt) {
   // Headless: the look at row 23 comes at the wait's first poll, after the
   // polls of the records before it; the wait's lines go to standard error
   // between the place lines of the records before and after it. A lock that
@@ -406,7 +406,7 @@ TEST(ExportJobs, ALockWaitPartWayIsShownWhereThePlainLoopWaits) {
     int freesAfterMs;
     int boundSeconds;
   };
-  constexpr int kBatch = BatchWalker::kBatchRecords;
+  constexpr int kBatch = output::BatchReader::kBatchRecords;
   const Wait waits[] = {{0, 300, 30},          {500, 300, 30},        {kBatch - 2, 300, 30},
                         {kBatch - 1, 300, 30}, {kBatch - 1, 5000, 1}, {700, 5000, 1}};
   for (const Wait w : waits) {
@@ -460,7 +460,7 @@ TEST(ExportJobs, OnATerminalALockWaitTakesItsKeysInTheSameOrder) {
   // and its second a "w" that it drops (the lock then frees, and Esc at the
   // poll of 40 records later ends the file) or an Esc that gives the wait up
   // (the walk fails with status 85, its message 121 closed by an Esc).
-  constexpr int kBatch = BatchWalker::kBatchRecords;
+  constexpr int kBatch = output::BatchReader::kBatchRecords;
   for (int at : {0, kBatch - 2, kBatch - 1}) {
     for (bool giveUp : {false, true}) {
       Case setup = Of(Records(kBatch + 52));

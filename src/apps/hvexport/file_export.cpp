@@ -1,17 +1,17 @@
 #include "apps/hvexport/file_export.h"
 
-#include <array>
-#include <string_view>
+#include <algorithm>
+#include <thread>
 
 #include "apps/hvexport/dictionary_lookup.h"
+#include "apps/hvexport/export_screen.h"
 #include "apps/hvexport/line_builder.h"
-#include "apps/hvexport/pipelined_lines.h"
-#include "apps/hvexport/record_progress.h"
-#include "apps/hvexport/stop.h"
-#include "apps/hvexport/text_output.h"
 #include "apps/hvexport/walk_failure.h"
-#include "dictionary/record_call.h"
 #include "environment/codes.h"
+#include "output/export_loop.h"
+#include "output/text_format.h"
+#include "output/text_sink.h"
+#include "platform/errors.h"
 #include "platform/record_codes.h"
 #include "records/key_range.h"
 #include "screen/primitives.h"
@@ -20,6 +20,9 @@
 namespace hv {
 
 namespace {
+
+constexpr int kMostJobs = 64;
+constexpr unsigned kDefaultMostJobs = 8;
 
 void ShowFileLabels(Run& run, const std::string& baseName) {
   ClearToLineEnd(run.grid, 8, 1);
@@ -30,106 +33,75 @@ void ShowFileLabels(Run& run, const std::string& baseName) {
       markup::kHighlightOn + "           File Name:" + markup::kHighlightOff + " " + baseName);
 }
 
-// The header and one line per record of the range, into the open output.
-void WriteLines(Run& run, const std::string& baseName, const TextOutput& out,
-                FileExportResult& result) {
+// Raises the sink's failure as a fatal error, ErrorContext naming it.
+[[noreturn]] void RaiseOutputFault(Run& run, const output::OutputFault& fault,
+                                   int line = __builtin_LINE()) {
+  run.values.errorContext = fault.context;
+  RaiseError(fault.error, line);
+}
+
+// The walk's records through the text sink: the loop's result.
+output::ExportLoopResult WriteTextFile(Run& run, const std::string& dataPath,
+                                       const std::string& textPath) {
   const int16_t slot = kExportSlot;
-  LineBuilder builder;
-  builder.dataPath = run.pass.Get(6) + baseName + ".DAT";
-  BuildHeaderLine(run, slot, builder.line);
-  builder.line += "\r\n";
-  WriteTextOutput(run, out, builder.line);
-
-  std::array<std::string, 3>& keys = run.model.keyTexts.at(slot);
-  keys[0].clear();
-  keys[1].clear();
-  int16_t statStatus = status::kOk;
-  const int64_t records = FileStat(run, slot, "RECORDS", statStatus);
-  std::string progress;
-  ShowRecordProgress(run, 0, records, progress, true);
-  const ReadStatus start = StartRange(run, slot, RangeMode::kBegin, keys[0], keys[1]);
-  run.status = start.code();
-  if (start.foundNothing()) run.msg.lastStatus = start.managerStatus();
-  engine::WalkCheck check = WalkCheckOf(run, slot);
   const int jobs = ExportJobsOf(run);
-  if (jobs > 1 && run.status == status::kOk &&
-      WritePipelinedLines(run, out, builder, records, progress, check, result, jobs)) {
-    ShowRecordProgress(run, result.linesWritten, records, progress, true);
-    return;
-  }
-  // The plain loop: one record after the other, on this thread.
-  const bool lookForKeys = !run.os.keys.LooksFindNothing();
-  if (run.status == status::kOk) AdmitCurrent(run, slot, check, result.breach);
-  while (run.status == status::kOk) {
-    StopIfSignalled(run);
-    if (lookForKeys && AbortKeyPressed(run)) {
-      run.values.quitAnswer = "Y";
-      result.aborted = true;
-      run.status = -1;
-      break;
-    }
-    ShowCurrentValue(run, slot);
-
-    builder.record = result.linesWritten + 1;
-    BuildDataLine(run, slot, builder);
-    builder.line += "\r\n";
-    WriteTextOutput(run, out, builder.line);
-    ++result.linesWritten;
-    ShowRecordProgress(run, result.linesWritten, records, progress);
-
-    const ReadStatus next = NextInRange(run, slot, keys[0]);
-    run.status = next.code();
-    if (run.status != status::kOk) break;
-    if (next.rangeDone()) {
-      run.status = -1;
-      break;
-    }
-    AdmitCurrent(run, slot, check, result.breach);
-    if (run.status == status::kOk && run.values.quitAnswer == "Y") run.status = -1;
-  }
-  result.endStatus = run.status;
-  ShowRecordProgress(run, result.linesWritten, records, progress, true);
+  output::TextSinkSetup setup;
+  setup.path = textPath;
+  BuildHeaderLine(run, slot, setup.header);
+  setup.header += "\r\n";
+  setup.channel = channel::kExportText;
+  // One job is a run without threads: the file then has no write-behind.
+  setup.writeBehind = jobs > 1;
+  output::TextSink sink(run.channels, run.os.files, std::move(setup));
+  const output::TextLineFormat format(run.model, slot, run.values.exportSeparator,
+                                      run.values.sharedBlankZero);
+  RangeCursor cursor(run, slot);
+  ExportScreen screen(run, slot, dataPath);
+  output::ExportLoopOptions options;
+  options.jobs = jobs;
+  return output::ExportRecords(cursor, format, sink, screen, options);
 }
 
 }  // namespace
+
+int ExportJobsOf(Run& run) {
+  return ExportJobs(run.os.shell.GetEnv("HV_EXPORT_JOBS"), std::thread::hardware_concurrency());
+}
+
+int ExportJobs(const std::string& setting, unsigned cores) {
+  const int fallback = static_cast<int>(std::clamp(cores, 1u, kDefaultMostJobs));
+  if (setting.empty() || setting.size() > 2) return fallback;
+  int jobs = 0;
+  for (char c : setting) {
+    if (c < '0' || c > '9') return fallback;
+    jobs = jobs * 10 + (c - '0');
+  }
+  return jobs >= 1 && jobs <= kMostJobs ? jobs : fallback;
+}
 
 void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& result) {
   result = FileExportResult{};
   run.values.quitAnswer.clear();
   ShowFileLabels(run, baseName);
 
-  // A text file of an earlier export was closed (and checked) when that
-  // export ended.
   result.textPath = run.pass.Get(6) + baseName + ".TXT";
-  TextOutput out;
-  OpenTextOutput(run, result.textPath, out);
+  const std::string dataPath = run.pass.Get(6) + baseName + ".DAT";
   run.exportingText = result.textPath;
-  try {
-    WriteLines(run, baseName, out, result);
-  } catch (...) {
-    DiscardTextOutput(run, out);
-    throw;
-  }
+  const output::ExportLoopResult loop = WriteTextFile(run, dataPath, result.textPath);
   run.exportingText.clear();
-  if (!result.aborted && result.endStatus == -1 &&
-      WalkEndedEarly(run, kExportSlot, result.linesWritten)) {
-    result.endedEarly = true;
-    result.endStatus = status::kEndOfFile;
-  }
-  if (result.WalkFailed()) {
-    // The lines of a walk that failed part way do not replace an earlier
-    // complete text file.
-    DiscardTextOutput(run, out);
-    ReportWalkFailure(run, kExportSlot, run.pass.Get(6) + baseName + ".DAT", result.endStatus);
-    return;
-  }
-  try {
-    CommitTextOutput(run, out);
-  } catch (...) {
-    DiscardTextOutput(run, out);
-    throw;
-  }
-  result.replaced = true;
+  if (loop.start.foundNothing()) run.msg.lastStatus = loop.start.managerStatus();
+  // The walk's own end: the early end leaves it at the end of its range.
+  run.status = loop.endedEarly ? int16_t{-1} : loop.endStatus;
+  result.linesWritten = loop.written;
+  result.aborted = loop.aborted;
+  result.endStatus = loop.endStatus;
+  result.endedEarly = loop.endedEarly;
+  result.breach = loop.breach;
+  result.replaced = loop.committed;
+  if (!loop.fault.ok()) RaiseOutputFault(run, loop.fault);
+  // The lines of a walk that failed part way do not replace an earlier
+  // complete text file (the loop has discarded them).
+  if (result.WalkFailed()) ReportWalkFailure(run, kExportSlot, dataPath, result.endStatus);
 }
 
 }  // namespace hv

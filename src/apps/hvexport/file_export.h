@@ -1,18 +1,16 @@
 // The export of one data file that the lookup has opened in slot 1: its
 // text file in the data directory (the base name followed by ".TXT") gets
 // the header line and then one line per record in the order of key 0,
-// every line ended by CR LF, the bytes as they are. The lines are written
-// under a temporary name and replace an earlier NAME.TXT only when the
-// export ends (text_output.h).
+// every line ended by CR LF, the bytes as they are, through the export
+// loop (output/export_loop.h) with the text sink (output/text_sink.h): the
+// lines are written under a temporary name and replace an earlier NAME.TXT
+// only when the export stands.
 //
-// Rows 8 and 9 of the screen name the file; row 8 from column 25 shows each
-// record's character value slot 0 as it is exported (drawn on the grid and
-// left to the presenter to show at its own rate). The keyboard is polled
-// once per record without waiting: Esc or Ctrl-C ends this file's export,
-// its text file keeping the lines already written, and sets QuitAnswer (the
-// user's "Y" to quitting); the scan then goes on, and every later file is
-// exported completely because QuitAnswer is cleared when a file's export
-// starts. Other keys are dropped.
+// Rows 8 and 9 of the screen name the file; what is shown and decided per
+// record is export_screen.h's. Esc or Ctrl-C ends this file's export, its
+// text file keeping the lines already written; the scan then goes on, and
+// every later file is exported completely because QuitAnswer is cleared
+// when a file's export starts.
 //
 // A walk that ends before the end of its range, or whose records break its
 // checks (key order, a unique key repeated, more records than the file
@@ -21,6 +19,11 @@
 // Text output is buffered; every write and the final close are checked, and
 // a failure (61 disk full, 70 permission denied, ...) is raised as a fatal
 // error with its fixed number, the temporary file removed first.
+//
+// HV_EXPORT_JOBS sets the number of jobs that build the lines: a whole
+// number 1 to 64; 1 is a run with no threads. Unset, or anything else (0, a
+// negative number, text, more than 64), means the machine's cores, at most
+// 8.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +50,12 @@ struct FileExportResult {
   // The walk ended before the end of its range, by a record-manager failure.
   bool WalkFailed() const { return !aborted && endStatus != -1; }
 };
+
+// The number of jobs for the setting of HV_EXPORT_JOBS on a machine of
+// `cores` cores (0: unknown).
+int ExportJobs(const std::string& setting, unsigned cores);
+// The run's number of jobs: HV_EXPORT_JOBS on this machine.
+int ExportJobsOf(Run& run);
 
 // Exports the file open in slot 1 under `baseName`. Leaves run.status -1
 // after a complete export or an abort, or the record manager's status when

@@ -12,7 +12,7 @@
 
 #include "apps/hvexport/command_line.h"
 #include "apps/hvexport/fatal_report.h"
-#include "apps/hvexport/pipelined_lines.h"
+#include "apps/hvexport/file_export.h"
 #include "apps/hvexport/startup.h"
 #include "engine/record_engine.h"
 #include "environment/immediate_end.h"

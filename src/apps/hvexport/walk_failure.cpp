@@ -10,25 +10,6 @@
 
 namespace hv {
 
-engine::WalkCheck WalkCheckOf(Run& run, int16_t slot) {
-  std::string stat;
-  StatAnswer(run, slot, stat);
-  return engine::WalkCheck(stat, run.model.fileDefs.at(slot).keyNumber);
-}
-
-void AdmitCurrent(Run& run, int16_t slot, engine::WalkCheck& check, std::string& breach) {
-  const engine::WalkCheck::Breach found = check.Admit(run.model.keyBuffers.at(slot));
-  if (found == engine::WalkCheck::Breach::kNone) return;
-  breach = check.Describe(found);
-  run.status = status::kIoError;
-}
-
-bool WalkEndedEarly(Run& run, int16_t slot, int64_t linesWritten) {
-  int32_t records = 0;
-  const int16_t key = run.model.fileDefs.at(slot).keyNumber;
-  return KeyHoldsEveryRecord(run, slot, key, records) && records > linesWritten;
-}
-
 void ReportWalkFailure(Run& run, int16_t slot, const std::string& dataPath, int16_t status,
                        int line) {
   ++run.failedFiles;

@@ -13,7 +13,7 @@
 // key order, repeat a record or never reach the end, with status 0: every
 // record of the walk goes through the walk's check (engine/walk_check.h),
 // and the first that breaks it ends the walk with status 2, before its
-// line, at any number of workers.
+// line, at any number of jobs (output/export_loop.h).
 //
 // A damaged page can also make the record manager find the end of the file
 // too soon: the walk then reaches what looks like the end of its range with
@@ -29,28 +29,12 @@
 #include <string>
 
 #include "apps/hvexport/run.h"
-#include "engine/walk_check.h"
 
 namespace hv {
-
-// The check of a walk of the file open in slot `slot` by its key
-// (engine/walk_check.h), from the file's statistics.
-engine::WalkCheck WalkCheckOf(Run& run, int16_t slot);
-
-// Takes the record the walk has just made current in slot `slot` through
-// `check`. A breach ends the walk as a failed get would, with status 2
-// (the record stays current, its key the one message 121 shows), and
-// `breach` says what it was.
-void AdmitCurrent(Run& run, int16_t slot, engine::WalkCheck& check, std::string& breach);
 
 // Reports the failed walk of the file open in slot `slot`, read from
 // `dataPath`, with `status` the walk's status. Throws ReportFailed
 // (fatal_report.h) when the error report cannot be written.
-// Whether a walk of the file in slot `slot` that reached the end of its
-// range with `linesWritten` lines ended early: its key leaves no record out
-// and the file holds more records. False when the stat cannot tell.
-bool WalkEndedEarly(Run& run, int16_t slot, int64_t linesWritten);
-
 void ReportWalkFailure(Run& run, int16_t slot, const std::string& dataPath, int16_t status,
                        int line = __builtin_LINE());
 
