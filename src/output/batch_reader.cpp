@@ -33,7 +33,7 @@ BatchReader::BatchReader(const Setup& setup, FormatJobs& jobs, Doorbell& built)
   }
 }
 
-BatchReader::BatchReader(const Setup& setup, RecordFormatter& formatter, BatchConsumer& consumer)
+BatchReader::BatchReader(const Setup& setup, RecordEncoder& encoder, BatchConsumer& consumer)
     : cursor_(*setup.cursor),
       check_(*setup.check),
       ring_(setup.ring),
@@ -42,7 +42,7 @@ BatchReader::BatchReader(const Setup& setup, RecordFormatter& formatter, BatchCo
       captionSize_(setup.captionSize),
       runWatcher_(setup.waits),
       inline_(true),
-      formatter_(&formatter),
+      encoder_(&encoder),
       consumer_(&consumer) {
   if (runWatcher_ != nullptr) cursor_.manager().WatchLockWaits(this);
 }
@@ -172,7 +172,7 @@ void BatchReader::Submit() {
   open_ = nullptr;
   ++next_;
   if (inline_) {
-    FormatBatch(*formatter_, batch);
+    FormatBatch(*encoder_, batch);
     batch.ready = true;
     submitted_.store(next_);
     if (!consumerDone_) consumerDone_ = !consumer_->Consume(batch);

@@ -68,9 +68,9 @@ class BatchReader : private LockWaitWatcher {
   // A reader on a thread of its own, handing batches to `jobs`, which ring
   // `built` (the loop's bell) when one is ready.
   BatchReader(const Setup& setup, FormatJobs& jobs, Doorbell& built);
-  // A reader on the loop's thread, formatting with `formatter` and handing
+  // A reader on the loop's thread, formatting with `encoder` and handing
   // each batch to `consumer`.
-  BatchReader(const Setup& setup, RecordFormatter& formatter, BatchConsumer& consumer);
+  BatchReader(const Setup& setup, RecordEncoder& encoder, BatchConsumer& consumer);
   // Stops the walk (Stop).
   ~BatchReader() override;
   BatchReader(const BatchReader&) = delete;
@@ -123,7 +123,7 @@ class BatchReader : private LockWaitWatcher {
   const bool inline_;
   FormatJobs* jobs_ = nullptr;
   Doorbell* built_ = nullptr;
-  RecordFormatter* formatter_ = nullptr;
+  RecordEncoder* encoder_ = nullptr;
   BatchConsumer* consumer_ = nullptr;
   Doorbell wake_;  // the reader thread waits on it
 

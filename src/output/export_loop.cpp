@@ -76,7 +76,7 @@ bool RecordTaker::Take(const RecordBatch& batch, int i) {
   observer_.Seen(number, batch.Caption(i));
   const size_t eventStart = batch.EventStart(i);
   if (i == batch.built) {
-    // The record's formatter raised: what it made before is told, then the
+    // The record's encoder raised: what it made before is told, then the
     // failure goes on.
     if (!WriteTaken()) return false;
     const std::span<const RecordEvent> events(batch.events.data() + eventStart,
@@ -169,8 +169,8 @@ void End(const Walk& w, BatchReader& reader) {
 // The walk on the loop's thread alone.
 void WalkInline(const Walk& w) {
   std::vector<RecordBatch> ring(3);
-  const std::unique_ptr<RecordFormatter> formatter = w.format.NewFormatter();
-  BatchReader reader(SetupOf(w, ring), *formatter, w.taker);
+  const std::unique_ptr<RecordEncoder> encoder = w.format.NewEncoder();
+  BatchReader reader(SetupOf(w, ring), *encoder, w.taker);
   try {
     reader.ReadAll();
   } catch (...) {
@@ -186,9 +186,9 @@ bool WalkWithJobs(const Walk& w) {
   std::vector<RecordBatch> ring(RingDepth(w.jobs));
   // Declared before the jobs and the reader, which use it until they end.
   Doorbell built;
-  std::vector<std::unique_ptr<RecordFormatter>> formatters;
-  for (int j = 0; j < w.jobs; ++j) formatters.push_back(w.format.NewFormatter());
-  FormatJobs jobs(formatters, ring.size(), built);
+  std::vector<std::unique_ptr<RecordEncoder>> encoders;
+  for (int j = 0; j < w.jobs; ++j) encoders.push_back(w.format.NewEncoder());
+  FormatJobs jobs(encoders, ring.size(), built);
   if (jobs.running() == 0) return false;
   BatchReader reader(SetupOf(w, ring), jobs, built);
   if (!reader.started()) return false;

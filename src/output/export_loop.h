@@ -4,11 +4,11 @@
 //
 // The loop walks the range with a cursor (records/key_range.h), reading
 // runs of raw records into batches; the batches' records are formatted by
-// the record format's formatters (record_sink.h), one batch at a time on
+// the record format's encoders (record_sink.h), one batch at a time on
 // each job, and taken back in record order on the calling thread, which
 // hands each record to the observer and its piece to the sink. With one job
 // the same loop reads, formats and writes on the calling thread; with more
-// the walk runs ahead on a thread of its own and the formatters run side by
+// the walk runs ahead on a thread of its own and the encoders run side by
 // side, and the observer sees exactly the same calls in the same order: the
 // output is the same bytes for any number of jobs.
 //
@@ -24,7 +24,7 @@
 //   records than the file counts; status 2): discarded;
 // - a failure of the sink: discarded, the fault handed back;
 // - anything raised by the observer (a stop signal, a fatal error) or by a
-//   formatter: discarded, and raised on.
+//   encoder: discarded, and raised on.
 // A discarded output leaves an earlier output of that name as it was.
 //
 // Lock waits: a wait the walk meets is served on the calling thread, by the
@@ -63,7 +63,7 @@ class ExportObserver {
   // Before record `number` is written: the stop signals (raise to stop the
   // run), the key look, the user's answers. Called for every record.
   virtual Verdict BeforeRecord(int64_t number) = 0;
-  // Record `number` is being written; `caption` is what its formatter made
+  // Record `number` is being written; `caption` is what its encoder made
   // to show of it. The view stays valid until the next call of Seen and
   // through every other call of this file's loop (Events, the lock waits,
   // Finishing), so an observer that shows only some records may keep it.
@@ -71,7 +71,7 @@ class ExportObserver {
   // The events record `number` raised, in order, before its piece is
   // written (every piece before it is); `piece` is its piece as far as it
   // was made. Called only for a record with events; also for a record whose
-  // formatter raised, before that is raised on.
+  // encoder raised, before that is raised on.
   virtual void Events(int64_t number, std::span<const RecordEvent> events,
                       std::string_view piece) = 0;
   // `done` of the file's `total` records written; after every record, and
@@ -111,7 +111,7 @@ struct ExportLoopResult {
 // Exports the range of `cursor` (not yet started: the loop starts it from
 // the first record) through `format` to `sink`: the sink opened, the file's
 // records counted (the progress's total), the walk started, its check made
-// from the file's statistics, the records walked. The formatters are made
+// from the file's statistics, the records walked. The encoders are made
 // once the walk has started. Once the walk is over the cursor stands on the
 // last record the observer saw, its values decoded (or, after a record-
 // manager failure or a breach, where the walk stopped).

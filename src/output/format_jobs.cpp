@@ -4,13 +4,13 @@
 
 namespace hv::output {
 
-FormatJobs::FormatJobs(std::vector<std::unique_ptr<RecordFormatter>>& formatters, size_t queueRoom,
+FormatJobs::FormatJobs(std::vector<std::unique_ptr<RecordEncoder>>& encoders, size_t queueRoom,
                        Doorbell& built)
     : built_(built), queue_(queueRoom, nullptr) {
-  threads_.reserve(formatters.size());
+  threads_.reserve(encoders.size());
   try {
-    for (std::unique_ptr<RecordFormatter>& formatter : formatters)
-      threads_.emplace_back([this, f = formatter.get()] { Work(*f); });
+    for (std::unique_ptr<RecordEncoder>& encoder : encoders)
+      threads_.emplace_back([this, f = encoder.get()] { Work(*f); });
   } catch (const std::system_error&) {
     // No more threads to be had: the ones started do the work.
   }
@@ -34,7 +34,7 @@ void FormatJobs::Submit(RecordBatch& batch) {
   work_.notify_one();
 }
 
-void FormatJobs::Work(RecordFormatter& formatter) {
+void FormatJobs::Work(RecordEncoder& encoder) {
   for (;;) {
     RecordBatch* batch = nullptr;
     {
@@ -45,7 +45,7 @@ void FormatJobs::Work(RecordFormatter& formatter) {
       head_ = (head_ + 1) % queue_.size();
       --waiting_;
     }
-    FormatBatch(formatter, *batch);
+    FormatBatch(encoder, *batch);
     batch->ready.store(true);
     built_.Ring();
   }

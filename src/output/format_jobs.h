@@ -1,5 +1,5 @@
 // The jobs that format the export loop's batches side by side: one thread
-// for each formatter, each batch formatted by whichever is free
+// for each encoder, each batch formatted by whichever is free
 // (record_batch.h: FormatBatch), its `ready` set and the loop's bell rung
 // when it is done. The loop takes the batches back in its own order.
 #pragma once
@@ -18,10 +18,10 @@ namespace hv::output {
 
 class FormatJobs {
  public:
-  // One thread per formatter (fewer when the system has no more); `built`
+  // One thread per encoder (fewer when the system has no more); `built`
   // is rung after every batch formatted and must outlive the jobs. At most
   // `queueRoom` batches wait at once.
-  FormatJobs(std::vector<std::unique_ptr<RecordFormatter>>& formatters, size_t queueRoom,
+  FormatJobs(std::vector<std::unique_ptr<RecordEncoder>>& encoders, size_t queueRoom,
              Doorbell& built);
   ~FormatJobs();
   FormatJobs(const FormatJobs&) = delete;
@@ -34,7 +34,7 @@ class FormatJobs {
   int running() const { return static_cast<int>(threads_.size()); }
 
  private:
-  void Work(RecordFormatter& formatter);
+  void Work(RecordEncoder& encoder);
 
   std::mutex lock_;
   std::condition_variable work_;

@@ -49,17 +49,17 @@ void RecordBatch::AddMany(std::string_view newRecords, std::string_view newKeys,
   count += static_cast<int>(n);
 }
 
-void FormatBatch(RecordFormatter& formatter, RecordBatch& batch) {
+void FormatBatch(RecordEncoder& encoder, RecordBatch& batch) {
   try {
     for (int i = 0; i < batch.count; ++i) {
-      formatter.Format(batch.Record(i), batch.pieces, batch.events, batch.captions);
+      encoder.Format(batch.Record(i), batch.pieces, batch.events, batch.captions);
       batch.captionEnds.push_back(batch.captions.size());
       batch.pieceEnds.push_back(batch.pieces.size());
       batch.eventEnds.push_back(batch.events.size());
       ++batch.built;
     }
   } catch (...) {
-    // The caption of the record that raised is what its formatter made of
+    // The caption of the record that raised is what its encoder made of
     // it before it raised.
     batch.captionEnds.push_back(batch.captions.size());
     batch.failure = std::current_exception();

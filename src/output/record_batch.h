@@ -87,8 +87,8 @@ struct RecordBatch {
   }
 };
 
-// Formats the batch's records in order with `formatter` (one job's work):
-// the format's part filled, up to the record whose formatter raised.
-void FormatBatch(RecordFormatter& formatter, RecordBatch& batch);
+// Formats the batch's records in order with `encoder` (one job's work):
+// the format's part filled, up to the record whose encoder raised.
+void FormatBatch(RecordEncoder& encoder, RecordBatch& batch);
 
 }  // namespace hv::output

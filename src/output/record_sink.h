@@ -5,10 +5,11 @@
 // side on the workers, feeding one sink, fed on the main thread in record
 // order:
 //
-// - A RecordFormat makes one RecordFormatter per job before the walk begins.
-//   A formatter owns everything it needs (its copy of the definition, its
-//   value tables, its compiled pictures) and reads nothing shared, so that
-//   formatters run on different threads at once. Format appends one
+// - A RecordFormat makes one RecordEncoder per job once the walk has begun.
+//   An encoder owns everything it needs (a compiled record formatter,
+//   records/record_formatter.h, and its own buffers) and reads nothing
+//   shared, so that encoders run on different threads at once. Format
+//   appends one
 //   record's piece (the bytes the sink is given for it: a text line with its
 //   line end, an encoded row), the events the record raised (a number too
 //   long for its picture), and its caption (what a screen shows of the
@@ -47,28 +48,30 @@ struct OutputFault {
   bool ok() const { return error == 0; }
 };
 
-// The event a formatter hands back with a record: today a number too long
+// The event an encoder hands back with a record: today a number too long
 // for its picture (records/record_line.h).
 using RecordEvent = LineEvent;
 
 // Turns the bytes of one record into its piece; one per job.
-class RecordFormatter {
+class RecordEncoder {
  public:
-  virtual ~RecordFormatter() = default;
+  virtual ~RecordEncoder() = default;
   // `record` is the whole record buffer as the get left it. Appends the
   // record's piece to `piece`, its events to `events` (each event's end
   // counted from the start of this record's piece) and its caption to
-  // `caption`; clears none of them.
+  // `caption` (appended first, before anything that may raise); clears none
+  // of them.
   virtual void Format(std::string_view record, std::string& piece, std::vector<RecordEvent>& events,
                       std::string& caption) = 0;
 };
 
-// What makes the formatters of one file's export.
+// What makes the encoders of one file's export.
 class RecordFormat {
  public:
   virtual ~RecordFormat() = default;
-  // A formatter for one job, made on the main thread before the walk.
-  virtual std::unique_ptr<RecordFormatter> NewFormatter() const = 0;
+  // An encoder for one job, made on the loop's thread once the walk has
+  // started (the first record read, the run's tables as it left them).
+  virtual std::unique_ptr<RecordEncoder> NewEncoder() const = 0;
   // About how many bytes a record's piece and its caption take, so that the
   // buffers of a batch are made once (a guess; nothing depends on it).
   virtual size_t PieceSizeGuess() const { return 256; }

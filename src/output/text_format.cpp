@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "records/record_line.h"
+#include "records/record_formatter.h"
 
 namespace hv::output {
 
 namespace {
 
-class TextLineFormatter : public RecordFormatter {
+class TextLineEncoder : public RecordEncoder {
  public:
-  TextLineFormatter(const Model& model, int16_t slot, char separator, bool blankZero) {
+  TextLineEncoder(const Model& model, int16_t slot, char separator, bool blankZero) {
     maker_.Compile(model, slot, separator, blankZero);
   }
 
@@ -23,13 +23,13 @@ class TextLineFormatter : public RecordFormatter {
   }
 
  private:
-  RecordLineMaker maker_;
+  RecordFormatter maker_;
 };
 
 }  // namespace
 
-std::unique_ptr<RecordFormatter> TextLineFormat::NewFormatter() const {
-  return std::make_unique<TextLineFormatter>(model_, slot_, separator_, blankZero_);
+std::unique_ptr<RecordEncoder> TextLineFormat::NewEncoder() const {
+  return std::make_unique<TextLineEncoder>(model_, slot_, separator_, blankZero_);
 }
 
 // Room for a line of the slot's fields, so that a batch's lines rarely grow

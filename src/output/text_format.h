@@ -15,12 +15,12 @@ namespace hv::output {
 
 class TextLineFormat : public RecordFormat {
  public:
-  // The formatters copy the slot's definition and value tables as `model`
+  // The encoders copy the slot's definition and value tables as `model`
   // holds them when each is made.
   TextLineFormat(const Model& model, int16_t slot, char separator, bool blankZero)
       : model_(model), slot_(slot), separator_(separator), blankZero_(blankZero) {}
 
-  std::unique_ptr<RecordFormatter> NewFormatter() const override;
+  std::unique_ptr<RecordEncoder> NewEncoder() const override;
   size_t PieceSizeGuess() const override;
   size_t CaptionSizeGuess() const override;
 
