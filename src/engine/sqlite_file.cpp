@@ -14,15 +14,15 @@ namespace {
 
 // Read-ahead limits: records and bytes per run.
 constexpr size_t kMaxBatch = 1024;
-constexpr size_t kReadAheadBytes = 256 * 1024;
+constexpr size_t kReadAheadBytes = size_t{256} * 1024;
 // Runs read in the background, and how many runs of kMaxBatch a walk makes
 // before it reads them so.
 constexpr size_t kMaxBackgroundBatch = 4096;
-constexpr size_t kBackgroundBytes = 1024 * 1024;
+constexpr size_t kBackgroundBytes = size_t{1024} * 1024;
 constexpr size_t kLongRunsBeforeBackground = 2;
 // Runs of a walk read side by side, a chunk of the file about one run; at
 // most this many chunks and threads.
-constexpr size_t kParallelBytes = 512 * 1024;
+constexpr size_t kParallelBytes = size_t{512} * 1024;
 constexpr int64_t kMostChunks = 4096;
 constexpr int kMostReadThreads = 16;
 constexpr int64_t kAfterAll = std::numeric_limits<int64_t>::max();

@@ -21,7 +21,7 @@ int Run(Statement& s) {
 }
 
 // The size of a write-ahead log's index once a connection has used it.
-constexpr uint64_t kSmallestIndex = 32 * 1024;
+constexpr uint64_t kSmallestIndex = uint64_t{32} * 1024;
 
 // Status of a failure while a file is being opened: damage means the file
 // is not one of ours.

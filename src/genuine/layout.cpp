@@ -140,10 +140,10 @@ int16_t ReadKeys(const uint8_t* fcr, size_t size, Layout& layout, std::string& w
     if (fcr[kKeyCount6] != keys)
       return Refuse(why, status::kIoError, damaged + "the control record gives two key counts");
     const size_t table = ReadLE16(fcr + kKeyTable6);
-    if (table < kFirstKey5 || table + 2u * keys > size)
+    if (table < kFirstKey5 || table + size_t{2} * keys > size)
       return Refuse(why, status::kIoError, damaged + "its key table lies outside the page");
     for (int16_t k = 0; k < static_cast<int16_t>(keys); ++k) {
-      const size_t at = ReadLE16(fcr + table + 2 * k);
+      const size_t at = ReadLE16(fcr + table + size_t{2} * static_cast<size_t>(k));
       if (at < kFirstKey5 || !ReadKey(fcr, size, at, k, true, layout, status))
         return Refuse(why, status::kIoError, damaged + "a key definition lies outside the page");
     }

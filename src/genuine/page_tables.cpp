@@ -48,7 +48,7 @@ int16_t Reader::ReadPageTable(uint32_t first, uint32_t firstLogical) {
   const uint32_t spacing = pageSize / 4u;
   if (first + 1 >= physicalPages_)
     return Damaged("its page allocation table at page " + std::to_string(first) + " is cut short");
-  std::vector<uint8_t> copies(2u * pageSize);
+  std::vector<uint8_t> copies(size_t{2} * pageSize);
   if (!ReadAt(uint64_t{first} * pageSize, copies.data(), copies.size()))
     return Damaged("cannot read its page allocation table");
   const uint8_t* a = copies.data();
@@ -62,7 +62,7 @@ int16_t Reader::ReadPageTable(uint32_t first, uint32_t firstLogical) {
   const uint8_t* table = !bValid || (aValid && ReadLE32(a + 4) >= ReadLE32(b + 4)) ? a : b;
   const uint32_t perTable = spacing - 2;
   for (uint32_t n = 1; n <= perTable; ++n) {
-    const uint8_t* e = table + 4 * n + 4;
+    const uint8_t* e = table + size_t{4} * n + 4;
     const uint8_t type = e[1];
     if (type == 0) continue;  // free, or a shadow copy
     const uint32_t physical = (static_cast<uint32_t>(e[0]) << 16) | ReadLE16(e + 2);

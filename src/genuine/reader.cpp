@@ -20,7 +20,7 @@
 namespace hv::genuine {
 namespace {
 
-constexpr size_t kChunkBytes = 64 * 1024;  // a scan reads up to this much at once
+constexpr size_t kChunkBytes = size_t{64} * 1024;  // a scan reads up to this much at once
 constexpr uint64_t kMaxAddress = 0x7FFFFFFF;
 // The open looks through a file with at least twice this many pages on
 // several threads (at most kMaxScanThreads), this many or more each.
@@ -214,7 +214,8 @@ int16_t Reader::ReadControlRecord(const uint8_t* head, size_t headSize, Format f
   if (format == Format::kV6 && headSize >= 0x0C) {
     // Two copies: the one with the higher usage count is current.
     const uint16_t pageSize = ReadLE16(head + 0x08);
-    if (pageSize >= 512 && pageSize <= 4096 && headSize >= pageSize && fileSize_ >= 2u * pageSize) {
+    if (pageSize >= 512 && pageSize <= 4096 && headSize >= pageSize &&
+        fileSize_ >= size_t{2} * pageSize) {
       second.resize(pageSize);
       if (!ReadAt(pageSize, second.data(), pageSize))
         return Damaged("cannot read its second control record");
@@ -294,7 +295,7 @@ int16_t Reader::ScanPage(uint32_t physical, const uint8_t* page, size_t& nextDel
   const uint32_t slots = SlotsPerPage();
   const uint32_t base = physical * layout_.pageSize;
   for (uint32_t s = 0; s < slots; ++s) {
-    const uint8_t* slot = page + 6 + s * size;
+    const uint8_t* slot = page + 6 + size_t{s} * size;
     const uint32_t address = base + 6 + s * size;
     if (v6) {
       if (ReadLE16(slot) == 0) continue;  // a free slot

@@ -99,7 +99,7 @@ bool SalvageReader::UseTable(const uint8_t* table, uint32_t firstLogical) {
   if (table[0] != 'P' || table[1] != 'P') return false;
   std::vector<uint32_t> named;
   for (uint32_t n = 1; n <= perTable; ++n) {
-    const uint8_t* e = table + 4 * n + 4;
+    const uint8_t* e = table + size_t{4} * n + 4;
     if (e[1] == 0) continue;
     const uint32_t physical = (static_cast<uint32_t>(e[0]) << 16) | ReadLE16(e + 2);
     const bool tablePage = physical >= kFirstTable && (physical - kFirstTable) % spacing < 2;
@@ -111,7 +111,7 @@ bool SalvageReader::UseTable(const uint8_t* table, uint32_t firstLogical) {
   std::sort(named.begin(), named.end());
   if (std::adjacent_find(named.begin(), named.end()) != named.end()) return false;
   for (uint32_t n = 1; n <= perTable; ++n) {
-    const uint8_t* e = table + 4 * n + 4;
+    const uint8_t* e = table + size_t{4} * n + 4;
     if (e[1] == 0) continue;
     const uint32_t physical = (static_cast<uint32_t>(e[0]) << 16) | ReadLE16(e + 2);
     const uint32_t logical = firstLogical + n - 1;
@@ -139,7 +139,7 @@ void SalvageReader::FindPages6() {
   // file's end (a count that is damaged would make many).
   const uint64_t reach = std::min<uint64_t>(
       std::max<uint64_t>(pages_, fromDefinition_ ? 0 : layout_.pageCount), pages_ + 4u * spacing);
-  std::vector<uint8_t> copies(2u * size);
+  std::vector<uint8_t> copies(size_t{2} * size);
   std::vector<uint32_t> damaged;
   for (uint64_t first = kFirstTable, logical = 1; first < reach;
        first += spacing, logical += perTable) {

@@ -117,7 +117,7 @@ SalvageReader::ControlCopy SalvageReader::FindSecondCopy() const {
   ControlCopy best;
   best.why = "it cannot be found";
   for (uint32_t size = 512; size <= kMaxPageSize; size += 512) {
-    if (size_ < 2u * size) break;
+    if (size_ < uint64_t{2} * size) break;
     ControlCopy copy = ReadCopy(size, size, Format::kV6);
     if ((copy.valid && copy.layout.pageSize == size) || (copy.refused && !best.refused)) {
       best = std::move(copy);

@@ -26,7 +26,7 @@ struct SalvagePages final : VariablePages {
     const bool v6 = reader.layout_.format == Format::kV6;
     physical = page;
     if (v6) physical = page < reader.physicalOf_.size() ? reader.physicalOf_[page] : 0;
-    const char want = v6 ? 'V' : 'O';
+    const uint8_t want = v6 ? 'V' : 'O';
     if (physical == 0 || physical >= reader.pages_ || reader.kind_[physical] != want) {
       why = "its variable part lies on " + std::string(v6 ? "logical " : "") + "page " +
             std::to_string(page) + ", which is not a variable page that can be read";
@@ -70,7 +70,7 @@ std::string SalvageReader::Doubt(const uint8_t* slot) const {
                        : "it looks like a deleted record";
   const uint32_t links = layout_.RecordOffset() + layout_.recordLength + (layout_.variable ? 4 : 0);
   for (uint32_t i = 0; i < duplicateLinks_; ++i) {
-    const uint32_t link = SwappedLong(slot + links + 4 * i);
+    const uint32_t link = SwappedLong(slot + links + size_t{4} * i);
     if (link != 0xFFFFFFFF && (link < layout_.pageSize || link >= claimedSize_))
       return "a duplicate-key link points outside the file";
   }
@@ -96,7 +96,7 @@ void SalvageReader::ReadPage(uint32_t physical, const Visitor& visit) {
   SalvagePages pages(*this);
   const uint32_t slots = (size - 6u) / length;
   for (uint32_t s = 0; s < slots; ++s) {
-    const uint8_t* slot = page + 6 + s * length;
+    const uint8_t* slot = page + 6 + size_t{s} * length;
     const uint32_t address = physical * size + 6 + s * length;
     if (v6 ? ReadLE16(slot) == 0
            : All(slot, length, 0) || std::binary_search(deleted_.begin(), deleted_.end(), address))

@@ -51,7 +51,7 @@ int16_t ReadVariableChain(const Layout& layout, const uint8_t* pointer, Variable
     if (!header || 2 * (count + 1) > pageSize - kFragmentsHeader || fragment >= count)
       return Broken(why, "variable page " + std::to_string(physical) + " does not hold fragment " +
                              std::to_string(fragment));
-    const uint16_t entry = ReadLE16(p + pageSize - 2 - 2 * fragment);
+    const uint16_t entry = ReadLE16(p + pageSize - 2 - size_t{2} * fragment);
     const bool linked = v6 || (entry & 0x8000);
     const uint32_t offset = v6 ? entry : entry & 0x7FFFu;
     if (entry == 0xFFFF || offset < kFragmentsHeader || offset >= tableStart)
@@ -59,7 +59,7 @@ int16_t ReadVariableChain(const Layout& layout, const uint8_t* pointer, Variable
                     "variable page " + std::to_string(physical) + " has a bad fragment offset");
     uint32_t end = tableStart;
     for (uint32_t i = 0; i <= count; ++i) {
-      const uint16_t e = ReadLE16(p + pageSize - 2 - 2 * i);
+      const uint16_t e = ReadLE16(p + pageSize - 2 - size_t{2} * i);
       const uint32_t other = v6 ? e : e & 0x7FFFu;
       if (e != 0xFFFF && other > offset && other < end) end = other;
     }

@@ -29,7 +29,9 @@ std::string RandomLetters() {
     static unsigned counter = 0;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^ (++counter * 2654435761u);
+    // The count spread over 32 bits (Knuth's multiplicative hash, wrapping).
+    unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^
+                        static_cast<unsigned long>(++counter * 2654435761u);
     for (unsigned char& b : bytes) b = static_cast<unsigned char>(mix >>= 3);
   }
   std::string letters(kLetters, 'a');

@@ -38,8 +38,8 @@ void ApplyPiece(ScreenRun& run, DialogState& d, const std::string& piece, int16_
   if (has("BEEP")) run.os.speaker.Beep();
   if (has("DELAY")) d.delay = v;
   if (has("DIMENSION")) {
-    const int last = std::clamp<int>(To16(v), -1, kMaxDimension);
-    d.lines.assign(static_cast<size_t>(last + 1), std::string());
+    const int lines = std::clamp<int>(To16(v), -1, kMaxDimension) + 1;  // 0 to the last
+    d.lines.assign(static_cast<size_t>(lines), std::string());
   }
   if (has("APPEND")) {
     d.chain = true;

@@ -36,7 +36,7 @@ bool MessageFile::Open(FileSystem& files, const std::string& path) {
   const int n = Int16At(record, 0);
   for (int r = 1; r <= n; ++r) {
     if (r > 1 && !ReadRecord(*file_, records_, r, record)) break;  // index cut short
-    index_.append(record, 2, 4 * kIndexEntriesPerRecord);
+    index_.append(record, 2, size_t{4} * kIndexEntriesPerRecord);
   }
   return true;
 }

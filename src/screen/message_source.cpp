@@ -49,7 +49,8 @@ std::vector<Entry> ReadEntries(const std::string& bytes, int indexRecords) {
   std::vector<Entry> entries;
   for (int r = 0; r < indexRecords; ++r) {
     for (int k = 0; k < kIndexEntriesPerRecord; ++k) {
-      const size_t at = static_cast<size_t>(r) * kMessageRecordLength + 2 + 4 * k;
+      const size_t at =
+          static_cast<size_t>(r) * kMessageRecordLength + 2 + 4 * static_cast<size_t>(k);
       if (at + 4 > bytes.size() || Int16At(bytes, at) == 0) return entries;
       entries.push_back({Int16At(bytes, at), Int16At(bytes, at + 2)});
     }
@@ -111,7 +112,8 @@ bool BuildMessageFile(const std::vector<MessageText>& messages, std::string& byt
     // Bytes 1-2 hold N in record 1 and zero elsewhere; entries start zeroed.
     const size_t at = r * kMessageRecordLength;
     PutInt16(bytes, at, r == 0 ? static_cast<int>(indexRecords) : 0);
-    bytes.replace(at + 2, 4 * kIndexEntriesPerRecord, 4 * kIndexEntriesPerRecord, '\0');
+    bytes.replace(at + 2, size_t{4} * kIndexEntriesPerRecord, size_t{4} * kIndexEntriesPerRecord,
+                  '\0');
   }
   auto entryOffset = [](size_t k) {
     return (k / kIndexEntriesPerRecord) * kMessageRecordLength + 2 +

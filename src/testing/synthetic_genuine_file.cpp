@@ -167,7 +167,7 @@ class Builder {
       if (varPage_ == 0 || VariableRoom() < 16) varPage_ = (NewPage('V'), pages_.size() - 1);
       Page& p = pages_[varPage_];
       const uint32_t count = ReadLE16(p.data() + 0x0A);
-      const uint32_t start = ReadLE16(p.data() + pageSize - 2 - 2 * count);
+      const uint32_t start = ReadLE16(p.data() + pageSize - 2 - size_t{2} * count);
       const size_t room = VariableRoom() - 4;  // always room for a link
       const size_t take = std::min(size, room);
       const bool more = take < size;
@@ -196,7 +196,7 @@ class Builder {
     const Page& p = pages_[varPage_];
     const uint32_t pageSize = spec_.pageSize;
     const uint32_t count = ReadLE16(p.data() + 0x0A);
-    const uint32_t start = ReadLE16(p.data() + pageSize - 2 - 2 * count);
+    const uint32_t start = ReadLE16(p.data() + pageSize - 2 - size_t{2} * count);
     const uint32_t tableStart = pageSize - 2 * (count + 2);
     return tableStart > start ? tableStart - start : 0;
   }

@@ -34,7 +34,8 @@ int16_t FieldsInside(ToolRun& t, size_t recordLength) {
   int16_t last = -1;
   for (int16_t k = 0; k <= f.lastField; ++k) {
     const FieldDef& field = t.run.model.fieldDefs.at(kToolSlot, k);
-    if (static_cast<size_t>(field.position - 1 + field.length) > recordLength) break;
+    const int end = field.position - 1 + field.length;  // past the field's last byte
+    if (static_cast<size_t>(end) > recordLength) break;
     last = k;
   }
   return last;

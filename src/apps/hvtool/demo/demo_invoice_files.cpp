@@ -105,7 +105,7 @@ class SubDetailMaker : public RecordMaker {
         basis_(l.Field("Basis", 'C')) {}
 
   void Make(int64_t j, char* rec) override {
-    const int64_t v = j / (2 * kMeteredLines);
+    const int64_t v = j / (int64_t{2} * kMeteredLines);
     const int n = static_cast<int>(j / 2 % kMeteredLines);
     const int step = static_cast<int>(j % 2);
     const Tier& tier = FactsOfInvoice(scale_, v).lines[n].tiers[step];
