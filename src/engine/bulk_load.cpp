@@ -157,6 +157,9 @@ int16_t BulkLoad::SetApartStaged() {
   State& s = *state_;
   const FileLayout& layout = s.layout();
   int rc = Exec(s.db(), "CREATE TEMP TABLE apart(id INTEGER PRIMARY KEY, k, tag, data)");
+  // One statement a key, made once a load: its text is read more easily in
+  // one expression than in appends.
+  // NOLINTBEGIN(performance-inefficient-string-concatenation)
   for (size_t k = 0; k < layout.keys.size() && rc == SQLITE_OK; ++k) {
     if (layout.keys[k].AllowsDuplicates()) continue;
     // A staged record whose key equals the one before it in (key, id) order.
@@ -171,6 +174,7 @@ int16_t BulkLoad::SetApartStaged() {
     if (rc == SQLITE_OK)
       rc = Exec(s.db(), "DELETE FROM temp.bulk WHERE id IN (SELECT id FROM temp.apart)");
   }
+  // NOLINTEND(performance-inefficient-string-concatenation)
   Statement apart;
   if (rc == SQLITE_OK)
     rc = apart.Prepare(s.db(), "SELECT tag, data, k FROM temp.apart ORDER BY id");
@@ -205,6 +209,8 @@ int16_t BulkLoad::Finish() {
     rc = Exec(s.db(), ("INSERT INTO k0(key, id, data) SELECT " + key0 + ", id + " + base +
                        ", data FROM temp.bulk ORDER BY 1, 2")
                           .c_str());
+  // One statement a key, made once a load.
+  // NOLINTBEGIN(performance-inefficient-string-concatenation)
   for (size_t k = 1; k < layout.keys.size() && rc == SQLITE_OK; ++k) {
     const std::string key = StagedKey(k);
     rc = Exec(s.db(),
@@ -212,6 +218,7 @@ int16_t BulkLoad::Finish() {
                ", " + key0 + " FROM temp.bulk WHERE " + key + " IS NOT NULL ORDER BY 1, 2")
                   .c_str());
   }
+  // NOLINTEND(performance-inefficient-string-concatenation)
   if (rc == SQLITE_OK && rebuild) rc = Exec(s.db(), "CREATE UNIQUE INDEX k0_id ON k0(id)");
   if (rc != SQLITE_OK) return s.Fail(rc);
   // The counts, and the first record a key would have refused.

@@ -154,7 +154,9 @@ std::string CreateStructureOf(const FileLayout& layout) {
   for (const auto& c : layout.collatings) {
     e[0] = static_cast<char>(0xAC);
     std::memset(e + 1, ' ', 8);
-    std::memcpy(e + 1, c->name.data(), std::min<size_t>(8, c->name.size()));
+    // The name is 8 bytes padded with blanks, no NUL.
+    std::memcpy(e + 1, c->name.data(),  // NOLINT(bugprone-not-null-terminated-result)
+                std::min<size_t>(8, c->name.size()));
     std::memcpy(e + 9, c->table.data(), 256);
     e += 265;
   }

@@ -167,7 +167,7 @@ int16_t RecordEngine::GetWithPosition(int16_t op, std::string& positionBlock, ch
 }
 
 std::string RecordEngine::HostNameOf(const std::string& key) const {
-  const std::string name = FileNameOf(key);
+  std::string name = FileNameOf(key);
   if (name.empty() || options_.files == nullptr) return name;
   return options_.files->Resolve(name);
 }

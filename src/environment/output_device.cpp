@@ -21,10 +21,11 @@ std::string NextSpoolFileName(RunEnv& run) {
   if (!dev.spoolFile.empty() && dev.spoolFile.size() >= 10 &&
       dev.spoolFile.compare(9, 1, number) == 0)
     return dev.spoolFile;
+  const std::string prefix = "WinSpool." + number;
   for (int seq = 0; seq <= 999; ++seq) {
-    std::string digits = std::to_string(seq);
-    if (digits.size() < 2) digits.insert(0, 1, '0');
-    const std::string name = "WinSpool." + number + digits;
+    std::string name = prefix;
+    if (seq < 10) name += '0';  // two digits at least
+    name += std::to_string(seq);
     if (!run.os.files.Exists(name)) {
       dev.spoolFile = name;
       return name;

@@ -16,7 +16,9 @@ constexpr int kSequenceGapMs = 25;
 TerminalKeys::TerminalKeys(TerminalPresenter& screen) : screen_(screen) {
   for (const std::string& name : KeyCapabilities()) {
     const char* sequence = tigetstr(name.c_str());
-    if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1))
+    // tigetstr answers (char*)-1 for a name that is no string capability.
+    if (sequence != nullptr &&
+        sequence != reinterpret_cast<char*>(-1))  // NOLINT(performance-no-int-to-ptr)
       decoder_.AddTerminfoKey(name, sequence);
   }
 }

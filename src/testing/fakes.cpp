@@ -37,7 +37,7 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
-  const std::string full = path_ + name;
+  std::string full = path_ + name;
   std::filesystem::create_directories(std::filesystem::path(full).parent_path());
   std::ofstream out(full, std::ios::binary);
   out << bytes;

@@ -162,6 +162,8 @@ std::string DataFileFault(FileSystem& files, const std::string& path) {
          slash = path.find('/', slash + 1)) {
       const std::string dir = path.substr(0, slash + 1);
       const std::string fault = files.DirectoryFault(dir);
+      // The text of the return, made once.
+      // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
       if (fault.starts_with("is not a directory")) return "not found: " + dir + " " + fault;
     }
   }

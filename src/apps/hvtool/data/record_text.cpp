@@ -156,19 +156,22 @@ bool TsvToRecord(ToolRun& t, const std::vector<ColumnPlan>& plan, const std::str
     const size_t length = static_cast<size_t>(f.length);
     char* at = record.data() + start;
     const std::string& text = columns[k];
-    const std::string where =
-        "column " + std::to_string(k + 1) + " (" + FieldName(t, plan[k].field) + "): ";
+    // Where a bad value stands, made only for the message.
+    const auto where = [&] {
+      return "column " + std::to_string(k + 1) + " (" + FieldName(t, plan[k].field) + "): ";
+    };
     if (f.dataType == 'C') {
       if (text.size() > length) {
-        error = where + QuotedValue(text) + " is longer than the field's " +
+        error = where() + QuotedValue(text) + " is longer than the field's " +
                 std::to_string(length) + " characters";
         return false;
       }
-      std::memcpy(at, text.data(), text.size());
+      // The field holds the text and blanks, no NUL.
+      std::memcpy(at, text.data(), text.size());  // NOLINT(bugprone-not-null-terminated-result)
     } else if (TypeWidth(f.dataType) != 0) {
       std::memset(at, 0, length);
       if (!PutNumber(f, plan[k], text, at, error)) {
-        error = where + error;
+        error.insert(0, where());
         return false;
       }
     }

@@ -44,7 +44,7 @@ bool WriteSuiteFiles(const std::string& dir, std::string& error) {
       std::string bytes;
       if (!ParseMessageSource(std::string(f.bytes), messages, error) ||
           !BuildMessageFile(messages, bytes, error)) {
-        error = "the bundled message texts: " + error;
+        error.insert(0, "the bundled message texts: ");
         return false;
       }
       if (!WriteFile(dir + kMessageFile, bytes, error)) return false;

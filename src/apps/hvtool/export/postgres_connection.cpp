@@ -68,6 +68,7 @@ bool PgConnection::Exec(const std::string& sql, std::string& error) {
 bool PgConnection::Query(const std::string& sql, const std::vector<std::string>& params,
                          std::vector<std::vector<std::string>>& rows, std::string& error) {
   std::vector<const char*> values;
+  values.reserve(params.size());
   for (const std::string& p : params) values.push_back(p.c_str());
   PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
                              values.data(), nullptr, nullptr, 0);
