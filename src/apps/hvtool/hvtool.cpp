@@ -37,18 +37,19 @@ std::string UnknownSubcommand(CLI::App& app, int argc, char** argv) {
     const std::string word = argv[i];
     if (word.starts_with("-")) return "";
     CLI::App* sub = NamedSubcommand(*level, word);
-    if (sub == nullptr)
+    if (sub == nullptr) {
+      // The text of the return, made once.
+      // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
       return "unknown subcommand \"" + word + "\" (\"" + path + " --help\" lists them)";
-    path += " " + word;
+    }
+    path.append(" ").append(word);
     if (sub->get_subcommands({}).empty()) return "";
     level = sub;
   }
   return "";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunTool(int argc, char** argv) {
   // A stop signal ends a command at a record boundary, its partial outputs
   // removed; a file grown past the size limit is a write error the command
   // reports, not the end of the process.
@@ -106,4 +107,18 @@ int main(int argc, char** argv) {
     exitCode = hv::tool::StoppedExitStatus(signal);
   }
   return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A failure no command handled (memory exhausted, a fault of the program)
+  // ends the run with its reason and exit status 1, the outputs of the
+  // command removed as their owners go, rather than an abort.
+  try {
+    return RunTool(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "hvtool: %s\n", hv::tool::WithoutPasswords(e.what()).c_str());
+    return 1;
+  }
 }
