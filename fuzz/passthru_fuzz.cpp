@@ -11,10 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hv::RunEnv run(fp.platform);
   const std::string path =
       hv::fuzz::WriteScratch("HVPASS", {reinterpret_cast<const char*>(data), size});
-  int16_t status = 0;
   int16_t last = 0;
   try {
-    hv::ReadPassthru(run, status, path, last);
+    last = hv::ReadPassthru(run, path);
   } catch (const hv::ImmediateEnd&) {
     return 0;
   }

@@ -11,7 +11,7 @@ namespace {
 
 std::string QuotedValue(const std::string& line) { return TextBetween(line, "\"", "\""); }
 
-void ReadList(RunEnv& run, const std::string& fileName, int16_t& lastNumber) {
+int16_t ReadList(RunEnv& run, const std::string& fileName) {
   Channels& ch = run.channels;
   const int rc = ch.Open(channel::kPassthru, fileName, ChannelMode::kInput);
   if (rc != 0) RaiseError(rc);
@@ -36,11 +36,11 @@ void ReadList(RunEnv& run, const std::string& fileName, int16_t& lastNumber) {
     pass.At(i) = QuotedValue(line);
   }
   ch.Close(channel::kPassthru);
-  lastNumber = last;
 
   const std::string& options = pass.Get(2);
   const unsigned char c = options.empty() ? ' ' : static_cast<unsigned char>(options[0]);
   pass.optionLevel = static_cast<int16_t>(std::isdigit(c) ? c - '0' : 0);
+  return last;
 }
 
 }  // namespace
@@ -54,10 +54,9 @@ int16_t PassthruRangeNumber(const std::string& text) {
   return static_cast<int16_t>(RoundHalfEven(value));
 }
 
-void ReadPassthru(RunEnv& run, int16_t& /*status*/, const std::string& fileName,
-                  int16_t& lastNumber) {
+int16_t ReadPassthru(RunEnv& run, const std::string& fileName) {
   try {
-    ReadList(run, fileName, lastNumber);
+    return ReadList(run, fileName);
   } catch (const FatalError& e) {
     run.channels.Close(channel::kPassthru);
     EndImmediately(run,

@@ -19,14 +19,14 @@ namespace hv {
 inline constexpr const char* kPassthruFileName = "HVPASS";
 
 // Reads the passthru file into run.pass (replacing an earlier list) and sets
-// run.pass.optionLevel from the first character of parameter 2. `status` is
-// not changed; `lastNumber` receives L.
+// run.pass.optionLevel from the first character of parameter 2; returns L,
+// the number of the last parameter.
 //
 // Any failure (the file missing or empty, a quote left open, a range
 // outside 16-bit numbers, parameter 2 outside the list) shows
 // "Passthru file unusable: " and the name, then "  Error#:" and the error
 // number, and ends the program at once (ImmediateEnd, exit status 2).
-void ReadPassthru(RunEnv& run, int16_t& status, const std::string& fileName, int16_t& lastNumber);
+int16_t ReadPassthru(RunEnv& run, const std::string& fileName);
 
 // The number of a range item of line 1: blanks anywhere are ignored, the
 // leading number is read and rounded half to even. A value outside 16 bits

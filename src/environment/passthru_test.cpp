@@ -22,7 +22,7 @@ struct PassthruRun {
   explicit PassthruRun(const std::string& bytes, bool write = true) : run(tp.platform) {
     if (write) files.Write("HVPASS", bytes);
     try {
-      ReadPassthru(run, status, "HVPASS", last);
+      last = ReadPassthru(run, "HVPASS");
     } catch (const ImmediateEnd& e) {
       ended = true;
       exitStatus = e.exitStatus();
@@ -32,7 +32,6 @@ struct PassthruRun {
   testing::MemoryFileSystem files;
   testing::TestPlatform tp{nullptr, &files};
   RunEnv run;
-  int16_t status = 77;
   int16_t last = -999;
   bool ended = false;
   int exitStatus = -1;
@@ -90,7 +89,6 @@ TEST(ReadPassthru, RangesAndLineCounts) {
     EXPECT_EQ(r.run.pass.first, c.first) << c.name;
     EXPECT_EQ(r.run.pass.last, c.last) << c.name;
     EXPECT_EQ(r.last, c.last) << c.name;
-    EXPECT_EQ(r.status, 77) << c.name << ": the status is not changed";
     EXPECT_FALSE(r.run.pass.Has(c.first - 21)) << c.name;
     EXPECT_FALSE(r.run.pass.Has(c.last + 1)) << c.name;
     for (const auto& [n, value] : c.params)
@@ -146,8 +144,7 @@ TEST(ReadPassthru, MessageStartsAtTheCursor) {
   RunEnv run(tp.platform);
   run.grid.cursorRow = 10;
   run.grid.cursorCol = 5;
-  int16_t status = 0, last = 0;
-  EXPECT_THROW(ReadPassthru(run, status, "HVPASS", last), ImmediateEnd);
+  EXPECT_THROW(ReadPassthru(run, "HVPASS"), ImmediateEnd);
   EXPECT_EQ(run.grid.RowText(10).substr(4, 24), "Passthru file unusable: ");
   EXPECT_EQ(run.grid.RowText(11).substr(0, 12), "  Error#: 53");
 }
@@ -156,7 +153,7 @@ TEST(ReadPassthru, ReplacesAnEarlierList) {
   PassthruRun r(Lines({"\"12\"", "\"a\"", "\"b\"", "\"c\""}));
   ASSERT_FALSE(r.ended);
   r.files.Write("HVPASS", Lines({"\"8,2\"", "\"new\""}));
-  ReadPassthru(r.run, r.status, "HVPASS", r.last);
+  EXPECT_EQ(ReadPassthru(r.run, "HVPASS"), 8);
   EXPECT_EQ(r.run.pass.Get(0), "");
   EXPECT_EQ(r.run.pass.Get(2), "new");
   EXPECT_FALSE(r.run.pass.Has(9));

@@ -30,8 +30,7 @@ void StartUp(Run& run) {
 
   CreateModel(run.model, kMaxFileSlot);
 
-  int16_t last = 0;
-  ReadPassthru(run, run.status, kPassthruFileName, last);
+  ReadPassthru(run, kPassthruFileName);
   // Before anything is written: the output device, the text files, the report.
   TakeExportLock(run);
 

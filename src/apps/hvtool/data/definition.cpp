@@ -34,9 +34,7 @@ bool ReadSuitePassthru(ToolRun& t, const std::string& dictionary, const std::str
     return false;
   }
   try {
-    int16_t status = 0;
-    int16_t last = 0;
-    ReadPassthru(t.run, status, file, last);
+    ReadPassthru(t.run, file);
   } catch (const ImmediateEnd& end) {
     error.clear();
     for (const auto& line : end.lines()) {

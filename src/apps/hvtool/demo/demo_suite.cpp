@@ -124,10 +124,8 @@ bool FillDataFile(ToolRun& t, const std::string& dir, const std::string& path,
 
 std::string DemoDataDirectory(const std::string& dir, std::string& error) {
   ToolRun t;
-  int16_t status = 0;
-  int16_t last = 0;
   try {
-    ReadPassthru(t.run, status, dir + kPassthruFileName, last);
+    ReadPassthru(t.run, dir + kPassthruFileName);
   } catch (const ImmediateEnd&) {
     error = dir + kPassthruFileName + " is unusable";
     return {};
