@@ -96,9 +96,9 @@ BulkLoad::~BulkLoad() {
 
 int16_t BulkLoad::Begin(const std::string& path, int busyTimeoutMs) {
   State& s = *state_;
-  int16_t status = 0;
-  s.store = Store::Open(path, busyTimeoutMs, s.join, status);
-  if (!s.store) return status;
+  Result<std::shared_ptr<Store>> opened = Store::Open(path, busyTimeoutMs, s.join);
+  if (!opened.value) return opened.status.code();
+  s.store = std::move(opened.value);
   if (!s.store->writable()) return status::kAccessDenied;
   s.store->PrepareToWrite();
   const FileLayout& layout = s.layout();
@@ -113,8 +113,9 @@ int16_t BulkLoad::Begin(const std::string& path, int busyTimeoutMs) {
   rc = Exec(s.db(), "BEGIN IMMEDIATE");
   if (rc != SQLITE_OK) return StatusOf(rc);
   s.open = true;
-  if ((status = s.Query("SELECT coalesce(max(id), 0) FROM k0", s.base)) != 0) return status;
-  if ((status = s.Query("SELECT n FROM counts WHERE k = -1", s.existing)) != 0) return status;
+  if (const int16_t status = s.Query("SELECT coalesce(max(id), 0) FROM k0", s.base)) return status;
+  if (const int16_t status = s.Query("SELECT n FROM counts WHERE k = -1", s.existing))
+    return status;
   std::string table = "CREATE TEMP TABLE bulk(id INTEGER PRIMARY KEY, tag INTEGER, data BLOB";
   std::string insert = "INSERT INTO temp.bulk(tag, data";
   std::string values = ") VALUES(?1, ?2";

@@ -27,6 +27,7 @@
 
 #include "platform/record_codes.h"
 #include "platform/record_manager.h"
+#include "platform/status.h"
 
 namespace hv::engine {
 
@@ -93,10 +94,12 @@ class EngineFile {
   virtual int16_t Close() = 0;
 };
 
-// Opens a file that is not one of the engine's own. Returns the open file, or
-// null with status set (30 when the file is not of the opener's kind, 2 when
-// it cannot be read...). readOnly: the open mode asked for no writes.
-using FileOpener = std::function<std::unique_ptr<EngineFile>(const std::string& hostPath,
-                                                             bool readOnly, int16_t& status)>;
+// An open file, or null and the record manager's status that says why not.
+using OpenedFile = Result<std::unique_ptr<EngineFile>>;
+
+// Opens a file that is not one of the engine's own: the open file, or null
+// with its status (30 when the file is not of the opener's kind, 2 when it
+// cannot be read...). readOnly: the open mode asked for no writes.
+using FileOpener = std::function<OpenedFile(const std::string& hostPath, bool readOnly)>;
 
 }  // namespace hv::engine

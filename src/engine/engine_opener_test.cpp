@@ -43,23 +43,23 @@ TEST(EngineOpener, OtherFilesReachTheOpenersFile) {
   Calls calls;
   std::vector<std::pair<std::string, bool>> opened;
   EngineOptions options;
-  options.opener = [&](const std::string& path, bool readOnly,
-                       int16_t& status) -> std::unique_ptr<EngineFile> {
+  options.opener = [&](const std::string& path, bool readOnly) -> OpenedFile {
     opened.emplace_back(path, readOnly);
-    if (path.ends_with("NOT.DAT")) {
-      status = 0;  // refused without a status: the engine says 30
-      return nullptr;
-    }
-    return std::make_unique<FakeFile>(calls);
+    // Refused without a status: the engine says 30.
+    if (path.ends_with("NOT.DAT")) return {nullptr, Status::Ok()};
+    if (path.ends_with("BAD.DAT")) return {nullptr, Status::Record(status::kIoError)};
+    return {std::make_unique<FakeFile>(calls), Status::Ok()};
   };
   Harness h(std::move(options));
   h.dir.Write("OLD.DAT", std::string(512, '\0'));
   h.dir.Write("NOT.DAT", "text");
+  h.dir.Write("BAD.DAT", "damaged");
   std::string block(128, ' ');
   EXPECT_EQ(h.Open(block, "NOT.DAT"), 30);
+  EXPECT_EQ(h.Open(block, "BAD.DAT"), 2);  // the opener's own status
   ASSERT_EQ(h.Open(block, "OLD.DAT", -2), 0);
-  ASSERT_EQ(opened.size(), 2u);
-  EXPECT_EQ(opened[1], std::make_pair(h.Path("OLD.DAT"), true));
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[2], std::make_pair(h.Path("OLD.DAT"), true));
   std::string record;
   EXPECT_EQ(h.Get(306, block, 2, "", record, 10), 0);
   EXPECT_EQ(record[0], 'R');

@@ -104,9 +104,8 @@ int16_t RecordEngine::Dispatch(int16_t code, std::string& positionBlock, char* d
   const bool known = op::IsGet(base) || base == op::kInsert || base == op::kStat ||
                      base == op::kGetPosition || base == op::kGetDirect;
   if (!known) return status::kInvalidOperation;
-  int16_t status = status::kOk;
-  EngineFile* file = FileOf(positionBlock, status);
-  if (file == nullptr) return status;
+  EngineFile* file = FileOf(positionBlock);
+  if (file == nullptr) return status::kFileNotOpen;
   if (op::IsGet(base)) return file->Get(static_cast<GetOp>(base), data, dataLength, key, keyNumber);
   switch (base) {
     case op::kInsert:
@@ -123,10 +122,8 @@ int16_t RecordEngine::Dispatch(int16_t code, std::string& positionBlock, char* d
 void RecordEngine::GetRun(int16_t op, std::string& positionBlock, std::string& data,
                           uint16_t dataLength, std::string& key, int16_t keyNumber,
                           RecordRunOut& run) {
-  int16_t found = status::kOk;
-  EngineFile* file = op == op::kGetNext && positionBlock.size() >= kBlockLength
-                         ? FileOf(positionBlock, found)
-                         : nullptr;
+  EngineFile* file =
+      op == op::kGetNext && positionBlock.size() >= kBlockLength ? FileOf(positionBlock) : nullptr;
   // Anything else goes call by call, and fails as such a call does.
   if (file == nullptr)
     return RecordManager::GetRun(op, positionBlock, data, dataLength, key, keyNumber, run);
@@ -159,8 +156,7 @@ int16_t RecordEngine::GetWithPosition(int16_t op, std::string& positionBlock, ch
   uint16_t length = std::min<uint16_t>(4, dataLength);
   const int16_t status = Call(op, positionBlock, data, dataLength, key, keyNumber);
   if (status != status::kOk) return status;
-  int16_t found = status::kOk;
-  EngineFile* file = FileOf(positionBlock, found);
+  EngineFile* file = FileOf(positionBlock);
   if (file != nullptr && file->GetPosition(address, length) == status::kOk)
     position = ReadLE32(address);
   return status;
@@ -172,21 +168,18 @@ std::string RecordEngine::HostNameOf(const std::string& key) const {
   return options_.files->Resolve(name);
 }
 
-EngineFile* RecordEngine::FileOf(const std::string& positionBlock, int16_t& status) {
-  status = status::kFileNotOpen;
+EngineFile* RecordEngine::FileOf(const std::string& positionBlock) {
   if (std::memcmp(positionBlock.data(), kMagic, 4) != 0) return nullptr;
   if (Read32(positionBlock, 4) != tag_) return nullptr;
   const uint32_t index = Read32(positionBlock, 8);
   if (index >= slots_.size()) return nullptr;
   Slot& slot = slots_[index];
   if (!slot.file || slot.generation != Read32(positionBlock, 12)) return nullptr;
-  status = status::kOk;
   return slot.file.get();
 }
 
 int16_t RecordEngine::Open(std::string& positionBlock, std::string& key, int16_t mode) {
-  int16_t status = status::kOk;
-  if (FileOf(positionBlock, status) != nullptr) Close(positionBlock);
+  if (FileOf(positionBlock) != nullptr) Close(positionBlock);
   const std::string name = HostNameOf(key);
   if (name.empty()) return status::kFileNotFound;
   const HostFileStatus host = StatusOfHostFile(name);
@@ -194,16 +187,15 @@ int16_t RecordEngine::Open(std::string& positionBlock, std::string& key, int16_t
   if (!host.regular) return status::kNotDataFile;
   if (!host.readable) return status::kPermissionDenied;
   const bool readOnly = mode == op::kOpenReadOnly;
-  std::unique_ptr<EngineFile> file;
-  status = status::kNotDataFile;
+  OpenedFile opened{nullptr, Status::Record(status::kNotDataFile)};
   if (SqliteBackend::LooksLikeDatabase(name)) {
-    file = sqlite_->Open(name, readOnly, status);
+    opened = sqlite_->Open(name, readOnly);
   } else if (options_.opener) {
-    status = status::kNotDataFile;
-    file = options_.opener(name, readOnly, status);
-    if (!file && status == status::kOk) status = status::kNotDataFile;
+    opened = options_.opener(name, readOnly);
   }
-  if (!file) return status;
+  // An opener that finds nothing to say still did not open a data file.
+  if (!opened.value) return opened.ok() ? status::kNotDataFile : opened.status.code();
+  std::unique_ptr<EngineFile> file = std::move(opened.value);
   size_t index = 0;
   while (index < slots_.size() && slots_[index].file) ++index;
   if (index == slots_.size()) slots_.emplace_back();
@@ -219,11 +211,10 @@ int16_t RecordEngine::Open(std::string& positionBlock, std::string& key, int16_t
 }
 
 int16_t RecordEngine::Close(std::string& positionBlock) {
-  int16_t status = status::kOk;
-  EngineFile* file = FileOf(positionBlock, status);
-  if (file == nullptr) return status;
+  EngineFile* file = FileOf(positionBlock);
+  if (file == nullptr) return status::kFileNotOpen;
   Slot& slot = slots_[Read32(positionBlock, 8)];
-  status = file->Close();
+  const int16_t status = file->Close();
   slot.file.reset();
   ++slot.generation;
   return status;

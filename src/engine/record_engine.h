@@ -70,7 +70,9 @@ class RecordEngine : public RecordManager {
   };
   int16_t Open(std::string& positionBlock, std::string& key, int16_t mode);
   int16_t Close(std::string& positionBlock);
-  EngineFile* FileOf(const std::string& positionBlock, int16_t& status);
+  // The open file a position block names; null when it names none (the
+  // block of no open, of a closed one or of another engine: status 3).
+  EngineFile* FileOf(const std::string& positionBlock);
   // The host path of the file named in a key buffer; empty for no name.
   std::string HostNameOf(const std::string& key) const;
 

@@ -78,30 +78,25 @@ bool SqliteBackend::LooksLikeDatabase(const std::string& hostPath) {
   return ReadFileStart(hostPath, head, sizeof head) && std::memcmp(head, kHeader, 16) == 0;
 }
 
-std::unique_ptr<EngineFile> SqliteBackend::Open(const std::string& hostPath, bool readOnly,
-                                                int16_t& status) {
+OpenedFile SqliteBackend::Open(const std::string& hostPath, bool readOnly) {
   const HostFileStatus info = StatusOfHostFile(hostPath);
-  if (!info.exists) {
-    status = status::kFileNotFound;
-    return nullptr;
-  }
-  if (!SqliteTakesPath(hostPath, 0)) {
-    status = status::kPathTooLong;
-    return nullptr;
-  }
+  if (!info.exists) return {nullptr, Status::Record(status::kFileNotFound).InFile(hostPath)};
+  if (!SqliteTakesPath(hostPath, 0))
+    return {nullptr, Status::Record(status::kPathTooLong).InFile(hostPath)};
   const auto id = std::make_pair(info.device, info.inode);
   std::shared_ptr<Store> store;
   auto it = state_->stores.find(id);
   if (it != state_->stores.end()) store = it->second.lock();
   if (!store) {
-    store = Store::Open(hostPath, state_->busyTimeoutMs, *state_, status, state_->waits);
-    if (!store) return nullptr;
+    Result<std::shared_ptr<Store>> opened =
+        Store::Open(hostPath, state_->busyTimeoutMs, *state_, state_->waits);
+    if (!opened.value) return {nullptr, std::move(opened.status)};
+    store = std::move(opened.value);
     state_->stores[id] = store;
   }
   // Forget stores no open holds any more.
   std::erase_if(state_->stores, [](const auto& entry) { return entry.second.expired(); });
-  status = status::kOk;
-  return std::make_unique<SqliteFile>(std::move(store), readOnly, state_->readThreads);
+  return {std::make_unique<SqliteFile>(std::move(store), readOnly, state_->readThreads), {}};
 }
 
 int16_t SqliteBackend::Create(const std::string& hostPath, const char* structure, size_t length,

@@ -29,7 +29,7 @@ class SqliteBackend {
 
   // Opens one of the engine's own files; null with status 30 (not a data
   // file), 2, 46 or 85 when it cannot.
-  std::unique_ptr<EngineFile> Open(const std::string& hostPath, bool readOnly, int16_t& status);
+  OpenedFile Open(const std::string& hostPath, bool readOnly);
 
   // Makes an empty file from a create structure, replacing an existing one
   // unless mustNotExist (then 59).

@@ -171,9 +171,9 @@ int16_t SqliteFile::Step(int16_t path, Direction direction, char* data, std::str
   const bool same = a.path == path && a.direction == direction &&
                     a.generation == store_->generation() && a.count > 0;
   if (!same || a.next == a.count) {
-    int16_t status = status::kOk;
-    if (same && TakeNextRun(status)) {
-      if (status != status::kOk) return status;
+    const TakenRun run = same ? TakeNextRun() : TakenRun{};
+    if (run.taken) {
+      if (run.status != status::kOk) return run.status;
     } else {
       // Runs grow while a walk goes on in one direction, so a lone next after
       // a seek reads little.
@@ -182,7 +182,7 @@ int16_t SqliteFile::Step(int16_t path, Direction direction, char* data, std::str
       longRuns_ = same && batch == maxBatch_ ? longRuns_ + 1 : 0;
       if (!same) parallelTried_ = false;
       seekKey_ = currentKey_;
-      if ((status = FillNow(path, direction, currentId_, batch, false)) != 0) return status;
+      if (const int16_t status = FillNow(path, direction, currentId_, batch, false)) return status;
     }
     ReadNextRunAhead();
   }
@@ -263,20 +263,19 @@ bool SqliteFile::StartParallelWalk() {
   return parallel_ != nullptr;
 }
 
-bool SqliteFile::TakeNextRun(int16_t& status) {
-  if (parallel_) return TakeParallelRun(status);
-  if (nextRun_ == NextRun::kNone) return false;
+SqliteFile::TakenRun SqliteFile::TakeNextRun() {
+  if (parallel_) return TakeParallelRun();
+  if (nextRun_ == NextRun::kNone) return {};
   FinishReads();
   nextRun_ = NextRun::kNone;
   if (nextFailure_) std::rethrow_exception(std::exchange(nextFailure_, nullptr));
   // A write since the read (it would have emptied ahead_ too) makes it stale.
-  if (nextStatus_ == status::kOk && next_.generation != store_->generation()) return false;
+  if (nextStatus_ == status::kOk && next_.generation != store_->generation()) return {};
   std::swap(ahead_, next_);
-  status = nextStatus_;
-  return true;
+  return {true, nextStatus_};
 }
 
-bool SqliteFile::TakeParallelRun(int16_t& status) {
+SqliteFile::TakenRun SqliteFile::TakeParallelRun() {
   const int16_t path = ahead_.path;
   const size_t keyLength = store_->layout().keys[path].length;
   for (;;) {
@@ -286,16 +285,16 @@ bool SqliteFile::TakeParallelRun(int16_t& status) {
       // theirs too.
       store_->FinishReads();
       seekKey_ = currentKey_;
-      status = Fill(ahead_, seekKey_, path, Direction::kForward, currentId_, maxBatch_,
-                    kReadAheadBytes, false);
+      const int16_t status = Fill(ahead_, seekKey_, path, Direction::kForward, currentId_,
+                                  maxBatch_, kReadAheadBytes, false);
       if (status != status::kOk || !ahead_.more) parallel_.reset();
-      return true;
+      return {true, status};
     }
     if (parallel_->Next(ahead_) != status::kOk) {
       // The end, or a read that failed: the walk goes on by itself from its
       // last record, and finds the end or the failure as a plain walk does.
       parallel_.reset();
-      return false;
+      return {};
     }
     ahead_.path = path;
     ahead_.direction = Direction::kForward;
@@ -303,17 +302,16 @@ bool SqliteFile::TakeParallelRun(int16_t& status) {
     ahead_.batch = backgroundBatch_;
     ahead_.next = 0;
     ahead_.more = true;
-    status = store_->CheckUnchanged();
-    if (status != status::kOk) {
+    if (const int16_t status = store_->CheckUnchanged()) {
       ahead_.Clear();
-      return true;
+      return {true, status};
     }
-    if (parallelTaken_) return true;
+    if (parallelTaken_) return {true, status::kOk};
     // The readers began after the record the walk was at then: what the
     // walk has read itself since is left out.
     if (ahead_.SkipThrough(currentKey_, currentId_, keyLength)) {
       parallelTaken_ = true;
-      return true;
+      return {true, status::kOk};
     }
   }
 }

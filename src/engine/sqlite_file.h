@@ -79,12 +79,17 @@ class SqliteFile : public EngineFile, private CursorHolder {
   // Starts the read of the run after ahead_ in the background, where that
   // is worth it and allowed.
   void ReadNextRunAhead();
-  // Makes the run read in the background ahead_; false when there is none.
-  bool TakeNextRun(int16_t& status);
+  // Whether a run read ahead was taken, and the status of its read.
+  struct TakenRun {
+    bool taken = false;
+    int16_t status = 0;
+  };
+  // Makes the run read in the background ahead_; not taken when there is none.
+  TakenRun TakeNextRun();
   // The same for the walk side by side: the readers' next run, or until
-  // their first one is there the next run read by the walk itself; false
-  // once that walk has ended or failed (it is dropped).
-  bool TakeParallelRun(int16_t& status);
+  // their first one is there the next run read by the walk itself; not
+  // taken once that walk has ended or failed (it is dropped).
+  TakenRun TakeParallelRun();
   // Starts reading the rest of the walk side by side; false when it cannot.
   bool StartParallelWalk();
   // Drops what was read ahead in the background (waiting for it).

@@ -76,22 +76,19 @@ Store::~Store() {
   sqlite3_close_v2(db_);
 }
 
-std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
-                                   TransactionJoin& transaction, int16_t& status,
-                                   LockWaits* waits) {
-  int failed = SQLITE_OK;
+Result<std::shared_ptr<Store>> Store::Open(const std::string& path, int busyTimeoutMs,
+                                           TransactionJoin& transaction, LockWaits* waits) {
   const HostFileStatus file = StatusOfHostFile(path);
   const HostFileStatus log = StatusOfHostFile(path + "-wal");
   const bool readOnlyMedium = file.readOnlyMedium;
   const bool logLeft = log.size > 0;
-  std::shared_ptr<Store> store;
   if (readOnlyMedium && !logLeft && InLogMode(path)) {
     // A file in write-ahead-log mode on a read-only medium, with no log left
     // beside it (every write that reached it ended): the file alone holds
     // everything and nobody can change it, so it is read as immutable. Read
     // otherwise, SQLite would need the log's index beside it, and would leave
     // an index and an empty log behind where the directory can be written.
-    return Connect(path, Access::kImmutable, busyTimeoutMs, transaction, status, waits, failed);
+    return Connect(path, Access::kImmutable, busyTimeoutMs, transaction, waits).Opened(path);
   }
   if ((!file.writable || !MayCreateBeside(path)) && !log.exists && InLogMode(path)) {
     // A file in write-ahead-log mode that this process may not write, or in
@@ -103,37 +100,43 @@ std::shared_ptr<Store> Store::Open(const std::string& path, int busyTimeoutMs,
     // should another program change the file's bytes while it is open (a
     // write that ends its log), the next read gives status 85 instead of a
     // mix of old and new.
-    store = Connect(path, Access::kImmutable, busyTimeoutMs, transaction, status, waits, failed);
-    if (store) {
+    Connected immutable = Connect(path, Access::kImmutable, busyTimeoutMs, transaction, waits);
+    if (Store* store = immutable.store.get()) {
       store->guard_ = Guard{true, path, file.modifiedNs, file.size, {}};
       // A read of a file that changes under it could run on and on: SQLite
       // asks every so often, and a change ends the statement.
-      sqlite3_progress_handler(store->db_, kProgressInstructions, &Store::OnProgress, store.get());
+      sqlite3_progress_handler(store->db_, kProgressInstructions, &Store::OnProgress, store);
     }
-    return store;
+    return std::move(immutable).Opened(path);
   }
-  store = Connect(path, Access::kShared, busyTimeoutMs, transaction, status, waits, failed);
-  if (store) return store;
+  Connected shared = Connect(path, Access::kShared, busyTimeoutMs, transaction, waits);
+  if (shared.store) return std::move(shared).Opened(path);
+  const int failed = shared.failed;
   if (failed == SQLITE_IOERR_SHMSIZE || failed == SQLITE_IOERR_SHMOPEN ||
       failed == SQLITE_IOERR_SHMMAP) {
     // The log's index cannot be made (a full disk, a file-size limit): the
     // file is read with the index in this process's memory, which holds it
     // locked for as long as it is open.
-    store = Connect(path, Access::kExclusive, busyTimeoutMs, transaction, status, waits, failed);
+    Connected alone = Connect(path, Access::kExclusive, busyTimeoutMs, transaction, waits);
     // The attempt leaves the start of an index, a few bytes that take a
     // block of a full disk. A used index is at least 32 KiB, and no other
     // connection can start to use one while this one holds the file.
     const std::string index = path + "-shm";
     const HostFileStatus left = StatusOfHostFile(index);
-    if (store && left.regular && left.size < kSmallestIndex) ::unlink(index.c_str());
-    return store;
+    if (alone.store && left.regular && left.size < kSmallestIndex) ::unlink(index.c_str());
+    return std::move(alone).Opened(path);
   }
   // A log with writes in it on a read-only medium, without its index: the
   // writes cannot be read without recovering the file, which cannot happen
   // here.
   if ((failed & 0xFF) == SQLITE_CANTOPEN && readOnlyMedium && logLeft)
-    status = status::kNeedsRecovery;
-  return nullptr;
+    return {nullptr, Status::Record(status::kNeedsRecovery).InFile(path)};
+  return std::move(shared).Opened(path);
+}
+
+Result<std::shared_ptr<Store>> Store::Connected::Opened(const std::string& path) && {
+  if (store) return {std::move(store), {}};
+  return {nullptr, Status::Record(status).InFile(path)};
 }
 
 namespace {
@@ -213,9 +216,8 @@ int16_t TakeJournalMode(sqlite3* db, bool& wal) {
 
 }  // namespace
 
-std::shared_ptr<Store> Store::Connect(const std::string& path, Access access, int busyTimeoutMs,
-                                      TransactionJoin& transaction, int16_t& status,
-                                      LockWaits* waits, int& failed) {
+Store::Connected Store::Connect(const std::string& path, Access access, int busyTimeoutMs,
+                                TransactionJoin& transaction, LockWaits* waits) {
   std::shared_ptr<Store> store(new Store());
   store->transaction_ = &transaction;
   store->busyTimeoutMs_ = busyTimeoutMs;
@@ -223,11 +225,7 @@ std::shared_ptr<Store> Store::Connect(const std::string& path, Access access, in
   const std::string name = immutable ? ImmutableUri(path) : path;
   const int flags = immutable ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE;
   int rc = OpenConnection(name, flags | SQLITE_OPEN_NOMUTEX, &store->db_);
-  if (rc != SQLITE_OK) {
-    failed = rc;
-    status = StatusOf(rc);
-    return nullptr;
-  }
+  if (rc != SQLITE_OK) return {nullptr, StatusOf(rc), rc};
   sqlite3* db = store->db_;
   sqlite3_extended_result_codes(db, 1);
   if (waits != nullptr) store->busy_ = BusyWait{waits, path};
@@ -237,20 +235,18 @@ std::shared_ptr<Store> Store::Connect(const std::string& path, Access access, in
   store->immutable_ = immutable;
   store->path_ = path;
   store->access_ = access;
-  if ((rc = BeginReading(db, access == Access::kExclusive)) != SQLITE_OK) {
-    failed = rc;
-    status = OpenStatusOf(rc);
-    return nullptr;
-  }
-  status = CheckIdentity(db, failed);
+  if ((rc = BeginReading(db, access == Access::kExclusive)) != SQLITE_OK)
+    return {nullptr, OpenStatusOf(rc), rc};
+  int failed = SQLITE_OK;
+  int16_t status = CheckIdentity(db, failed);
   if (status == status::kOk) status = ReadLayout(db, store->layout_);
   if (status == status::kOk) status = ProbeTables(db, store->layout_);
   if (status == status::kOk) status = TakeJournalMode(db, store->wal_);
-  if (status != status::kOk) return nullptr;
+  if (status != status::kOk) return {nullptr, status, failed};
   store->snapshot_ = store->wal_;
   store->encoded_.resize(store->layout_.keys.size());
   store->inKey_.resize(store->layout_.keys.size());
-  return store;
+  return {std::move(store), status::kOk};
 }
 
 int16_t Store::Create(const std::string& path, const FileLayout& layout,

@@ -38,6 +38,7 @@
 #include "engine/file_layout.h"
 #include "engine/lock_waits.h"
 #include "engine/sqlite_util.h"
+#include "platform/status.h"
 
 namespace hv::engine {
 
@@ -72,14 +73,14 @@ class Store : public std::enable_shared_from_this<Store> {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  // Opens and checks a database; null with status 30 when it is not one of
-  // the engine's files, 85 when locked past the busy time-out, 14 when an
-  // interrupted write needs recovery that cannot be done (a read-only file),
-  // 2 otherwise. With `waits`, lock waits go through them instead of the
-  // time-out.
-  static std::shared_ptr<Store> Open(const std::string& path, int busyTimeoutMs,
-                                     TransactionJoin& transaction, int16_t& status,
-                                     LockWaits* waits = nullptr);
+  // Opens and checks a database: the store, or null with status 30 when it
+  // is not one of the engine's files, 85 when locked past the busy time-out,
+  // 14 when an interrupted write needs recovery that cannot be done (a
+  // read-only file), 2 otherwise. With `waits`, lock waits go through them
+  // instead of the time-out.
+  static Result<std::shared_ptr<Store>> Open(const std::string& path, int busyTimeoutMs,
+                                             TransactionJoin& transaction,
+                                             LockWaits* waits = nullptr);
 
   // Writes an empty database for the layout at path (which must not exist).
   static int16_t Create(const std::string& path, const FileLayout& layout,
@@ -138,10 +139,17 @@ class Store : public std::enable_shared_from_this<Store> {
   // log's index in a file beside it), alone (the index in memory), or as an
   // immutable file that nobody changes (no locks, no journal, no log).
   enum class Access { kShared, kExclusive, kImmutable };
-  // Opens the path; failed receives SQLite's result code of a failure.
-  static std::shared_ptr<Store> Connect(const std::string& path, Access access, int busyTimeoutMs,
-                                        TransactionJoin& transaction, int16_t& status,
-                                        LockWaits* waits, int& failed);
+  // A connection made and checked, or null with the status and, where the
+  // connection itself failed, SQLite's result code.
+  struct Connected {
+    std::shared_ptr<Store> store;
+    int16_t status = 0;
+    int failed = SQLITE_OK;
+    // What Open gives for it.
+    Result<std::shared_ptr<Store>> Opened(const std::string& path) &&;
+  };
+  static Connected Connect(const std::string& path, Access access, int busyTimeoutMs,
+                           TransactionJoin& transaction, LockWaits* waits);
   // Lock waits as the open asked (true) or none (false).
   void WaitForLocks(bool wait);
   int16_t ChangedSince() const;

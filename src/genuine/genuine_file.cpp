@@ -57,14 +57,14 @@ int16_t GenuineFile::CheckBuffers(uint16_t dataLength, const std::string& key,
   return status::kOk;
 }
 
-KeyOrder* GenuineFile::OrderOf(int16_t path, int16_t& status) {
-  status = status::kOk;
+Result<KeyOrder*> GenuineFile::OrderOf(int16_t path) {
   if (!orders_[path]) {
     auto order = std::make_unique<KeyOrder>();
-    if ((status = order->Build(*reader_, layout_.keys[path])) != 0) return nullptr;
+    if (const int16_t status = order->Build(*reader_, layout_.keys[path]))
+      return {nullptr, Status::Record(status)};
     orders_[path] = std::move(order);
   }
-  return orders_[path].get();
+  return {orders_[path].get(), {}};
 }
 
 int16_t GenuineFile::Take(int16_t path, size_t index, char* data, uint16_t& dataLength,
@@ -99,11 +99,11 @@ int16_t GenuineFile::Take(int16_t path, size_t index, char* data, uint16_t& data
 }
 
 int16_t GenuineFile::PlaceOn(int16_t path, size_t& index) {
-  int16_t status = status::kOk;
-  KeyOrder* order = OrderOf(path, status);
-  if (order == nullptr) return status;
+  const Result<KeyOrder*> found = OrderOf(path);
+  if (!found.ok()) return found.status.code();
+  KeyOrder* order = found.value;
   size_t length = 0;
-  status =
+  const int16_t status =
       reader_->Read(current_, reinterpret_cast<uint8_t*>(record_.data()), record_.size(), length);
   if (status != status::kOk)
     return status == status::kBadRecordAddress ? status::kNoCurrentRecord : status;
@@ -117,9 +117,9 @@ int16_t GenuineFile::Get(engine::GetOp op, char* data, uint16_t& dataLength, std
                          int16_t keyNumber) {
   using engine::GetOp;
   if (int16_t st = CheckBuffers(dataLength, key, keyNumber)) return st;
-  int16_t status = status::kOk;
-  KeyOrder* order = OrderOf(keyNumber, status);
-  if (order == nullptr) return status;
+  const Result<KeyOrder*> found = OrderOf(keyNumber);
+  if (!found.ok()) return found.status.code();
+  const KeyOrder* order = found.value;
   const size_t n = order->size();
   size_t at = n;  // the entry to take; n: none
   switch (op) {
@@ -128,7 +128,7 @@ int16_t GenuineFile::Get(engine::GetOp op, char* data, uint16_t& dataLength, std
       if (current_ == 0) return status::kNoCurrentRecord;
       size_t here = index_;
       if (path_ != keyNumber) {
-        if ((status = PlaceOn(keyNumber, here)) != 0) return status;
+        if (const int16_t status = PlaceOn(keyNumber, here)) return status;
       } else if (!onPath_) {
         return status::kNoCurrentRecord;
       }
@@ -186,9 +186,10 @@ int16_t GenuineFile::GetDirect(char* data, uint16_t& dataLength, std::string& ke
     return status::kDataBufferTooShort;
   }
   const uint32_t address = ReadLE32(data);
+  const Result<KeyOrder*> found = layout_.keys.empty() ? Result<KeyOrder*>{} : OrderOf(keyNumber);
+  if (!found.ok()) return found.status.code();
+  const KeyOrder* order = found.value;
   int16_t status = status::kOk;
-  KeyOrder* order = layout_.keys.empty() ? nullptr : OrderOf(keyNumber, status);
-  if (status != status::kOk) return status;
   size_t length = 0;
   if (address == 0 || address > 0x7FFFFFFF) return status::kBadRecordAddress;
   if ((status = reader_->Read(address, reinterpret_cast<uint8_t*>(data), dataLength, length)) != 0)
@@ -224,12 +225,11 @@ int16_t GenuineFile::Close() {
   return status::kOk;
 }
 
-std::unique_ptr<engine::EngineFile> OpenGenuineFile(const std::string& hostPath, bool,
-                                                    int16_t& status) {
+engine::OpenedFile OpenGenuineFile(const std::string& hostPath, bool) {
   auto reader = std::make_unique<Reader>();
-  status = reader->Open(hostPath);
-  if (status != status::kOk) return nullptr;
-  return std::make_unique<GenuineFile>(std::move(reader));
+  if (const int16_t status = reader->Open(hostPath))
+    return {nullptr, Status::Record(status).InFile(hostPath)};
+  return {std::make_unique<GenuineFile>(std::move(reader)), {}};
 }
 
 engine::EngineOptions WithGenuineFiles(engine::EngineOptions options) {

@@ -20,6 +20,7 @@
 #include "engine/record_engine.h"
 #include "genuine/key_order.h"
 #include "genuine/reader.h"
+#include "platform/status.h"
 
 namespace hv::genuine {
 
@@ -42,8 +43,9 @@ class GenuineFile : public engine::EngineFile {
 
  private:
   int16_t CheckBuffers(uint16_t dataLength, const std::string& key, int16_t keyNumber) const;
-  // The key order of a path, built on first use (null with status on failure).
-  KeyOrder* OrderOf(int16_t path, int16_t& status);
+  // The key order of a path, built on first use; null with the status of
+  // the build when it fails.
+  Result<KeyOrder*> OrderOf(int16_t path);
   // Reads entry `index` of the path's order and makes it current.
   int16_t Take(int16_t path, size_t index, char* data, uint16_t& dataLength, std::string& key);
   // The current record's entry on another path (8 when it has none there).
@@ -71,8 +73,7 @@ bool KeyUsable(const engine::KeyDef& key);
 
 // The opener to hand to the record engine: genuine files open read-only
 // whatever the mode; other files give 30, damaged ones 2.
-std::unique_ptr<engine::EngineFile> OpenGenuineFile(const std::string& hostPath, bool readOnly,
-                                                    int16_t& status);
+engine::OpenedFile OpenGenuineFile(const std::string& hostPath, bool readOnly);
 
 // Engine options that open genuine files besides the engine's own.
 engine::EngineOptions WithGenuineFiles(engine::EngineOptions options = {});

@@ -47,14 +47,16 @@ int16_t Refuse(std::string& why, int16_t status, std::string text) {
   return status;
 }
 
-KeySegment ReadSegment(const uint8_t* p, int16_t key, bool v6, int16_t& status) {
+// badOffset is set when the stored offset is impossible (the segment is read
+// all the same, so that a fault found later in the page is the one told).
+KeySegment ReadSegment(const uint8_t* p, int16_t key, bool v6, bool& badOffset) {
   KeySegment s;
   s.key = key;
   s.distinctValues = SwappedLong(p + 0x04);
   s.flags = ReadLE16(p + 0x08);
   const uint16_t stored = ReadLE16(p + 0x14);
   // 6.x stores the offset 2 higher (it counts the slot's usage word).
-  if (v6 && stored < 2) status = status::kIoError;
+  if (v6 && stored < 2) badOffset = true;
   s.offset = v6 ? static_cast<uint16_t>(stored - 2) : stored;
   s.length = ReadLE16(p + 0x16);
   s.collationNumber = ReadLE16(p + 0x1A);
@@ -115,10 +117,10 @@ int16_t CheckOptions(const uint8_t* fcr, Layout& layout, std::string& why) {
 // Appends the segments of one key starting at `at`; false when they run out
 // of the page.
 bool ReadKey(const uint8_t* fcr, size_t size, size_t at, int16_t key, bool v6, Layout& layout,
-             int16_t& status) {
+             bool& badOffset) {
   for (;;) {
     if (at + kSegmentSize > size) return false;
-    layout.segments.push_back(ReadSegment(fcr + at, key, v6, status));
+    layout.segments.push_back(ReadSegment(fcr + at, key, v6, badOffset));
     if (!(layout.segments.back().flags & kKeySegmented)) return true;
     at += kSegmentSize;
   }
@@ -128,11 +130,11 @@ int16_t ReadKeys(const uint8_t* fcr, size_t size, Layout& layout, std::string& w
   const bool v6 = layout.format == Format::kV6;
   const uint16_t keys = ReadLE16(fcr + kKeyCount);
   const std::string damaged = "damaged genuine file: ";
-  int16_t status = status::kOk;
+  bool badOffset = false;
   if (!v6) {
     size_t at = kFirstKey5;
     for (int16_t k = 0; k < static_cast<int16_t>(keys); ++k) {
-      if (!ReadKey(fcr, size, at, k, false, layout, status))
+      if (!ReadKey(fcr, size, at, k, false, layout, badOffset))
         return Refuse(why, status::kIoError, damaged + "its key definitions run out of the page");
       at = kFirstKey5 + layout.segments.size() * kSegmentSize;
     }
@@ -144,7 +146,7 @@ int16_t ReadKeys(const uint8_t* fcr, size_t size, Layout& layout, std::string& w
       return Refuse(why, status::kIoError, damaged + "its key table lies outside the page");
     for (int16_t k = 0; k < static_cast<int16_t>(keys); ++k) {
       const size_t at = ReadLE16(fcr + table + size_t{2} * static_cast<size_t>(k));
-      if (at < kFirstKey5 || !ReadKey(fcr, size, at, k, true, layout, status))
+      if (at < kFirstKey5 || !ReadKey(fcr, size, at, k, true, layout, badOffset))
         return Refuse(why, status::kIoError, damaged + "a key definition lies outside the page");
     }
     if (layout.segments.size() != fcr[kSegmentCount6])
@@ -152,8 +154,8 @@ int16_t ReadKeys(const uint8_t* fcr, size_t size, Layout& layout, std::string& w
                     damaged + "the key definitions do not match the segment count");
   }
   layout.keyCount = static_cast<int16_t>(keys);
-  if (status != status::kOk)
-    return Refuse(why, status, damaged + "a key segment has an impossible offset");
+  if (badOffset)
+    return Refuse(why, status::kIoError, damaged + "a key segment has an impossible offset");
   for (const KeySegment& s : layout.segments) {
     if (s.length == 0 || s.offset + s.length > layout.recordLength)
       return Refuse(why, status::kIoError,

@@ -450,16 +450,13 @@ int16_t Reader::ReadVariable(const uint8_t* slot, VariableSink& sink) {
   return status::kOk;
 }
 
-bool Reader::ReadMapped(uint32_t address, uint8_t* out, size_t capacity, size_t& length,
-                        int16_t& status) {
+std::optional<int16_t> Reader::ReadMapped(uint32_t address, uint8_t* out, size_t capacity,
+                                          size_t& length) {
   const uint16_t fixed = layout_.recordLength, size = layout_.physicalLength;
-  if (!mapUsable_ || layout_.variable || capacity < fixed) return false;
-  status = status::kBadRecordAddress;
+  if (!mapUsable_ || layout_.variable || capacity < fixed) return std::nullopt;
   const bool v6 = layout_.format == Format::kV6;
-  if (!IsSlotAddress(address) || (!v6 && IsDeleted(address))) {
-    Fail(status, "no record at that address");
-    return true;
-  }
+  if (!IsSlotAddress(address) || (!v6 && IsDeleted(address)))
+    return Fail(status::kBadRecordAddress, "no record at that address");
   // A slot lies inside a data page, inside the file.
   const uint8_t* slot = mapping_.begin() + address;
   const uint8_t* record = slot + layout_.RecordOffset();
@@ -471,21 +468,18 @@ bool Reader::ReadMapped(uint32_t address, uint8_t* out, size_t capacity, size_t&
   };
   if (!mapping_.Run(copy)) {
     StopMapping();
-    status = Damaged("cannot read a record");
-  } else if (!live) {
-    Fail(status, "no record at that address");
-  } else {
-    status = status::kOk;
-    length = fixed;
+    return Damaged("cannot read a record");
   }
-  return true;
+  if (!live) return Fail(status::kBadRecordAddress, "no record at that address");
+  length = fixed;
+  return status::kOk;
 }
 
 int16_t Reader::Read(uint32_t address, uint8_t* out, size_t capacity, size_t& length) {
   length = 0;
   CheckLease();
-  int16_t status = status::kOk;
-  if (ReadMapped(address, out, capacity, length, status)) return status;
+  if (const std::optional<int16_t> mapped = ReadMapped(address, out, capacity, length))
+    return *mapped;
   if (int16_t st = ReadSlot(address)) return st;
   const uint16_t fixed = layout_.recordLength;
   if (capacity < fixed)

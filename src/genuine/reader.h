@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,9 +139,10 @@ class Reader {
   bool IsDeleted(uint32_t address) const;
   int16_t ReadSlot(uint32_t address);
   // Read of a fixed-length record that fits, straight out of the mapping
-  // into `out`; false when it cannot (not mapped, variable records, a buffer
-  // too short), with nothing done.
-  bool ReadMapped(uint32_t address, uint8_t* out, size_t capacity, size_t& length, int16_t& status);
+  // into `out`: the read's status, or none when it cannot be read so (not
+  // mapped, variable records, a buffer too short), with nothing done.
+  std::optional<int16_t> ReadMapped(uint32_t address, uint8_t* out, size_t capacity,
+                                    size_t& length);
   int16_t ReadVariable(const uint8_t* slot, VariableSink& sink);
   // A scan of pages [first, end) as Scan does it: on the reader's own
   // thread (onCaller: the lease checked as it goes, a fault leaves the

@@ -207,6 +207,8 @@ TEST(GenuineSynthetic, RefusesWhatItCannotReadAndSaysWhy) {
        "key 0 lies outside the record"},
       {Format::kV6, 0x28, 0x0100, false, status::kIoError, "shorter than its control record says"},
       {Format::kV6, 0x76, 0x09, true, status::kIoError, "two key counts"},
+      // 6.x stores a segment's offset 2 higher: below 2 is no offset at all.
+      {Format::kV6, 0x110 + 0x14, 0x0001, false, status::kIoError, "impossible offset"},
   };
   for (const Patch& p : patches) {
     SCOPED_TRACE(p.says);
