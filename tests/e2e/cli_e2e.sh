@@ -5,13 +5,12 @@
 # passthru file, and cmake --install installs both programs.
 # Usage: cli_e2e.sh HVTOOL HVEXPORT BUILD_DIR
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" exe="$2" build="$3"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/hv-cli-XXXXXX")"
+work="$(scratch_dir cli)"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 status() { "$@" >out 2>err; echo $?; }
 
 # hvexport: an empty directory stays empty, the answer is on stdout.

@@ -17,10 +17,10 @@
 # bench/concurrent_soak.sh counts.
 # Usage: [RECORDS=N] [BATCH=N] [TRIALS=N] concurrent_writer_e2e.sh HVTOOL HVEXPORT CASE
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" exe="$2" case="$3"
 records="${RECORDS:-30000}" batch="${BATCH:-500}" trials="${TRIALS:-8}"
 
-source "$(dirname "$0")/scratch.sh"
 suite="$(scratch_dir concurrent)"
 writer_pid=""
 cleanup() {
@@ -29,11 +29,8 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$suite" || exit 1
-export HV_SCREEN=headless
-unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
-      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH HV_LOCK_WAIT
+headless_run_env
 
-failures=0
 source "$(dirname "$0")/suite_checks.sh"
 # SQL on the data file; a lock held by another program (the last export to
 # close the file copies the log into it) is waited for up to WAIT ms (5 s).

@@ -4,18 +4,14 @@
 # headless summary agrees, and no data file changes.
 # Usage: demo_e2e.sh HVTOOL HVEXPORT
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" exe="$2"
 records=50
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-e2e-XXXXXX")"
+suite="$(scratch_dir e2e)"
 trap 'rm -rf "$suite"' EXIT
 cd "$suite" || exit 1
-export HV_SCREEN=headless
-unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
-      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+headless_run_env
 
 "$tool" demo . --records "$records" --seed 3 >demo.out 2>demo.err || { fail "hvtool demo: $(cat demo.err)"; exit 1; }
 names=(PROPERTY CUSTOMER ACCOUNTS ACNTRATE METERS INVOICE HVDETAIL HVSUBDTL HV2GL RATES RATEDTL

@@ -6,10 +6,11 @@
 # the chosen device and driver.
 # Usage: device_e2e.sh HVEXPORT HVHELP.DAT SAMPLES_DIR
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 exe="$(realpath "$1")" help="$(realpath "$2")" samples="$(cd "$3" && pwd)"
 command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-device-XXXXXX")"
+suite="$(scratch_dir device)"
 tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$suite"' EXIT
 
@@ -39,8 +40,6 @@ cat >bin/NEXT <<'NEXT'
 NEXT
 chmod +x bin/NEXT
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 source "$(dirname "$0")/tmux_pane.sh"
 cursor() { tmux_ display-message -p -t hv '#{cursor_x},#{cursor_y}'; }
 # Waits until the path field (row 16, from column 20) shows the text and the

@@ -5,10 +5,11 @@
 # was opened over.
 # Usage: device_timeout_e2e.sh HVEXPORT HVTOOL SAMPLES_DIR
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 exe="$(realpath "$1")" tool="$(realpath "$2")" samples="$(cd "$3" && pwd)"
 command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-device-timeout-XXXXXX")"
+suite="$(scratch_dir device-timeout)"
 tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$suite"' EXIT
 
@@ -23,8 +24,6 @@ awk '/^@@ / { in128 = ($2 == 128) } in128 && /^<<LENGTH/ { print $0 ";DELAY(2)";
 grep -q 'EXITKEY(123456789<ESC>);DELAY(2)$' messages.txt || { echo "FAIL: message 128 not changed"; exit 1; }
 "$tool" msg build messages.txt HVHELP.DAT >/dev/null || { echo "FAIL: the message file"; exit 1; }
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 source "$(dirname "$0")/tmux_pane.sh"
 
 tmux_ -u new-session -d -s hv -x 80 -y 25 \

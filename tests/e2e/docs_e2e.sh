@@ -5,12 +5,10 @@
 # export and schema in the page.
 # Usage: docs_e2e.sh HVTOOL BUILD_DIR SOURCE_DIR
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" build="$2" source="$3"
-source "$(dirname "$0")/scratch.sh"
 work="$(scratch_dir docs)"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || fail "cmake --install: $(tail -3 "$work/install.log")"
 for f in bin/hvtool bin/hvexport share/man/man1/hvtool.1 share/man/man1/hvexport.1 \

@@ -8,18 +8,15 @@
 # later fields keep the values an earlier file left).
 # Usage: export_jobs_e2e.sh HVTOOL HVEXPORT FIXTURES
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" exe="$2" fixtures="$3"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/hv-e2e-XXXXXX")"
+work="$(scratch_dir e2e)"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export HV_SCREEN=headless
-unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
-      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH
+headless_run_env
 
 source "$(dirname "$0")/genuine_suite.sh"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Runs hvexport on a copy of suite $1 with $2 workers, in run-$1-$2, and
 # leaves what it wrote there.

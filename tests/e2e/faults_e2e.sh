@@ -5,39 +5,16 @@
 # by hash, earlier text files intact, the error report's line).
 # Usage: faults_e2e.sh HVTOOL HVEXPORT CASE HOLD_LOCK STOP_MID_WRITE
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" exe="$2" case="$3" hold_lock="${4:-}" stop_helper="${5:-}"
 
-source "$(dirname "$0")/scratch.sh"
-suite="$(scratch_dir faults --others)"
-helpers=()
-mounted=()
-cleanup() {
-  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  for m in "${mounted[@]}"; do umount "$m" 2>/dev/null; done
-  rm -rf "$suite"
-}
-trap cleanup EXIT
-cd "$suite" || exit 1
-export HV_SCREEN=headless
-unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
-      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH HV_LOCK_WAIT
-
-failures=0
 source "$(dirname "$0")/suite_checks.sh"
+suite_scratch faults --others
 # Runs hvexport headless; sets status and err.
 run() {
   "$exe" </dev/null >"$suite/out" 2>"$suite/err" 7>&-
   status=$?
   err="$(cat "$suite/err")"
-}
-# Waits (at most about 60 s) until the file holds the text.
-wait_for_text() {
-  for _ in $(seq 6000); do
-    grep -qF -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.01
-  done
-  fail "[$2] never appeared in $1: $(cat "$1" 2>/dev/null)"
-  return 1
 }
 # Starts hold_lock on a file, its standard input a pipe kept open on fd 7;
 # closing fd 7 releases the lock.
@@ -212,7 +189,7 @@ case "$case" in
     hashes before
     # The terminal's server, on a socket in this test's own folder.
     tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
-    trap 'tmux_ kill-server 2>/dev/null; cleanup' EXIT
+    trap 'tmux_ kill-server 2>/dev/null; suite_cleanup' EXIT
     tmux_ -u new-session -d -s hv -x 80 -y 25 \
       env -i PATH="$PATH" HOME="$suite" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen \
       bash --norc --noprofile 9>&-
@@ -369,7 +346,7 @@ case "$case" in
     command -v tmux >/dev/null || { fail "tmux is needed for this test"; exit 1; }
     demo 10 METERS RATES
     tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
-    trap 'tmux_ kill-server 2>/dev/null; cleanup' EXIT
+    trap 'tmux_ kill-server 2>/dev/null; suite_cleanup' EXIT
     tmux_ -u new-session -d -s hv -x 80 -y 25 \
       env -i PATH="$PATH" HOME="$suite" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen \
       bash --norc --noprofile

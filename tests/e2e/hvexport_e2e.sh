@@ -2,9 +2,10 @@
 # End-to-end runs of the built hvexport in a temporary suite directory.
 # Usage: hvexport_e2e.sh HVEXPORT SAMPLES_DIR CASE
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 exe="$1" samples="$(cd "$2" && pwd)" case="$3"
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-e2e-XXXXXX")"
+suite="$(scratch_dir e2e)"
 trap 'rm -rf "$suite"' EXIT
 cd "$suite" || exit 1
 cp "$samples/HVPASS" "$samples/PCODE" "$samples/COLORS.DAT" . || exit 1
@@ -24,13 +25,9 @@ exit 7
 NEXT
 chmod +x bin/NEXT
 
-export HV_SCREEN=headless RECORD="$suite/record"
-unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
-      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH
+export RECORD="$suite/record"
+headless_run_env
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: expected [$2], got [$1]"; }
 # Runs hvexport; sets status, out and err.
 run() {
   "$exe" </dev/null >"$suite/out" 2>"$suite/err"

@@ -3,19 +3,16 @@
 # export's text file come out the same.
 # Usage: hvtool_data_e2e.sh HVTOOL HVEXPORT SAMPLES_DIR
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" exe="$2" samples="$(cd "$3" && pwd)"
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-e2e-XXXXXX")"
+suite="$(scratch_dir e2e)"
 trap 'rm -rf "$suite"' EXIT
 cd "$suite" || exit 1
 cp "$samples/HVPASS" "$samples/PCODE" "$samples/COLORS.DAT" "$samples/HV6CRET.FYL" . || exit 1
 mkdir -p DATA
-export HV_SCREEN=headless
-unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
-      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER
+headless_run_env
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 records() { "$tool" dump "$1" --hex | sed '1,/^records by key/d'; }
 
 # PROPERTY as the export writes it: numbers right-justified in their

@@ -7,17 +7,14 @@
 # the fifteen known names, and exit status 1 for a file not exported.
 # Usage: hvtool_export_e2e.sh HVTOOL HVEXPORT HVHELP FIXTURES_DIR
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" exe="$2" help="$3" fixtures="$4"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/hv-export-XXXXXX")"
+work="$(scratch_dir export)"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export HV_SCREEN=headless
-unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
-      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER
+headless_run_env
 source "$(dirname "$0")/genuine_suite.sh"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # --- The demo suite: txt as hvexport writes it, with 1 and 4 jobs.
 "$tool" demo suite --records 40 --seed 5 >/dev/null 2>&1 || { fail "hvtool demo"; exit 1; }

@@ -10,11 +10,12 @@
 # text.
 # Usage: keys_e2e.sh HVEXPORT HVTOOL SAMPLES_DIR
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 exe="$(realpath "$1")" tool="$(realpath "$2")" samples="$(cd "$3" && pwd)"
 command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
 command -v tic >/dev/null || { echo "FAIL: tic is needed for this test"; exit 1; }
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-keys-XXXXXX")"
+suite="$(scratch_dir keys)"
 # One server for each terminal description.
 tmux_() { tmux -S "$suite/tmux-$term.socket" -f /dev/null "$@"; }
 term=none
@@ -43,7 +44,6 @@ printf 'hv-own|a terminal with keys of its own,\n\tkf1=\\E[91~, khome=\\E[92~, u
   >hv-own.src
 tic -x -o terminfo hv-own.src || { echo "FAIL: tic"; exit 1; }
 
-failures=0
 fail() { echo "FAIL ($term): $*"; failures=$((failures + 1)); }
 source "$(dirname "$0")/tmux_pane.sh"
 # Waits until the dialog shows lines first to last of the 12 and no other.

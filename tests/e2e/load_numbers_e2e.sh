@@ -6,15 +6,14 @@
 # nothing is written to the data file.
 # Usage: load_numbers_e2e.sh HVTOOL CASE
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" case="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/suite_checks.sh" || exit 1
-source "$here/scratch.sh" || exit 1
 
 suite="$(scratch_dir load-numbers)"
 trap 'rm -rf "$suite"' EXIT
 cd "$suite" || exit 1
-failures=0
 
 printf '%s\r\n' "DEFINE FILE NAME: PAYMENTS" "DEFINE PAGE SIZE: 1024" "DEFINE NUMBER OF FIELDS: 2" \
   "DEFINE FIELD(0): Code; 4; CODE(0); C; C; ; 1" \

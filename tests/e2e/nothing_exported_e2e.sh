@@ -6,18 +6,15 @@
 # text file is made. One file still defined is a run that succeeded.
 # Usage: nothing_exported_e2e.sh HVTOOL HVEXPORT CASE
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" exe="$2" case="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/suite_checks.sh" || exit 1
-source "$here/scratch.sh" || exit 1
 
 suite="$(scratch_dir nothing)"
 trap 'rm -rf "$suite"' EXIT
 cd "$suite" || exit 1
-export HV_SCREEN=headless
-unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
-      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH HV_LOCK_WAIT
-failures=0
+headless_run_env
 
 run() {
   "$exe" </dev/null >"$suite/out" 2>"$suite/err"

@@ -8,22 +8,11 @@
 # no temporary or side file left behind).
 # Usage: outputs_e2e.sh HVTOOL HVEXPORT CASE STOP_MID_WRITE
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" exe="$2" case="$3" stop_helper="$4"
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-outputs-XXXXXX")"
-helpers=()
-cleanup() {
-  for pid in "${helpers[@]}"; do kill -CONT "$pid" 2>/dev/null; kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  rm -rf "$suite"
-}
-trap cleanup EXIT
-cd "$suite" || exit 1
-export HV_SCREEN=headless
-unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
-      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH HV_LOCK_WAIT
-
-failures=0
 source "$(dirname "$0")/suite_checks.sh"
+suite_scratch outputs
 run() {
   "$exe" </dev/null >"$suite/stdout" 2>"$suite/err"
   status=$?

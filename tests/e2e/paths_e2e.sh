@@ -7,24 +7,11 @@
 # status, and that nothing was made, replaced or exported under another name.
 # Usage: paths_e2e.sh HVTOOL HVEXPORT CASE HOLD_LOCK
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" exe="$2" case="$3" hold_lock="${4:-}"
 
-source "$(dirname "$0")/scratch.sh"
-suite="$(scratch_dir paths --others)"
-helpers=()
-cleanup() {
-  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  chmod -R u+rwX "$suite" 2>/dev/null
-  rm -rf "$suite"
-}
-trap cleanup EXIT
-cd "$suite" || exit 1
-export HV_SCREEN=headless
-unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
-      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH HV_LOCK_WAIT
-
-failures=0
 source "$(dirname "$0")/suite_checks.sh"
+suite_scratch paths --others
 # Runs hvexport headless (as_user, when set, in front); sets status and err.
 as_user=()
 run() {
@@ -49,15 +36,6 @@ unprivileged() {
       { fail "cannot copy the programs into $suite"; exit 1; }
     as_user=(runuser -u nobody --)
   fi
-}
-# Waits (at most about 60 s) until the file holds the text.
-wait_for_text() {
-  for _ in $(seq 6000); do
-    grep -qF -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.01
-  done
-  fail "[$2] never appeared in $1: $(cat "$1" 2>/dev/null)"
-  return 1
 }
 
 case "$case" in

@@ -5,6 +5,10 @@
 # that directory only (two tests, or two clones, never share one).
 #   pg_find_server      sets bindir and psql; exits 77 when not installed
 #   pg_start DIR        makes and starts the cluster in DIR (pg, pghost, pgport)
+#   pg_scratch NAME     a scratch folder the server's user can reach (work,
+#                       by scratch_dir of prologue.sh),
+#                       made current, with a cluster started in it; the
+#                       cluster is stopped and the folder removed at the exit
 #   pg_stop_now         stops it at once, as a crash would (-m immediate)
 #   q ARGS...           psql as the cluster's user hv, quiet and unaligned
 #   pg_url DATABASE     the URL of a database of the cluster
@@ -48,7 +52,16 @@ pg_start() {
 }
 
 pg_stop_now() {
-  [[ -f "$pg/postmaster.pid" ]] && "${run_as[@]}" "$bindir/pg_ctl" -D "$pg" -m immediate stop >/dev/null 2>&1
+  [[ -n "${pg:-}" && -f "$pg/postmaster.pid" ]] &&
+    "${run_as[@]}" "$bindir/pg_ctl" -D "$pg" -m immediate stop >/dev/null 2>&1
+}
+
+# The server runs as another user when this is root: a folder it can reach.
+pg_scratch() {
+  work="$(scratch_dir "$1" --others)"
+  trap 'pg_stop_now; rm -rf "$work"' EXIT
+  cd "$work" || exit 1
+  pg_start "$work"
 }
 
 q() { "$psql" -X -q -A -t -h "$pghost" -p "$pgport" -U hv -v ON_ERROR_STOP=1 "$@"; }

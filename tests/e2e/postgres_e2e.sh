@@ -9,25 +9,14 @@
 # Skipped (exit 77) only when the server's programs are not installed.
 # Usage: postgres_e2e.sh HVTOOL FIXTURES_DIR
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" fixtures="$2"
 source "$(dirname "$0")/genuine_suite.sh"
 
 source "$(dirname "$0")/pg_cluster.sh"
 pg_find_server
 command -v sqlite3 >/dev/null || { echo "FAIL: no sqlite3 shell"; exit 1; }
-
-# The server runs as another user when this is root: a folder it can reach.
-source "$(dirname "$0")/scratch.sh"
-work="$(scratch_dir pg --others)"
-stop() {
-  pg_stop_now
-  rm -rf "$work"
-}
-trap stop EXIT
-cd "$work" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pg_start "$work"
+pg_scratch pg
 q -d postgres -c "create database suite" -c "create database ddl" || { echo "FAIL: createdb"; exit 1; }
 
 # The suite: SQL for PostgreSQL into the server, the SQLite database beside it.

@@ -9,22 +9,11 @@
 # Skipped (exit 77) only when the server's programs are not installed.
 # Usage: postgres_load_e2e.sh HVTOOL
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1"
 source "$(dirname "$0")/pg_cluster.sh"
 pg_find_server
-
-# The server runs as another user when this is root: a folder it can reach.
-source "$(dirname "$0")/scratch.sh"
-work="$(scratch_dir pgload --others)"
-stop() {
-  pg_stop_now
-  rm -rf "$work"
-}
-trap stop EXIT
-cd "$work" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pg_start "$work"
+pg_scratch pgload
 q -d postgres -c "create database fromsql" -c "create database direct" || { echo "FAIL: createdb"; exit 1; }
 
 # The suite straight into the server, against the COPY SQL of the same

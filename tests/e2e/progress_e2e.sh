@@ -5,14 +5,13 @@
 # terminal there is none, only the lines per file.
 # Usage: progress_e2e.sh HVTOOL FIXTURES_DIR
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$(realpath "$1")" fixtures="$(realpath "$2")"
 command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/hv-progress-XXXXXX")"
+work="$(scratch_dir progress)"
 tmux_() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tmux_ -u new-session -d -s hv -x 100 -y 30 \
   env -i PATH="$PATH" HOME="$work" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen bash --norc --noprofile

@@ -5,12 +5,11 @@
 # dictionary's definition. The damaged files stay as they were.
 # Usage: salvage_e2e.sh HVTOOL
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1"
-source "$(dirname "$0")/scratch.sh"
 suite="$(scratch_dir salvage)"
 trap 'rm -rf "$suite"' EXIT
 cd "$suite" || exit 1
-failures=0
 source "$(dirname "$0")/suite_checks.sh"
 command -v sqlite3 >/dev/null || { echo "the sqlite3 shell is needed for this test"; exit 77; }
 demo 3000 METERS RATES

@@ -8,10 +8,10 @@
 # then, and the process let go on.
 # Usage: signals_e2e.sh HVTOOL HVEXPORT PAUSE_LIBRARY CASE
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" exe="$2" pause_lib="$3" case="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/suite_checks.sh" || exit 1
-source "$here/scratch.sh" || exit 1
 
 suite="$(scratch_dir signals)"
 exe_pid=""
@@ -21,15 +21,10 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$suite" || exit 1
-export HV_SCREEN=headless
-unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
-      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH HV_LOCK_WAIT \
-      HV_PAUSE_AT HV_PAUSE_DIR
+headless_run_env
 # The sanitizers' runtime is not first among the libraries when another is
 # preloaded; that is as it should be here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-
-failures=0
 
 # The next program: notes the dispositions and the mask it was given, as
 # the kernel shows them (read by the shell itself: a command it started

@@ -7,25 +7,11 @@
 # files by hash, the error report's line, no side files left behind).
 # Usage: [HELD_JOBS=N] snapshot_e2e.sh HVTOOL HVEXPORT CASE STOP_MID_WRITE
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" exe="$2" case="$3" stop_helper="${4:-}"
 
-source "$(dirname "$0")/scratch.sh"
-suite="$(scratch_dir snapshot --others)"
-helpers=()
-mounted=()
-cleanup() {
-  for pid in "${helpers[@]}"; do kill -CONT "$pid" 2>/dev/null; kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  for m in "${mounted[@]}"; do umount "$m" 2>/dev/null; done
-  rm -rf "$suite"
-}
-trap cleanup EXIT
-cd "$suite" || exit 1
-export HV_SCREEN=headless
-unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
-      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH HV_LOCK_WAIT
-
-failures=0
 source "$(dirname "$0")/suite_checks.sh"
+suite_scratch snapshot --others
 need_root() { [[ $(id -u) == 0 ]] || { echo "SKIP: mounting needs root"; exit 77; }; }
 run() {
   "$exe" </dev/null >"$suite/out" 2>"$suite/err"

@@ -1,9 +1,40 @@
 # Checks shared by the fault and snapshot tests, which run hvexport on a
 # suite made by `hvtool demo` in the current directory. The sourcing script
-# sets tool (hvtool), suite (its scratch directory, where err holds the last
-# run's standard error) and failures (the count of failed checks).
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: expected [$2], got [$1]"; }
+# has sourced prologue.sh (fail, expect_eq, failures) and sets tool
+# (hvtool) and suite (its scratch directory, where err holds the last run's
+# standard error).
+# Background helpers the script started (helpers) and folders it mounted
+# (mounted), for end_helpers to end and unmount.
+helpers=() mounted=()
+end_helpers() {
+  for pid in "${helpers[@]}"; do kill -CONT "$pid" 2>/dev/null; kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  for m in "${mounted[@]}"; do umount "$m" 2>/dev/null; done
+}
+# suite_scratch NAME [--others]: a scratch folder (suite, by scratch_dir)
+# made current, the programs run headless (headless_run_env), and at the
+# exit (suite_cleanup) the helpers ended, the folders unmounted and the
+# scratch folder removed, made writable first (for the folders a test
+# closed).
+suite_scratch() {
+  suite="$(scratch_dir "$@")"
+  trap suite_cleanup EXIT
+  cd "$suite" || exit 1
+  headless_run_env
+}
+suite_cleanup() {
+  end_helpers
+  chmod -R u+rwX "$suite" 2>/dev/null
+  rm -rf "$suite"
+}
+# Waits (at most about 60 s) until the file holds the text.
+wait_for_text() {
+  for _ in $(seq 6000); do
+    grep -qF -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.01
+  done
+  fail "[$2] never appeared in $1: $(cat "$1" 2>/dev/null)"
+  return 1
+}
 has() { grep -qF -- "$1" "$suite/err" || fail "stderr lacks [$1]; it holds: $(cat "$suite/err")"; }
 # The demo suite with only the named data files kept (fewer files, faster).
 demo() {

@@ -6,14 +6,13 @@
 # it stands still, and it then goes on and finds the key.
 # Usage: terminal_abort_e2e.sh HVEXPORT HVTOOL STOP_MID_WRITE
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 exe="$(realpath "$1")" tool="$(realpath "$2")" stop_helper="$(realpath "$3")"
 command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-abort-XXXXXX")"
+suite="$(scratch_dir abort)"
 tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$suite"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 source "$(dirname "$0")/tmux_pane.sh"
 
 cd "$suite" || exit 1

@@ -4,10 +4,11 @@
 # again after the program ends.
 # Usage: terminal_e2e.sh HVEXPORT HVHELP.DAT SAMPLES_DIR
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 exe="$(realpath "$1")" help="$(realpath "$2")" samples="$(cd "$3" && pwd)"
 command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-term-XXXXXX")"
+suite="$(scratch_dir term)"
 tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$suite"' EXIT
 
@@ -18,8 +19,6 @@ mkdir -p "$suite/DATA"
 # in the message dialog, with the start screen behind it.
 echo "not a data file" >"$suite/DATA/PROPERTY.DAT"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 source "$(dirname "$0")/tmux_pane.sh"
 
 tmux_ -u new-session -d -s hv -x 80 -y 25 \

@@ -10,18 +10,16 @@
 # whole and the data files are not changed. hvtool export says the same.
 # Usage: walk_trust_e2e.sh HVTOOL HVEXPORT CASE
 set -uo pipefail
+source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$1" exe="$2" case="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-suite="$(mktemp -d "${TMPDIR:-/tmp}/hv-walk-XXXXXX")"
+suite="$(scratch_dir walk)"
 trap 'rm -rf "$suite"' EXIT
 cd "$suite" || exit 1
-export HV_SCREEN=headless
-unset HV_HOME_DIR HV_RETURN_DIR HV_RETURN_PROGRAM HV_PROGRAM_TITLE HV_PROGRAM_PATH \
-      HV_DRIVER_NAME HV_DEVICE_NAME VOKDEVICE VOKDRIVER HV_PRINTER_PATH HV_LOCK_WAIT
+headless_run_env
 command -v sqlite3 >/dev/null || { echo "the sqlite3 shell is needed for this test"; exit 1; }
 
-failures=0
 source "$here/suite_checks.sh"
 
 # Runs hvexport on a copy of the suite with $1 workers, in run-$1.
