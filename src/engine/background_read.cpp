@@ -1,23 +1,22 @@
 #include "engine/background_read.h"
 
-#include <system_error>
+#include <utility>
 
 namespace hv::engine {
 
 BackgroundRead::~BackgroundRead() {
-  if (!thread_.joinable()) return;
+  if (!thread_) return;
   stopping_.store(true);
   wake_.Ring();
-  thread_.join();
+  thread_.reset();
 }
 
 bool BackgroundRead::Start() {
-  if (!thread_.joinable()) {
-    try {
-      thread_ = std::thread([this] { Loop(); });
-    } catch (const std::system_error&) {
-      return false;
-    }
+  if (!thread_) {
+    auto thread = std::make_unique<platform::ThreadPool>(1);
+    if (thread->threads() == 0) return false;
+    thread_ = std::move(thread);
+    thread_->Schedule([this] { Loop(); });
   }
   busy_.store(true);
   requested_.store(true);

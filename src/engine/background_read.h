@@ -1,7 +1,8 @@
 // A thread of an open file's own that reads the next run of records while
 // the caller hands out the run before it.
 //
-// The thread is started at the first Start and then waits for the next one.
+// The thread (a worker of its own, platform/executor.h) is started at the
+// first Start and then waits for the next one.
 // Start runs the read on it; Wait returns once that read is done. Between
 // the two the read owns everything it uses (the connection among them): the
 // caller touches none of it until Wait has returned. Both sides wait on a
@@ -11,9 +12,10 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
+#include <memory>
 
 #include "platform/doorbell.h"
+#include "platform/executor.h"
 
 namespace hv::engine {
 
@@ -40,7 +42,7 @@ class BackgroundRead {
   std::atomic<bool> requested_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<bool> busy_{false};
-  std::thread thread_;
+  std::unique_ptr<platform::ThreadPool> thread_;  // from the first Start
 };
 
 }  // namespace hv::engine

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "engine/sqlite_util.h"
@@ -32,12 +31,20 @@ std::unique_ptr<ParallelWalk> ParallelWalk::Start(Setup setup) {
   if (setup.splits < 2 || setup.lastId < 1 || setup.readers < 2) return nullptr;
   std::unique_ptr<ParallelWalk> walk(new ParallelWalk(std::move(setup)));
   // Each reader opens its connection and looks up its splits on its own
-  // thread, so that all of them start at once.
-  try {
-    for (size_t r = 0; r < walk->readers_.size(); ++r)
-      walk->threads_.emplace_back([w = walk.get(), r] { w->Read(r); });
-  } catch (const std::system_error&) {
-    return nullptr;  // the destructor stops the threads started
+  // thread, so that all of them start at once; each waits for the others'
+  // splits, so every reader needs a thread.
+  const size_t readers = walk->readers_.size();
+  auto pool = std::make_unique<platform::ThreadPool>(readers);
+  if (pool->threads() < readers) return nullptr;
+  walk->pool_ = std::move(pool);
+  for (size_t r = 0; r < readers; ++r) {
+    walk->pool_->Schedule([w = walk.get(), r] {
+      try {
+        w->Read(r);
+      } catch (...) {
+        w->Break();
+      }
+    });
   }
   return walk;
 }
@@ -124,17 +131,37 @@ ParallelWalk::~ParallelWalk() {
   }
   splitDone_.notify_all();
   for (Reader& reader : readers_) reader.room.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  pool_.reset();  // joins the readers
   for (Reader& reader : readers_) sqlite3_close_v2(reader.db);
+}
+
+void ParallelWalk::Break() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    broken_ = true;
+    stopping_.store(true);
+  }
+  splitDone_.notify_all();
+  ready_.notify_all();
+  for (Reader& reader : readers_) reader.room.notify_all();
 }
 
 int16_t ParallelWalk::Next(RecordRun& run) {
   std::unique_lock<std::mutex> hold(lock_);
-  ready_.wait(hold, [this] { return split_; });
+  ready_.wait(hold, [this] { return split_ || broken_; });
   for (;;) {
-    if (failed_ || chunk_ == chunks_) return status::kEndOfFile;
+    if (failed_) return status::kEndOfFile;
+    if (!split_) {  // a reader broke before the splits were in
+      failed_ = true;
+      return status::kIoError;
+    }
+    if (chunk_ == chunks_) return status::kEndOfFile;
     Reader& reader = readers_[chunk_ % readers_.size()];
-    ready_.wait(hold, [&reader] { return !reader.ready.empty(); });
+    ready_.wait(hold, [this, &reader] { return !reader.ready.empty() || broken_; });
+    if (reader.ready.empty()) {
+      failed_ = true;
+      return status::kIoError;
+    }
     const Ready got = reader.ready.front();
     reader.ready.pop_front();
     if (got.status != status::kOk) {
@@ -152,8 +179,8 @@ int16_t ParallelWalk::Next(RecordRun& run) {
 
 bool ParallelWalk::NextReady() {
   std::lock_guard<std::mutex> hold(lock_);
-  return split_ &&
-         (failed_ || chunk_ == chunks_ || !readers_[chunk_ % readers_.size()].ready.empty());
+  return broken_ || (split_ && (failed_ || chunk_ == chunks_ ||
+                                !readers_[chunk_ % readers_.size()].ready.empty()));
 }
 
 RecordRun* ParallelWalk::TakeFree(size_t r) {

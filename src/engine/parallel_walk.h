@@ -23,7 +23,8 @@
 // in key order, so the records come exactly as one walk would give them. A
 // reader that cannot open its connection fails its first chunk (and with it
 // the walk); one whose look-ups fail leaves its splits out, so its
-// neighbours' chunks are longer.
+// neighbours' chunks are longer. A reader that raises (memory runs out)
+// stops every reader, and the walk fails with status 2.
 #pragma once
 
 #include <sqlite3.h>
@@ -37,11 +38,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/record_run.h"
 #include "engine/sqlite_util.h"
+#include "platform/executor.h"
 
 namespace hv::engine {
 
@@ -99,6 +100,8 @@ class ParallelWalk {
 
   explicit ParallelWalk(Setup setup);
   void Read(size_t r);  // reader r's thread
+  // Reader r raised: every reader stops and the walk fails.
+  void Break();
   // Opens reader r's connection; SQLite's result code.
   int Open(size_t r);
   // Looks up reader r's share of the splits.
@@ -127,11 +130,12 @@ class ParallelWalk {
   size_t chunks_ = 0;
   size_t chunk_ = 0;  // the chunk Next hands out from
   bool failed_ = false;
+  bool broken_ = false;  // a reader raised
   std::mutex lock_;
   std::condition_variable ready_;
   std::atomic<bool> stopping_{false};
   std::vector<Reader> readers_;
-  std::vector<std::thread> threads_;
+  std::unique_ptr<platform::ThreadPool> pool_;  // a worker a reader
 };
 
 }  // namespace hv::engine

@@ -1,11 +1,10 @@
 #include "platform/write_behind.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <system_error>
+#include <utility>
 
 namespace hv::platform {
 namespace {
@@ -39,8 +38,8 @@ WriteBehind::WriteBehind(int fd, uint64_t buffered, std::string replaces, uint64
 void WriteBehind::Completed(uint64_t total) {
   const uint64_t ready = (total - buffered_) / stretch_ * stretch_;
   next_ = ready + stretch_ + buffered_;
-  if (!thread_.joinable()) Start();
-  if (!thread_.joinable()) return;
+  if (!thread_) Start();
+  if (!thread_) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ready_ = ready;
@@ -48,18 +47,16 @@ void WriteBehind::Completed(uint64_t total) {
   wake_.notify_one();
 }
 
-// The thread blocks every signal, so that a stop signal reaches a thread
-// that looks at it.
+// The thread is a worker of its own (executor.h), which blocks the stop
+// signals, so that a stop signal reaches a thread that looks at it.
 void WriteBehind::Start() {
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  try {
-    thread_ = std::thread([this] { Loop(); });
-  } catch (const std::system_error&) {
+  auto thread = std::make_unique<ThreadPool>(1);
+  if (thread->threads() == 0) {
     next_ = kNever;  // no thread: the file is written without write-behind
+    return;
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  thread_ = std::move(thread);
+  thread_->Schedule([this] { Loop(); });
 }
 
 void WriteBehind::Loop() {
@@ -82,13 +79,13 @@ void WriteBehind::Loop() {
 
 void WriteBehind::Stop() noexcept {
   next_ = kNever;
-  if (!thread_.joinable()) return;
+  if (!thread_) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
   wake_.notify_one();
-  thread_.join();
+  thread_.reset();
 }
 
 }  // namespace hv::platform

@@ -25,9 +25,11 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "platform/executor.h"
 
 namespace hv::platform {
 
@@ -65,9 +67,9 @@ class WriteBehind {
   uint64_t next_;  // the writer's: the total at which the next stretch is complete
   std::mutex mutex_;
   std::condition_variable wake_;
-  uint64_t ready_ = 0;  // under mutex_: the bytes the thread may ask to write out
-  bool stop_ = false;   // under mutex_
-  std::thread thread_;
+  uint64_t ready_ = 0;                  // under mutex_: the bytes the thread may ask to write out
+  bool stop_ = false;                   // under mutex_
+  std::unique_ptr<ThreadPool> thread_;  // one worker, from the first stretch
 };
 
 }  // namespace hv::platform
