@@ -5,13 +5,12 @@
 #include <atomic>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <utility>
 
 #include <sys/mman.h>
 
 #include "engine/file_layout.h"
-#include "genuine/on_threads.h"
+#include "platform/executor.h"
 #include "platform/record_codes.h"
 
 namespace hv::genuine {
@@ -54,7 +53,7 @@ uint64_t WordOf(const char* key, size_t length, size_t from) {
 
 unsigned ThreadsFor(size_t n, size_t parallelFrom) {
   if (n < parallelFrom) return 1;
-  return std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+  return std::min(kMaxThreads, platform::HardwareThreads());
 }
 
 // Byte `digit` of an entry's sixteen: 0 is the lowest byte of `low`, 15 the
@@ -148,7 +147,7 @@ struct Part {
 void Gather(const std::vector<Part>& parts, Entry* out) {
   std::vector<size_t> at{0};
   for (const Part& p : parts) at.push_back(at.back() + p.size);
-  OnThreads(static_cast<unsigned>(parts.size()), [&](unsigned t) {
+  platform::RunParts(static_cast<unsigned>(parts.size()), [&](unsigned t) {
     if (parts[t].size > 0) std::memcpy(out + at[t], parts[t].begin, parts[t].size * sizeof(Entry));
   });
 }
@@ -168,7 +167,7 @@ void SortParts(const std::vector<Part>& parts, Entry* out, Entry* scratch, size_
     return SortRun(out, scratch, n);
   }
   std::vector<unsigned> varying(threads, 0);
-  OnThreads(threads, [&](unsigned t) {
+  platform::RunParts(threads, [&](unsigned t) {
     varying[t] = DigitsDiffering(parts[t].begin, parts[t].size, *first);
   });
   unsigned digits = 0;
@@ -176,7 +175,7 @@ void SortParts(const std::vector<Part>& parts, Entry* out, Entry* scratch, size_
   if (digits == 0) return Gather(parts, out);
   const unsigned top = TopDigit(digits);
   std::vector<std::array<size_t, 256>> counts(threads);
-  OnThreads(threads, [&](unsigned t) {
+  platform::RunParts(threads, [&](unsigned t) {
     std::array<size_t, 256>& c = counts[t];
     c.fill(0);
     for (size_t i = 0; i < parts[t].size; ++i) ++c[DigitOf(parts[t].begin[i], top)];
@@ -190,14 +189,14 @@ void SortParts(const std::vector<Part>& parts, Entry* out, Entry* scratch, size_
     for (unsigned t = 0; t < threads; ++t) at += std::exchange(counts[t][b], at);
   }
   start[256] = n;
-  OnThreads(threads, [&](unsigned t) {
+  platform::RunParts(threads, [&](unsigned t) {
     std::array<size_t, 256>& next = counts[t];
     const Entry* a = parts[t].begin;
     for (size_t i = 0; i < parts[t].size; ++i) out[next[DigitOf(a[i], top)]++] = a[i];
   });
   std::atomic<size_t> bucket{0};
   const unsigned below = digits & ((1u << top) - 1);
-  OnThreads(threads, [&](unsigned) {
+  platform::RunParts(threads, [&](unsigned) {
     for (size_t b; (b = bucket.fetch_add(1)) < 256;)
       if (start[b + 1] - start[b] > 1)
         MsdSort(out + start[b], scratch + start[b], start[b + 1] - start[b], below);
@@ -294,7 +293,7 @@ void RefineLongKeys(Entry* sorted, Entry* spare, size_t count, unsigned parts, c
     cuts.push_back(at);
   }
   cuts.push_back(count);
-  OnThreads(parts, [&](unsigned t) {
+  platform::RunParts(parts, [&](unsigned t) {
     Refine(sorted + cuts[t], spare + cuts[t], cuts[t + 1] - cuts[t], keys, n, 16);
   });
 }
@@ -307,7 +306,7 @@ void RefineLongKeys(Entry* sorted, Entry* spare, size_t count, unsigned parts, c
 // thread writes there).
 void LayOutKeys(const Entry* sorted, size_t count, unsigned parts, const char* longKeys, size_t n,
                 char* out, uint32_t* addresses) {
-  OnThreads(parts, [&](unsigned t) {
+  platform::RunParts(parts, [&](unsigned t) {
     const size_t begin = count * t / parts, end = count * (t + 1) / parts;
     for (size_t i = begin; i < end; ++i) {
       if (longKeys != nullptr) {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "genuine/bytes.h"
-#include "genuine/on_threads.h"
 #include "genuine/reader.h"
+#include "platform/executor.h"
 #include "platform/record_codes.h"
 
 namespace hv::genuine {
@@ -110,7 +110,7 @@ int16_t Reader::FindDataPages() {
       };
       faulted[t] = !mapping_.Run(body);
     };
-    OnThreads(parts, mark);
+    platform::RunParts(parts, mark);
     if (std::find(faulted.begin(), faulted.end(), 1) == faulted.end()) return status::kOk;
     StopMapping();
     kind_.assign(physicalPages_, 0);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +12,7 @@
 #include <unistd.h>
 
 #include "genuine/bytes.h"
-#include "genuine/on_threads.h"
+#include "platform/executor.h"
 #include "platform/guarded_map.h"
 #include "platform/record_codes.h"
 
@@ -247,7 +246,7 @@ int16_t Reader::ReadControlRecord(const uint8_t* head, size_t headSize, Format f
 
 unsigned Reader::PartsFor(size_t pages) {
   return static_cast<unsigned>(
-      std::min<size_t>({kMaxScanThreads, std::max(1u, std::thread::hardware_concurrency()),
+      std::min<size_t>({kMaxScanThreads, platform::HardwareThreads(),
                         std::max<size_t>(1, pages / kPagesPerScanThread)}));
 }
 
@@ -399,7 +398,7 @@ int16_t Reader::ScanParts(const std::vector<uint32_t>& bounds, const PartVisitor
         [&visit, t](uint32_t address, const uint8_t* record) { visit(t, address, record); }, r.why,
         r.faulted);
   };
-  OnThreads(parts, scan);
+  platform::RunParts(parts, scan);
   for (const Part& r : results)
     if (r.faulted) StopMapping();
   for (Part& r : results)

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "genuine/genuine_file.h"
 #include "input/device_selection.h"
 #include "platform/console.h"
+#include "platform/executor.h"
 #include "platform/stop_aware_keys.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal_caps.h"
@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
   engineOptions.files = &files;
   // Reads of long walks take as many threads as the lines do; one job is a
   // run without threads.
-  const int jobs =
-      hv::ExportJobs(shell.GetEnv("HV_EXPORT_JOBS"), std::thread::hardware_concurrency());
+  const int jobs = hv::ExportJobs(shell.GetEnv("HV_EXPORT_JOBS"), hv::platform::HardwareThreads());
   engineOptions.readThreads = jobs > 1 ? jobs : 0;
   hv::engine::RecordEngine records{engineOptions};
 

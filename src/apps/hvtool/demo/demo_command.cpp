@@ -6,7 +6,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "apps/hvtool/commands.h"
@@ -14,6 +13,7 @@
 #include "apps/hvtool/demo/demo_suite.h"
 #include "apps/hvtool/progress_bar.h"
 #include "apps/hvtool/stopping.h"
+#include "platform/executor.h"
 
 namespace hv::tool {
 
@@ -85,7 +85,7 @@ void AddDemoCommand(CLI::App& app, int& exitCode) {
       ->capture_default_str();
   demo->add_option("--seed", options->scale.seed, "Seed of the synthetic data")
       ->capture_default_str();
-  options->jobs = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  options->jobs = std::clamp<size_t>(platform::HardwareThreads(), 1, 8);
   demo->add_option("--jobs", options->jobs, "Data files made at the same time")
       ->check(CLI::Range(size_t{1}, size_t{64}))
       ->capture_default_str();

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <thread>
 
 #include "apps/hvtool/data/definition.h"
 #include "apps/hvtool/demo/bundled_files.h"
@@ -15,6 +14,7 @@
 #include "engine/bulk_load.h"
 #include "environment/immediate_end.h"
 #include "environment/passthru.h"
+#include "platform/executor.h"
 #include "platform/record_codes.h"
 #include "platform/replacement_file.h"
 #include "platform/shell.h"
@@ -217,10 +217,7 @@ bool WriteDemoSuite(const DemoSuiteOptions& options,
     }
   };
   const size_t jobs = std::clamp<size_t>(options.jobs, 1, std::max<size_t>(names.size(), 1));
-  std::vector<std::thread> workers;
-  for (size_t j = 1; j < jobs; ++j) workers.emplace_back(work);
-  work();
-  for (std::thread& w : workers) w.join();
+  platform::RunParts(static_cast<unsigned>(jobs), [&work](unsigned) { work(); });
   for (const Outcome& outcome : outcomes) {
     if (!outcome.ok) {
       error = outcome.error;
