@@ -1,0 +1,6 @@
+// The thread check's fixture: a test may start threads of its own.
+#include <thread>
+
+void TestStartsThread() {
+  std::thread([] {}).join();
+}

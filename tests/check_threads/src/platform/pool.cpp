@@ -1,0 +1,6 @@
+// The thread check's fixture: platform starts threads.
+#include <thread>
+
+void PoolStartsThread() {
+  std::thread([] {}).join();
+}
