@@ -31,17 +31,25 @@ void RecordSource::AppendTextHeader(std::string& out) const {
 
 void RecordSource::AppendTextLine(std::string& out) {
   events_.clear();
+  tooLongInRecord_.clear();
   formatter_.AppendLine(out, events_);
-  for (const LineEvent& e : events_)
-    if (e.report.problem == NumberProblem::kTooShort) ++tooLong_[e.field];
+  for (const LineEvent& e : events_) {
+    if (e.report.problem != NumberProblem::kTooShort) continue;
+    ++tooLong_[e.field];
+    tooLongInRecord_.push_back(e.field);
+  }
 }
 
 const std::vector<Cell>& RecordSource::Cells() {
   rejectedInRecord_ = 0;
+  tooLongInRecord_.clear();
   for (size_t k = 0; k < columns_.size(); ++k) {
     Cell& cell = cells_[k];
     formatter_.Value(columns_[k], style_, cell);
-    if (cell.tooLong) ++tooLong_[k];
+    if (cell.tooLong) {
+      ++tooLong_[k];
+      tooLongInRecord_.push_back(static_cast<int16_t>(k));
+    }
     if (cell.rejected) ++rejectedInRecord_;
     if (blankAsNull_ && !columns_[k].numeric &&
         cell.text.find_first_not_of(kBlankOrNul) == std::string::npos)

@@ -50,6 +50,8 @@ class RecordSource {
 
   // By column: the records so far whose number did not fit its picture.
   const std::vector<int64_t>& tooLong() const { return tooLong_; }
+  // The columns of the record last taken whose number did not fit.
+  const std::vector<int16_t>& tooLongInRecord() const { return tooLongInRecord_; }
   // Impossible dates (Cell::rejected) in the cells last taken.
   int rejectedInRecord() const { return rejectedInRecord_; }
 
@@ -64,6 +66,7 @@ class RecordSource {
   std::vector<LineEvent> events_;
   std::vector<Cell> cells_;
   std::vector<int64_t> tooLong_;
+  std::vector<int16_t> tooLongInRecord_;
 };
 
 }  // namespace hv::tool

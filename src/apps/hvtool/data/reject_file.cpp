@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "apps/hvtool/export/table_format.h"
+#include "apps/hvtool/export/table_pieces.h"
 #include "platform/replacement_file.h"
 
 namespace hv::tool {
@@ -23,8 +24,7 @@ bool RejectFile::Open(const SqlTable& table, std::string& error) {
   }
   temporary_ = made.path();
   made.Release();
-  for (const SqlKey& key : table.keys)
-    if (key.number == 0) key_ = key.columns;
+  key_ = KeyColumns(table);
   std::string header;
   if (key_.empty()) header = "record,";
   for (const size_t k : key_) {
@@ -41,31 +41,49 @@ bool RejectFile::Write(const std::string& line, std::string& error) {
   return false;
 }
 
-bool RejectFile::Add(const RecordSource& source, const SqlTable& table, int64_t record,
-                     std::string& error) {
+std::vector<size_t> RejectFile::KeyColumns(const SqlTable& table) {
+  std::vector<size_t> key;
+  for (const SqlKey& k : table.keys)
+    if (k.number == 0) key = k.columns;
+  return key;
+}
+
+void RejectFile::AppendEntries(const RecordSource& source, const SqlTable& table,
+                               const std::vector<size_t>& key, std::string& out) {
   const std::vector<Cell>& cells = source.cells();
   const std::vector<ExportColumn>& columns = source.columns();
+  std::string line;
   for (size_t k = 0; k < cells.size(); ++k) {
     if (!cells[k].rejected) continue;
-    ++count_;
-    if (path_.empty()) continue;
-    if (file_ == nullptr && !Open(table, error)) return false;
-    line_.clear();
-    if (key_.empty()) line_ += std::to_string(record) + ",";
-    for (const size_t c : key_) {
+    line.clear();
+    for (const size_t c : key) {
       std::string utf8;
       AppendCp437AsUtf8(cells[c].text, utf8);
-      AppendCsvField(utf8, line_);
-      line_.push_back(',');
+      AppendCsvField(utf8, line);
+      line.push_back(',');
     }
-    AppendCsvField(table.columns[k], line_);
-    line_.push_back(',');
+    AppendCsvField(table.columns[k], line);
+    line.push_back(',');
     // The value the record holds, as a number.
     ExportColumn plain = columns[k];
     plain.date = DateRule{};
     Cell value;
     source.formatter().Value(plain, ValueStyle::kRaw, value);
-    line_ += value.text + "\r\n";
+    line += value.text + "\r\n";
+    AppendFrame(line, out);
+  }
+}
+
+bool RejectFile::Add(const SqlTable& table, int64_t record, std::string_view entries,
+                     std::string& error) {
+  std::string_view line;
+  while (NextFrame(entries, line)) {
+    ++count_;
+    if (path_.empty()) continue;
+    if (file_ == nullptr && !Open(table, error)) return false;
+    line_.clear();
+    if (key_.empty()) line_ += std::to_string(record) + ",";
+    line_ += line;
     if (!Write(line_, error)) return false;
   }
   return true;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/hvtool/data/record_source.h"
@@ -26,10 +27,17 @@ class RejectFile {
   RejectFile(const RejectFile&) = delete;
   RejectFile& operator=(const RejectFile&) = delete;
 
-  // The rejected cells of the source's record (the cells it last gave);
-  // record is its number in key order, from 1. False when the file cannot
-  // be written.
-  bool Add(const RecordSource& source, const SqlTable& table, int64_t record, std::string& error);
+  // The columns of key 0 a line names the record by (a column for each of
+  // its columns); empty: by the record's number.
+  static std::vector<size_t> KeyColumns(const SqlTable& table);
+  // Appends the lines of the rejected cells of the source's record (the
+  // cells it last gave), each framed (export/table_pieces.h) and without
+  // the record's number: what a format job hands on for Add.
+  static void AppendEntries(const RecordSource& source, const SqlTable& table,
+                            const std::vector<size_t>& key, std::string& out);
+  // The entries AppendEntries made for record `record` (its number in key
+  // order, from 1). False when the file cannot be written.
+  bool Add(const SqlTable& table, int64_t record, std::string_view entries, std::string& error);
   // The walk was complete: the file put in place, or an earlier one removed.
   bool Finish(std::string& error);
   // The walk was not: nothing of this one stays.

@@ -8,8 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "apps/hvtool/export/export_walk.h"
+#include <vector>
+
+#include "apps/hvtool/export/sql_schema.h"
 #include "apps/hvtool/export/table_format.h"
+#include "output/record_sink.h"
 
 namespace hv::tool {
 
@@ -30,8 +33,13 @@ class DatabaseTarget {
   virtual std::string Name() const = 0;
   // The qualified name of a table ("public.invoice"), for messages.
   virtual std::string TableName(const std::string& table) const = 0;
-  // The sink of one data file's table.
-  virtual std::unique_ptr<RecordSink> TableSink(const FormatOptions& options) = 0;
+  // The format of the rows a table's sink takes (table_pieces.h).
+  virtual FormatOptions RowOptions(const FormatOptions& options) const = 0;
+  // The sink of one data file's table, of rows in RowOptions(options); the
+  // table and the columns are kept by reference.
+  virtual std::unique_ptr<output::RecordSink> TableSink(
+      const FormatOptions& options, const SqlTable& table,
+      const std::vector<ExportColumn>& columns) = 0;
 };
 
 using DatabaseOpener = std::function<std::unique_ptr<DatabaseTarget>(const DatabaseRequest&)>;

@@ -5,13 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "apps/hvtool/commands.h"
 #include "apps/hvtool/data/definition.h"
@@ -21,6 +18,7 @@
 #include "apps/hvtool/stopping.h"
 #include "dictionary/data_file.h"
 #include "platform/ascii.h"
+#include "platform/executor.h"
 #include "platform/file_system.h"
 #include "platform/stop_signals.h"
 
@@ -139,6 +137,8 @@ WalkRequest RequestOf(const ExportOptions& o, const Job& job) {
   r.definition = job.definition;
   r.passthru = o.passthru;
   r.tableName = SqlName(DataFileBase(job.dataFile));
+  r.rows = o.database ? o.database->RowOptions(o.format) : o.format;
+  r.jobs = std::max(o.jobs, 1);
   r.style = o.format.style;
   r.typed = o.format.style == ValueStyle::kRaw;
   r.dates = o.format.dates && r.typed;
@@ -169,10 +169,13 @@ void ExportOne(const ExportOptions& o, Job& job, SqliteDatabase* database,
     job.outcome.problem = "no dictionary (HV6CRET.FYL beside it or above it, or --dictionary)";
     return;
   }
-  std::unique_ptr<RecordSink> sink = o.database ? o.database->TableSink(o.format)
-                                     : database ? SqliteTableSink(*database, o.format.utf8)
-                                                : TextFileSink(o.format, job.output);
-  job.outcome = WalkDataFile(RequestOf(o, job), *sink, progress);
+  const SinkMaker sink = [&](SinkSpec spec) -> std::unique_ptr<output::RecordSink> {
+    if (o.database) return o.database->TableSink(o.format, spec.table, spec.columns);
+    if (database) return SqliteTableSink(*database, spec.table, spec.columns);
+    spec.text.path = job.output;
+    return TextFileSink(std::move(spec.text));
+  };
+  job.outcome = WalkDataFile(RequestOf(o, job), sink, progress);
 }
 
 // The tables a failed load did commit: "tables loaded and committed:
@@ -213,6 +216,91 @@ int ReportStop(const ExportOptions& o, const std::vector<Job>& jobs, int signal,
   return StoppedExitStatus(signal);
 }
 
+// The progress bar over every file, and the line of each file once it is
+// done.
+class FileLines {
+ public:
+  FileLines(const ExportOptions& o, const std::vector<Job>& jobs, ProgressBar& bar,
+            std::ostream& report, std::ostream& err)
+      : o_(o),
+        jobs_(jobs),
+        bar_(bar),
+        report_(report),
+        err_(err),
+        done_(jobs.size(), 0),
+        expected_(jobs.size(), 0) {}
+
+  WalkProgress ProgressOf(size_t index) {
+    if (!o_.progress) return {};
+    return [this, index](int64_t records, int64_t all) {
+      done_[index] = records;
+      expected_[index] = all;
+      int64_t sumDone = 0, sumAll = 0;
+      for (size_t k = 0; k < jobs_.size(); ++k) {
+        sumDone += done_[k];
+        sumAll += std::max(expected_[k], done_[k]);
+      }
+      bar_.Show(sumDone, sumAll);
+    };
+  }
+
+  // The line of file `index`, with the numbers too long for their pictures.
+  void Finished(size_t index) {
+    bar_.Clear();
+    const Job& job = jobs_[index];
+    if (job.outcome.complete) {
+      report_ << job.dataFile << ": " << job.outcome.records
+              << (o_.database ? " records loaded into table " : " records to ")
+              << (job.output == "-" ? std::string("standard output") : job.output)
+              << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")");
+      if (job.outcome.rejects > 0)
+        report_ << ", " << job.outcome.rejects << " impossible dates written as NULL (listed in "
+                << RejectsPath(o_, job) << ")";
+      report_ << "\n";
+    }
+    for (const auto& [column, count] : job.outcome.tooLong)
+      err_ << "hvtool: export: " << job.dataFile << ": " << count << " values of " << column
+           << " do not fit its picture (written as formatted, as hvexport writes them)\n";
+    report_.flush();
+  }
+
+ private:
+  const ExportOptions& o_;
+  const std::vector<Job>& jobs_;
+  ProgressBar& bar_;
+  std::ostream& report_;
+  std::ostream& err_;
+  std::vector<int64_t> done_, expected_;
+};
+
+// One database, its tables one after another; 0, or the exit status of a
+// database that cannot be had or committed.
+int ExportToSqlite(const ExportOptions& o, std::vector<Job>& jobs, FileLines& lines,
+                   std::ostream& err) {
+  std::string path = o.output.empty() ? DirectoryOf(jobs[0].dataFile) + "export.sqlite" : o.output;
+  SqliteDatabase database;
+  std::string error;
+  if (IsDirectory(path)) {
+    err << "hvtool: export: " << path << " is a directory: name the database file\n";
+    return 2;
+  }
+  if (!database.Open(path, error)) {
+    err << "hvtool: export: " << error << "\n";
+    return 1;
+  }
+  for (size_t k = 0; k < jobs.size(); ++k) {
+    jobs[k].output = path;
+    ExportOne(o, jobs[k], &database, lines.ProgressOf(k));
+    lines.Finished(k);
+  }
+  // A stop leaves the database as it was, or none.
+  if (StopSignal() == 0 && !database.Commit(error)) {
+    err << "hvtool: export: " << path << ": " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
@@ -242,86 +330,15 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   ProgressBar bar(o.progress, o.database ? "loading" : "exporting");
-  std::mutex lock;
-  std::vector<int64_t> done(jobs.size(), 0), expected(jobs.size(), 0);
-  auto progressOf = [&](size_t index) -> WalkProgress {
-    if (!o.progress) return {};
-    return [&, index](int64_t records, int64_t all) {
-      std::lock_guard<std::mutex> hold(lock);
-      done[index] = records;
-      expected[index] = all;
-      int64_t sumDone = 0, sumAll = 0;
-      for (size_t k = 0; k < jobs.size(); ++k) {
-        sumDone += done[k];
-        sumAll += std::max(expected[k], done[k]);
-      }
-      bar.Show(sumDone, sumAll);
-    };
-  };
-  // The lines of the files in their order, each as soon as it and every
-  // file before it are done.
-  std::vector<bool> ended(jobs.size(), false);
-  size_t reported = 0;
-  auto finished = [&](size_t index) {
-    std::lock_guard<std::mutex> hold(lock);
-    ended[index] = true;
-    bar.Clear();
-    for (; reported < jobs.size() && ended[reported]; ++reported) {
-      const Job& job = jobs[reported];
-      if (job.outcome.complete) {
-        report << job.dataFile << ": " << job.outcome.records
-               << (o.database ? " records loaded into table " : " records to ")
-               << (job.output == "-" ? std::string("standard output") : job.output)
-               << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")");
-        if (job.outcome.rejects > 0)
-          report << ", " << job.outcome.rejects << " impossible dates written as NULL (listed in "
-                 << RejectsPath(o, job) << ")";
-        report << "\n";
-      }
-      for (const auto& [column, count] : job.outcome.tooLong)
-        err << "hvtool: export: " << job.dataFile << ": " << count << " values of " << column
-            << " do not fit its picture (written as formatted, as hvexport writes them)\n";
-    }
-    report.flush();
-  };
-
+  FileLines lines(o, jobs, bar, report, err);
   if (o.format.format == Format::kSqlite) {
-    // One database, its tables one after another.
-    std::string path =
-        o.output.empty() ? DirectoryOf(jobs[0].dataFile) + "export.sqlite" : o.output;
-    SqliteDatabase database;
-    std::string error;
-    if (IsDirectory(path)) {
-      err << "hvtool: export: " << path << " is a directory: name the database file\n";
-      return 2;
-    }
-    if (!database.Open(path, error)) {
-      err << "hvtool: export: " << error << "\n";
-      return 1;
-    }
-    for (size_t k = 0; k < jobs.size(); ++k) {
-      jobs[k].output = path;
-      ExportOne(o, jobs[k], &database, progressOf(k));
-      finished(k);
-    }
-    // A stop leaves the database as it was, or none.
-    if (StopSignal() == 0 && !database.Commit(error)) {
-      err << "hvtool: export: " << path << ": " << error << "\n";
-      return 1;
-    }
+    if (const int status = ExportToSqlite(o, jobs, lines, err); status != 0) return status;
   } else {
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-      for (size_t k; (k = next.fetch_add(1)) < jobs.size();) {
-        ExportOne(o, jobs[k], nullptr, progressOf(k));
-        finished(k);
-      }
-    };
-    const size_t workers = std::min<size_t>(static_cast<size_t>(std::max(o.jobs, 1)), jobs.size());
-    std::vector<std::thread> threads;
-    for (size_t w = 1; w < workers; ++w) threads.emplace_back(worker);
-    worker();
-    for (auto& t : threads) t.join();
+    // The files one after another, each through the jobs.
+    for (size_t k = 0; k < jobs.size(); ++k) {
+      ExportOne(o, jobs[k], nullptr, lines.ProgressOf(k));
+      lines.Finished(k);
+    }
   }
   bar.Clear();
   if (const int signal = StopSignal(); signal != 0 && !o.database)
@@ -450,7 +467,7 @@ int Resolve(const CommandOptions& o, const DatabaseOpener& postgres, ExportOptio
 
 void AddExportCommand(CLI::App& app, int& exitCode, const DatabaseOpener& postgres) {
   auto o = std::make_shared<CommandOptions>();
-  o->export_.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  o->export_.jobs = static_cast<int>(std::clamp(platform::HardwareThreads(), 1u, 8u));
   CLI::App* cmd = app.add_subcommand(
       "export", "Export data files as text, CSV, TSV, JSON Lines, SQL or an SQLite database");
   cmd->add_option("DATA", o->export_.inputs,
@@ -480,7 +497,7 @@ void AddExportCommand(CLI::App& app, int& exitCode, const DatabaseOpener& postgr
                 "postgres: empty a table that exists (or make it again when its columns "
                 "differ) instead of appending to it");
   AddValueOptions(*cmd, *o);
-  cmd->add_option("--jobs", o->export_.jobs, "Data files exported at the same time")
+  cmd->add_option("--jobs", o->export_.jobs, "Jobs that format the records of each file")
       ->check(CLI::Range(1, 64))
       ->capture_default_str();
   AddPassthruOption(*cmd, o->export_.passthru);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "output/text_sink.h"
 #include "platform/channels.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -13,8 +14,188 @@ namespace {
 
 constexpr int kOutputChannel = 1;
 
-// "cannot write out/METERS.CSV (error 70: permission denied)": the file the
-// user asked for (not its temporary name) and what the error number means.
+output::OutputFault Fault(std::string line) { return output::OutputFault{1, std::move(line)}; }
+
+// The bytes of a text output: the records' pieces as they are, or SQLite's
+// INSERT rows put into their statements.
+class TextPieces {
+ public:
+  explicit TextPieces(const TextOutput& output) : kind_(output.pieces), rows_(output.insertStart) {}
+  // The bytes of `pieces`, made in a buffer of this object's or the pieces
+  // themselves.
+  std::string_view Of(std::string_view pieces) {
+    if (kind_ != PieceKind::kSqlValues) return pieces;
+    buffer_.clear();
+    std::string_view values;
+    while (NextFrame(pieces, values)) rows_.Append(values, buffer_);
+    return buffer_;
+  }
+  // The end of the last statement and the trailer.
+  std::string_view End(const std::string& trailer) {
+    buffer_.clear();
+    if (kind_ == PieceKind::kSqlValues) rows_.AppendEnd(buffer_);
+    buffer_ += trailer;
+    return buffer_;
+  }
+
+ private:
+  PieceKind kind_;
+  SqlRows rows_;
+  std::string buffer_;
+};
+
+// A file, through the one temporary-file-and-rename of output/text_sink.h.
+class FileSink : public output::RecordSink {
+ public:
+  explicit FileSink(TextOutput output)
+      : output_(std::move(output)),
+        pieces_(output_),
+        file_(channels_, files_,
+              output::TextSinkSetup{output_.path, output_.header, kOutputChannel, true}) {}
+
+  output::OutputFault Open() override { return Said(file_.Open()); }
+  output::OutputFault Write(std::string_view pieces, int64_t records) override {
+    return Said(file_.Write(pieces_.Of(pieces), records));
+  }
+  output::OutputFault Commit() override {
+    const output::OutputFault written = file_.Write(pieces_.End(output_.trailer), 0);
+    if (!written.ok()) return Said(written);
+    return Said(file_.Commit());
+  }
+  void Discard() noexcept override { file_.Discard(); }
+
+ private:
+  // The text sink's fault as hvtool says it: the file the user named, and
+  // what stands in the way of making it.
+  output::OutputFault Said(const output::OutputFault& fault) const {
+    if (fault.ok()) return fault;
+    const std::string made = "creating " + output_.path + " (";
+    if (fault.context.starts_with(made) && fault.context.ends_with(")"))
+      return Fault("cannot write " + output_.path + " (it is " +
+                   fault.context.substr(made.size(), fault.context.size() - made.size() - 1) + ")");
+    return Fault(CannotWrite(output_.path, fault.error));
+  }
+
+  TextOutput output_;
+  TextPieces pieces_;
+  PosixFileSystem files_;
+  Channels channels_{files_};
+  output::TextSink file_;
+};
+
+// Standard output, written as it comes: nothing can be taken back.
+class StandardOutputSink : public output::RecordSink {
+ public:
+  explicit StandardOutputSink(TextOutput output) : output_(std::move(output)), pieces_(output_) {}
+
+  output::OutputFault Open() override { return Put(output_.header); }
+  output::OutputFault Write(std::string_view pieces, int64_t) override {
+    return Put(pieces_.Of(pieces));
+  }
+  output::OutputFault Commit() override {
+    const output::OutputFault put = Put(pieces_.End(output_.trailer));
+    if (!put.ok()) return put;
+    if (std::fflush(stdout) != 0) return Fault("cannot write standard output");
+    return {};
+  }
+  void Discard() noexcept override {}
+
+ private:
+  output::OutputFault Put(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+      return Fault("cannot write standard output");
+    return {};
+  }
+
+  TextOutput output_;
+  TextPieces pieces_;
+};
+
+std::string SqliteError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+bool Exec(sqlite3* db, const std::string& sql, std::string& error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+  error = message ? message : SqliteError(db);
+  sqlite3_free(message);
+  return false;
+}
+
+class SqliteSink : public output::RecordSink {
+ public:
+  SqliteSink(SqliteDatabase& database, const SqlTable& table,
+             const std::vector<ExportColumn>& columns)
+      : db_(database.handle()), table_(table), columns_(columns) {}
+  ~SqliteSink() override {
+    Discard();
+    sqlite3_finalize(insert_);
+  }
+
+  output::OutputFault Open() override {
+    std::string error;
+    if (!Exec(db_, "SAVEPOINT hv_table", error)) return Fault(error);
+    open_ = true;
+    const std::string sql = "DROP TABLE IF EXISTS " + QuoteIdentifier(table_.name) + ";\n" +
+                            CreateTableSql(table_, columns_, SqlDialect::kSqlite);
+    if (!Exec(db_, sql, error)) return Fault(error);
+    std::string insert = "INSERT INTO " + QuoteIdentifier(table_.name) + " VALUES (";
+    for (size_t k = 0; k < columns_.size(); ++k) insert += k ? ", ?" : "?";
+    insert += ")";
+    if (sqlite3_prepare_v2(db_, insert.c_str(), -1, &insert_, nullptr) != SQLITE_OK)
+      return Fault(SqliteError(db_));
+    return {};
+  }
+
+  // Each record's columns bound as text: the column's affinity makes
+  // numbers of the numeric texts.
+  output::OutputFault Write(std::string_view pieces, int64_t records) override {
+    for (int64_t r = 0; r < records; ++r) {
+      for (size_t k = 0; k < columns_.size(); ++k) {
+        const bool null = !pieces.empty() && pieces.front() != '\0';
+        if (!pieces.empty()) pieces.remove_prefix(1);
+        std::string_view text;
+        NextFrame(pieces, text);
+        const int index = static_cast<int>(k) + 1;
+        if (null) {
+          sqlite3_bind_null(insert_, index);
+        } else {
+          sqlite3_bind_text(insert_, index, text.data(), static_cast<int>(text.size()),
+                            SQLITE_TRANSIENT);
+        }
+      }
+      const int rc = sqlite3_step(insert_);
+      sqlite3_reset(insert_);
+      if (rc != SQLITE_DONE)
+        return Fault("cannot insert into table " + table_.name + ": " + SqliteError(db_));
+    }
+    return {};
+  }
+
+  output::OutputFault Commit() override {
+    std::string error;
+    if (!Exec(db_, CreateIndexesSql(table_), error)) return Fault(error);
+    if (!Exec(db_, "RELEASE hv_table", error)) return Fault(error);
+    open_ = false;
+    return {};
+  }
+
+  void Discard() noexcept override {
+    if (!open_) return;
+    std::string ignored;
+    Exec(db_, "ROLLBACK TO hv_table; RELEASE hv_table", ignored);
+    open_ = false;
+  }
+
+ private:
+  sqlite3* db_;
+  const SqlTable& table_;
+  const std::vector<ExportColumn>& columns_;
+  sqlite3_stmt* insert_ = nullptr;
+  bool open_ = false;
+};
+
+}  // namespace
+
 std::string CannotWrite(const std::string& path, int error) {
   std::string text = "cannot write " + path + " (error " + std::to_string(error);
   switch (error) {
@@ -32,179 +213,10 @@ std::string CannotWrite(const std::string& path, int error) {
   }
   return text + ")";
 }
-constexpr size_t kFlushAt = 1 << 18;
 
-class TextSink : public RecordSink {
- public:
-  TextSink(const FormatOptions& options, std::string path)
-      : options_(options), path_(std::move(path)) {}
-  ~TextSink() override { Abandon(); }
-
-  bool Start(RecordSource& source, const SqlTable& table, std::string& error) override {
-    format_ = std::make_unique<TableFormat>(options_, source, table);
-    if (path_ != "-") {
-      Replacement made;
-      const int failed = channels_.OpenReplacement(kOutputChannel, path_, true, made);
-      if (failed != 0) {
-        error = made.fault.empty() ? CannotWrite(path_, failed)
-                                   : "cannot write " + path_ + " (it is " + made.fault + ")";
-        return false;
-      }
-      temporary_ = made.temporary;
-    }
-    buffer_.clear();
-    format_->AppendStart(buffer_);
-    return Flush(error);
-  }
-
-  bool Record(RecordSource&, std::string& error) override {
-    format_->AppendRecord(buffer_);
-    return buffer_.size() < kFlushAt || Flush(error);
-  }
-
-  bool Finish(std::string& error) override {
-    format_->AppendEnd(buffer_);
-    if (!Flush(error)) return false;
-    if (path_ == "-")
-      return std::fflush(stdout) == 0 || Failed("cannot write standard output", error);
-    const int closed = channels_.Close(kOutputChannel);
-    if (closed != 0) return Failed(CannotWrite(path_, closed), error);
-    const int renamed = files_.Rename(temporary_, path_);
-    if (renamed != 0) return Failed(CannotWrite(path_, renamed), error);
-    temporary_.clear();
-    return true;
-  }
-
-  void Abandon() override {
-    if (temporary_.empty()) return;
-    channels_.Close(kOutputChannel);
-    files_.Remove(temporary_);
-    temporary_.clear();
-  }
-
- private:
-  bool Failed(const std::string& why, std::string& error) {
-    error = why;
-    Abandon();
-    return false;
-  }
-
-  bool Flush(std::string& error) {
-    if (buffer_.empty()) return true;
-    if (path_ == "-") {
-      const bool ok = std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) == buffer_.size();
-      buffer_.clear();
-      return ok || Failed("cannot write standard output", error);
-    }
-    const int failed = channels_.Write(kOutputChannel, buffer_);
-    buffer_.clear();
-    return failed == 0 || Failed(CannotWrite(path_, failed), error);
-  }
-
-  FormatOptions options_;
-  std::string path_;
-  std::string temporary_;
-  PosixFileSystem files_;
-  Channels channels_{files_};
-  std::unique_ptr<TableFormat> format_;
-  std::string buffer_;
-};
-
-std::string SqliteError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
-
-bool Exec(sqlite3* db, const std::string& sql, std::string& error) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
-  error = message ? message : SqliteError(db);
-  sqlite3_free(message);
-  return false;
-}
-
-class SqliteSink : public RecordSink {
- public:
-  SqliteSink(SqliteDatabase& database, bool utf8) : db_(database.handle()), utf8_(utf8) {}
-  ~SqliteSink() override {
-    Abandon();
-    sqlite3_finalize(insert_);
-  }
-
-  bool Start(RecordSource& source, const SqlTable& table, std::string& error) override {
-    table_ = table;
-    const std::vector<ExportColumn>& columns = source.columns();
-    columns_ = &columns;
-    if (!Exec(db_, "SAVEPOINT hv_table", error)) return false;
-    open_ = true;
-    std::string sql = "DROP TABLE IF EXISTS " + QuoteIdentifier(table.name) + ";\n" +
-                      CreateTableSql(table, columns, SqlDialect::kSqlite);
-    if (!Exec(db_, sql, error)) return false;
-    std::string insert = "INSERT INTO " + QuoteIdentifier(table.name) + " VALUES (";
-    for (size_t k = 0; k < columns.size(); ++k) insert += k ? ", ?" : "?";
-    insert += ")";
-    if (sqlite3_prepare_v2(db_, insert.c_str(), -1, &insert_, nullptr) != SQLITE_OK) {
-      error = SqliteError(db_);
-      return false;
-    }
-    return true;
-  }
-
-  bool Record(RecordSource& source, std::string& error) override {
-    const std::vector<Cell>& cells = source.Cells();
-    for (size_t k = 0; k < cells.size(); ++k) {
-      const Cell& cell = cells[k];
-      const int index = static_cast<int>(k) + 1;
-      if (cell.null) {
-        sqlite3_bind_null(insert_, index);
-        continue;
-      }
-      // The column's affinity makes numbers of the numeric texts.
-      const std::string_view text = TrimBlanks(cell.text);
-      if (!(*columns_)[k].numeric && utf8_) {
-        scratch_.clear();
-        AppendCp437AsUtf8(text, scratch_);
-        sqlite3_bind_text(insert_, index, scratch_.data(), static_cast<int>(scratch_.size()),
-                          SQLITE_TRANSIENT);
-      } else {
-        sqlite3_bind_text(insert_, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
-      }
-    }
-    const int rc = sqlite3_step(insert_);
-    sqlite3_reset(insert_);
-    if (rc != SQLITE_DONE) {
-      error = "cannot insert into table " + table_.name + ": " + SqliteError(db_);
-      return false;
-    }
-    return true;
-  }
-
-  bool Finish(std::string& error) override {
-    if (!Exec(db_, CreateIndexesSql(table_), error)) return false;
-    if (!Exec(db_, "RELEASE hv_table", error)) return false;
-    open_ = false;
-    return true;
-  }
-
-  void Abandon() override {
-    if (!open_) return;
-    std::string ignored;
-    Exec(db_, "ROLLBACK TO hv_table; RELEASE hv_table", ignored);
-    open_ = false;
-  }
-
- private:
-  sqlite3* db_;
-  bool utf8_;
-  sqlite3_stmt* insert_ = nullptr;
-  SqlTable table_;
-  const std::vector<ExportColumn>* columns_ = nullptr;
-  bool open_ = false;
-  std::string scratch_;
-};
-
-}  // namespace
-
-std::unique_ptr<RecordSink> TextFileSink(const FormatOptions& options, const std::string& path) {
-  return std::make_unique<TextSink>(options, path);
+std::unique_ptr<output::RecordSink> TextFileSink(TextOutput output) {
+  if (output.path == "-") return std::make_unique<StandardOutputSink>(std::move(output));
+  return std::make_unique<FileSink>(std::move(output));
 }
 
 SqliteDatabase::~SqliteDatabase() {
@@ -247,8 +259,9 @@ bool SqliteDatabase::Commit(std::string& error) {
   return failed == 0;
 }
 
-std::unique_ptr<RecordSink> SqliteTableSink(SqliteDatabase& database, bool utf8) {
-  return std::make_unique<SqliteSink>(database, utf8);
+std::unique_ptr<output::RecordSink> SqliteTableSink(SqliteDatabase& database, const SqlTable& table,
+                                                    const std::vector<ExportColumn>& columns) {
+  return std::make_unique<SqliteSink>(database, table, columns);
 }
 
 }  // namespace hv::tool

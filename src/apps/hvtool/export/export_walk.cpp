@@ -1,12 +1,12 @@
 #include "apps/hvtool/export/export_walk.h"
 
-#include <array>
+#include <span>
 
 #include "apps/hvtool/data/definition.h"
 #include "apps/hvtool/data/reject_file.h"
 #include "dictionary/data_file.h"
 #include "dictionary/record_call.h"
-#include "engine/walk_check.h"
+#include "output/export_loop.h"
 #include "platform/errors.h"
 #include "platform/record_codes.h"
 #include "records/key_range.h"
@@ -20,7 +20,171 @@ std::string Joined(const std::vector<std::string>& messages) {
   return text;
 }
 
-// The range's end as the record layer says it.
+// Ends the walk from the observer: a stop signal came.
+struct StopAsked {};
+// Ends the walk from the observer: the reject list cannot be written.
+struct RejectsFailed {
+  std::string error;
+};
+
+// What hvtool does per record of the loop: the reject list, the numbers
+// too long for their pictures, the progress and the stop signals every
+// 1,024 records.
+class Watcher : public output::ExportObserver {
+ public:
+  Watcher(const WalkRequest& request, const WalkProgress& progress, RejectFile& rejects,
+          const SqlTable& table, size_t columns, int64_t expected)
+      : request_(request),
+        progress_(progress),
+        rejects_(rejects),
+        table_(table),
+        tooLong_(columns, 0),
+        expected_(expected) {}
+
+  output::Verdict BeforeRecord(int64_t) override { return output::Verdict::kWrite; }
+  void Seen(int64_t number, std::string_view caption) override {
+    std::string error;
+    if (!caption.empty() && !rejects_.Add(table_, number, caption, error))
+      throw RejectsFailed{error};
+  }
+  void Events(int64_t, std::span<const output::RecordEvent> events, std::string_view) override {
+    for (const output::RecordEvent& e : events)
+      if (e.report.problem == NumberProblem::kTooShort) ++tooLong_[static_cast<size_t>(e.field)];
+  }
+  void Progress(int64_t done, int64_t, bool whole) override {
+    written_ = done;
+    if (whole || done == 0 || (done & 1023) != 0) return;
+    if (progress_) progress_(done, expected_);
+    if (request_.stopped && request_.stopped()) throw StopAsked{};
+  }
+
+  const std::vector<int64_t>& tooLong() const { return tooLong_; }
+  int64_t written() const { return written_; }
+
+ private:
+  const WalkRequest& request_;
+  const WalkProgress& progress_;
+  RejectFile& rejects_;
+  const SqlTable& table_;
+  std::vector<int64_t> tooLong_;
+  int64_t expected_;
+  int64_t written_ = 0;
+};
+
+// What a text output writes besides the records, in the pieces' format.
+TextOutput TextOf(const Model& model, const std::vector<ExportColumn>& columns,
+                  const FormatOptions& rows, const SqlTable& table) {
+  RecordSource source(model, kToolSlot, columns, rows.style, rows.blankAsNull);
+  TableFormat format(rows, source, table);
+  TextOutput text;
+  text.pieces = PieceKindOf(rows);
+  format.AppendStart(text.header);
+  text.insertStart = format.insertStart();
+  format.AppendEnd(text.trailer);
+  return text;
+}
+
+// The outcome of a loop that ended by itself.
+void Conclude(const output::ExportLoopResult& result, const std::string& breach,
+              RejectFile& rejects, WalkOutcome& outcome) {
+  outcome.records = result.written;
+  if (!result.fault.ok()) {
+    outcome.problem = result.fault.context;
+    return;
+  }
+  if (result.WalkFailed()) {
+    const int16_t status = result.endStatus;
+    outcome.damaged = status == status::kIoError || status == status::kEndOfFile || !breach.empty();
+    outcome.problem = "reading stopped after " + std::to_string(outcome.records) + " of " +
+                      std::to_string(outcome.expected) + " records (status " +
+                      std::to_string(status) + (breach.empty() ? "" : ": " + breach) + ")";
+    return;
+  }
+  outcome.rejects = rejects.count();
+  std::string error;
+  if (!rejects.Finish(error)) {
+    outcome.problem = error;
+    return;
+  }
+  outcome.complete = true;
+}
+
+// The records of the opened file through the loop.
+void ExportOpened(ToolRun& t, const WalkRequest& request, const SinkMaker& makeSink,
+                  const WalkProgress& progress, WalkOutcome& outcome) {
+  DataRun& run = t.run;
+  std::vector<ExportColumn> columns;
+  std::string error;
+  if (!ExportColumns(run.model, kToolSlot, columns, error, request.dates)) {
+    outcome.problem = error;
+    return;
+  }
+  std::string stat;
+  StatFile(t, stat);
+  const SqlTable table = DescribeTable(run.model, kToolSlot, columns, request.tableName,
+                                       request.typed, stat, request.originalNames);
+  const std::unique_ptr<output::RecordSink> sink =
+      makeSink(SinkSpec{table, columns, TextOf(run.model, columns, request.rows, table)});
+  const TablePieceFormat format(run.model, kToolSlot, columns, request.rows, table);
+  RejectFile rejects(request.rejectsPath);
+  Watcher watcher(request, progress, rejects, table, columns.size(), outcome.expected);
+  RangeCursor cursor(run, kToolSlot);
+  output::ExportLoopOptions options;
+  options.jobs = request.jobs;
+  try {
+    const output::ExportLoopResult result =
+        output::ExportRecords(cursor, format, *sink, watcher, options);
+    Conclude(result, result.breach, rejects, outcome);
+  } catch (const StopAsked&) {
+    outcome.records = watcher.written();
+    outcome.stopped = true;
+    outcome.problem = "stopped after " + std::to_string(outcome.records) + " of " +
+                      std::to_string(outcome.expected) + " records";
+  } catch (const RejectsFailed& failed) {
+    outcome.records = watcher.written();
+    outcome.problem = failed.error;
+  }
+  for (size_t k = 0; k < columns.size(); ++k)
+    if (watcher.tooLong()[k] > 0)
+      outcome.tooLong.emplace_back(columns[k].name, watcher.tooLong()[k]);
+}
+
+// The definition read and the file opened as the export opens it: its
+// directory and its own name (not only the known 8.3 names), read-only, its
+// real record length learnt. False with outcome.problem set.
+bool OpenForExport(ToolRun& t, const WalkRequest& request, WalkOutcome& outcome) {
+  DataRun& run = t.run;
+  std::string error;
+  if (!UsablePath(request.dataFile, error) ||
+      !ReadDefinition(t, request.dictionary, request.definition, error, request.passthru)) {
+    outcome.problem = error;
+    return false;
+  }
+  if (const std::string fault = DataFileFault(t.files, request.dataFile); !fault.empty()) {
+    outcome.problem = fault;
+    return false;
+  }
+  FileDef& def = run.model.fileDefs.at(kToolSlot);
+  const std::string name = request.dataFile.substr(request.dataFile.rfind('/') + 1);
+  std::string directory = DirectoryOf(request.dataFile);
+  def.name = name.size() < 13 ? name + std::string(13 - name.size(), ' ') : name;
+  run.model.filePaths.at(kToolSlot) = directory;
+  std::string options = "00020";
+  int16_t status = status::kOk;
+  OpenDataFile(run, status, kToolSlot, directory, options);
+  if (status != status::kOk) {
+    const std::string why = Joined(t.TakeMessages());
+    outcome.problem = why.empty() ? "cannot be opened (" + StatusText(status) + ")" : why;
+    return false;
+  }
+  if (def.definedRecLen != def.recLen)
+    outcome.fit = "definition " + request.definition + " is " + std::to_string(def.definedRecLen) +
+                  " bytes, the file's records are " + std::to_string(def.recLen);
+  int16_t statStatus = status::kOk;
+  outcome.expected = FileStat(run, kToolSlot, "RECORDS", statStatus);
+  return true;
+}
+
 }  // namespace
 
 std::string DataFileBase(const std::string& path) {
@@ -29,157 +193,21 @@ std::string DataFileBase(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
+WalkOutcome WalkDataFile(const WalkRequest& request, const SinkMaker& makeSink,
                          const WalkProgress& progress) {
   WalkOutcome outcome;
   ToolRun t;
-  DataRun& run = t.run;
-  std::string error;
-  if (!UsablePath(request.dataFile, error) ||
-      !ReadDefinition(t, request.dictionary, request.definition, error, request.passthru)) {
-    outcome.problem = error;
-    return outcome;
-  }
-  if (const std::string fault = DataFileFault(t.files, request.dataFile); !fault.empty()) {
-    outcome.problem = fault;
-    return outcome;
-  }
-  // The file as the export opens it: its directory and its own name (not
-  // only the known 8.3 names), read-only, its real record length learnt.
-  FileDef& def = run.model.fileDefs.at(kToolSlot);
-  const std::string name = request.dataFile.substr(request.dataFile.rfind('/') + 1);
-  std::string directory = DirectoryOf(request.dataFile);
-  def.name = name.size() < 13 ? name + std::string(13 - name.size(), ' ') : name;
-  run.model.filePaths.at(kToolSlot) = directory;
-  std::string options = "00020";
-  int16_t status = status::kOk;
   try {
-    OpenDataFile(run, status, kToolSlot, directory, options);
-    if (status != status::kOk) {
-      const std::string why = Joined(t.TakeMessages());
-      outcome.problem = why.empty() ? "cannot be opened (" + StatusText(status) + ")" : why;
-      return outcome;
-    }
-    if (def.definedRecLen != def.recLen)
-      outcome.fit = "definition " + request.definition + " is " +
-                    std::to_string(def.definedRecLen) + " bytes, the file's records are " +
-                    std::to_string(def.recLen);
-    int16_t statStatus = status::kOk;
-    outcome.expected = FileStat(run, kToolSlot, "RECORDS", statStatus);
-
-    std::vector<ExportColumn> columns;
-    if (!ExportColumns(run.model, kToolSlot, columns, error, request.dates)) {
-      outcome.problem = error;
-      int16_t closed = 0;
-      CloseDataFile(run, closed, kToolSlot);
-      return outcome;
-    }
-    std::string stat;
-    StatFile(t, stat);
-    const SqlTable table = DescribeTable(run.model, kToolSlot, columns, request.tableName,
-                                         request.typed, stat, request.originalNames);
-    RecordSource source(run.model, kToolSlot, columns, request.style, request.blankAsNull);
-    RejectFile rejects(request.rejectsPath);
-    if (!sink.Start(source, table, error)) {
-      outcome.problem = error;
-      int16_t closed = 0;
-      CloseDataFile(run, closed, kToolSlot);
-      return outcome;
-    }
-    std::array<std::string, 3>& keys = run.model.keyTexts.at(kToolSlot);
-    keys[0].clear();
-    keys[1].clear();
-    run.msg.lastStatus = 0;
-    const ReadStatus start = StartRange(run, kToolSlot, RangeMode::kBegin, keys[0], keys[1]);
-    status = start.code();
-    if (start.foundNothing()) run.msg.lastStatus = start.managerStatus();
-    bool ended = false;
-    if (status == -1 && run.msg.lastStatus == status::kEndOfFile) ended = true;  // no records
-    // Every record the walk hands out goes through its check, as hvexport's
-    // do: the first that breaks it ends the walk with status 2.
-    std::string statAnswer;
-    StatAnswer(run, kToolSlot, statAnswer);
-    engine::WalkCheck check(statAnswer, def.keyNumber);
-    std::string breach;
-    const auto admit = [&] {
-      const engine::WalkCheck::Breach found = check.Admit(run.model.keyBuffers.at(kToolSlot));
-      if (found == engine::WalkCheck::Breach::kNone) return;
-      breach = check.Describe(found);
-      status = status::kIoError;
-    };
-    if (status == status::kOk) admit();
-    bool sinkFailed = false;
-    while (status == status::kOk) {
-      source.Decode(run.model.recordBuffers.at(kToolSlot));
-      if (!sink.Record(source, error) ||
-          (source.rejectedInRecord() > 0 &&
-           !rejects.Add(source, table, outcome.records + 1, error))) {
-        sinkFailed = true;
-        break;
-      }
-      ++outcome.records;
-      if ((outcome.records & 1023) == 0) {
-        if (progress) progress(outcome.records, outcome.expected);
-        if (request.stopped && request.stopped()) {
-          outcome.stopped = true;
-          break;
-        }
-      }
-      const ReadStatus next = NextInRange(run, kToolSlot, keys[0]);
-      status = next.code();
-      if (next.rangeDone()) {
-        ended = true;
-        break;
-      }
-      if (status == status::kOk) admit();
-    }
-    // The end of the file found before its last record (a damaged page can
-    // do that) over a key that leaves no record out: the walk ended early.
-    int32_t held = 0;
-    if (ended && !sinkFailed && KeyHoldsEveryRecord(run, kToolSlot, def.keyNumber, held) &&
-        held > outcome.records) {
-      ended = false;
-      status = status::kEndOfFile;
-    }
+    if (!OpenForExport(t, request, outcome)) return outcome;
+    ExportOpened(t, request, makeSink, progress, outcome);
     int16_t closed = 0;
-    CloseDataFile(run, closed, kToolSlot);
-    for (size_t k = 0; k < columns.size(); ++k)
-      if (source.tooLong()[k] > 0)
-        outcome.tooLong.emplace_back(columns[k].name, source.tooLong()[k]);
-    if (sinkFailed) {
-      sink.Abandon();
-      outcome.problem = error;
-      return outcome;
-    }
-    if (outcome.stopped) {
-      sink.Abandon();
-      outcome.problem = "stopped after " + std::to_string(outcome.records) + " of " +
-                        std::to_string(outcome.expected) + " records";
-      return outcome;
-    }
-    if (!ended) {
-      sink.Abandon();
-      const int16_t stopped = status == -1 ? run.msg.lastStatus : status;
-      outcome.damaged =
-          stopped == status::kIoError || stopped == status::kEndOfFile || !breach.empty();
-      outcome.problem = "reading stopped after " + std::to_string(outcome.records) + " of " +
-                        std::to_string(outcome.expected) + " records (status " +
-                        std::to_string(status == -1 ? run.msg.lastStatus : status) +
-                        (breach.empty() ? "" : ": " + breach) + ")";
-      return outcome;
-    }
-    outcome.rejects = rejects.count();
-    if (!sink.Finish(error) || !rejects.Finish(error)) {
-      outcome.problem = error;
-      return outcome;
-    }
+    CloseDataFile(t.run, closed, kToolSlot);
   } catch (const FatalError& e) {
-    sink.Abandon();
+    outcome.complete = false;
     outcome.problem = "run-time error " + std::to_string(e.number());
     return outcome;
   }
-  if (progress) progress(outcome.records, outcome.expected);
-  outcome.complete = true;
+  if (outcome.complete && progress) progress(outcome.records, outcome.expected);
   return outcome;
 }
 

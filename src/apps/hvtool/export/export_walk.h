@@ -1,37 +1,33 @@
 // hvtool export's work on one data file: its definition read into the
 // tool's slot, the file opened read-only as the export opens it, and every
-// record in the order of key 0 decoded and handed to a sink (RecordSource:
-// the text file's line or the cells of its columns), exactly the records
-// and values hvexport writes.
+// record in the order of key 0 exported by the export loop
+// (output/export_loop.h) through the format's pieces (table_pieces.h) to a
+// sink, exactly the records and values hvexport writes.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/hvtool/data/record_source.h"
+#include "apps/hvtool/export/export_sinks.h"
 #include "apps/hvtool/export/field_values.h"
 #include "apps/hvtool/export/sql_schema.h"
 #include "apps/hvtool/export/table_format.h"
 
 namespace hv::tool {
 
-// Where the records of one data file go.
-class RecordSink {
- public:
-  virtual ~RecordSink() = default;
-  // Before the first record; false with error set to refuse.
-  // The source stays valid until Finish or Abandon.
-  virtual bool Start(RecordSource& source, const SqlTable& table, std::string& error) = 0;
-  // The record the source stands on.
-  virtual bool Record(RecordSource& source, std::string& error) = 0;
-  // After the last record of a complete walk.
-  virtual bool Finish(std::string& error) = 0;
-  // Instead of Finish when the walk did not end at the end of the file:
-  // nothing of this file may remain.
-  virtual void Abandon() = 0;
+// What a sink is made from, once the definition is read: the table, its
+// columns, and what a text output writes besides the records (its path
+// left empty).
+struct SinkSpec {
+  const SqlTable& table;
+  const std::vector<ExportColumn>& columns;
+  TextOutput text;
 };
+using SinkMaker = std::function<std::unique_ptr<output::RecordSink>(SinkSpec spec)>;
 
 struct WalkRequest {
   std::string dataFile;
@@ -39,6 +35,8 @@ struct WalkRequest {
   std::string definition;  // the definition's name
   std::string passthru;    // empty: HVPASS beside the dictionary, when there
   std::string tableName;   // the SQL table's name
+  FormatOptions rows;      // the format of the pieces the sink takes (table_pieces.h)
+  int jobs = 1;            // jobs that format records (output/export_loop.h)
   ValueStyle style = ValueStyle::kFormatted;
   bool typed = true;           // SQL column types by data type (raw values)
   bool dates = true;           // dates as dates (date_values.h)
@@ -70,7 +68,7 @@ struct WalkOutcome {
 // Called now and then with the records done and the file's records.
 using WalkProgress = std::function<void(int64_t done, int64_t total)>;
 
-WalkOutcome WalkDataFile(const WalkRequest& request, RecordSink& sink,
+WalkOutcome WalkDataFile(const WalkRequest& request, const SinkMaker& makeSink,
                          const WalkProgress& progress = {});
 
 // The base name of a data file ("DATA/meters.dat" gives "meters").

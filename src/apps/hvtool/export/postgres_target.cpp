@@ -16,36 +16,38 @@ std::string CatalogTypeName(ColumnType type, char dataType) {
   return name;
 }
 
-class PostgresSink : public RecordSink {
+class PostgresSink : public output::RecordSink {
  public:
-  PostgresSink(const DatabaseRequest& request, std::string schema, const FormatOptions& options)
-      : request_(request), schema_(std::move(schema)), options_(options) {
-    options_.format = Format::kSql;
-    options_.dialect = SqlDialect::kPostgres;
-    options_.sqlPart = SqlPart::kDataOnly;
-  }
-  ~PostgresSink() override { Abandon(); }
+  PostgresSink(const DatabaseRequest& request, std::string schema, const FormatOptions& options,
+               const SqlTable& table, const std::vector<ExportColumn>& columns)
+      : request_(request),
+        schema_(std::move(schema)),
+        options_(options),
+        table_(&table),
+        columns_(&columns) {}
+  ~PostgresSink() override { Discard(); }
 
-  bool Start(RecordSource& source, const SqlTable& table, std::string& error) override {
-    table_ = &table;
-    columns_ = &source.columns();
+  output::OutputFault Open() override {
+    std::string error;
     const bool ok = db_.Connect(request_.connection, error) && Begin(error) && MakeTable(error) &&
                     db_.CopyIn("COPY " + Qualified() + " " + ColumnList() + " FROM STDIN", error);
     if (!ok) return Failed(error);
-    format_ = std::make_unique<TableFormat>(options_, source, table);
     buffer_.clear();
-    return true;
+    return {};
   }
 
-  bool Record(RecordSource&, std::string& error) override {
-    format_->AppendRecord(buffer_);
-    if (buffer_.size() < kSendAt) return true;
+  // The pieces are COPY's rows (RowOptions).
+  output::OutputFault Write(std::string_view pieces, int64_t) override {
+    buffer_ += pieces;
+    if (buffer_.size() < kSendAt) return {};
+    std::string error;
     const bool sent = db_.CopyData(buffer_, error);
     buffer_.clear();
-    return sent || Failed(error);
+    return sent ? output::OutputFault{} : Failed(error);
   }
 
-  bool Finish(std::string& error) override {
+  output::OutputFault Commit() override {
+    std::string error;
     const bool ok = (buffer_.empty() || db_.CopyData(buffer_, error)) && db_.CopyEnd(error) &&
                     (!created_ || db_.Exec(CreateIndexesSql(*table_), error));
     if (!ok) return Failed(error);
@@ -57,10 +59,10 @@ class PostgresSink : public RecordSink {
       return Failed(error);
     }
     db_.Close();
-    return true;
+    return {};
   }
 
-  void Abandon() override {
+  void Discard() noexcept override {
     if (!db_.open()) return;
     db_.CopyAbort();
     std::string ignored;
@@ -69,10 +71,10 @@ class PostgresSink : public RecordSink {
   }
 
  private:
-  bool Failed(std::string& error) {
-    error = "table " + schema_ + "." + (table_ ? table_->name : "") + " not loaded: " + error;
-    Abandon();
-    return false;
+  output::OutputFault Failed(const std::string& error) {
+    Discard();
+    return output::OutputFault{1,
+                               "table " + schema_ + "." + table_->name + " not loaded: " + error};
   }
 
   std::string Qualified() const {
@@ -138,7 +140,6 @@ class PostgresSink : public RecordSink {
   PgConnection db_;
   const SqlTable* table_ = nullptr;
   const std::vector<ExportColumn>* columns_ = nullptr;
-  std::unique_ptr<TableFormat> format_;
   std::string buffer_;
   bool created_ = false;
 };
@@ -173,8 +174,17 @@ class PostgresTarget : public DatabaseTarget {
   std::string Name() const override { return name_; }
   std::string TableName(const std::string& table) const override { return schema_ + "." + table; }
 
-  std::unique_ptr<RecordSink> TableSink(const FormatOptions& options) override {
-    return std::make_unique<PostgresSink>(request_, schema_, options);
+  FormatOptions RowOptions(const FormatOptions& options) const override {
+    FormatOptions rows = options;
+    rows.format = Format::kSql;
+    rows.dialect = SqlDialect::kPostgres;
+    rows.sqlPart = SqlPart::kDataOnly;
+    return rows;
+  }
+
+  std::unique_ptr<output::RecordSink> TableSink(const FormatOptions& options, const SqlTable& table,
+                                                const std::vector<ExportColumn>& columns) override {
+    return std::make_unique<PostgresSink>(request_, schema_, RowOptions(options), table, columns);
   }
 
  private:

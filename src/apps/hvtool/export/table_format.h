@@ -70,6 +70,9 @@ void AppendJsonString(std::string_view text, std::string& out);
 // The file-name extension of a format's output ("txt", "csv"...).
 const char* FormatExtension(Format format);
 
+// SQLite's INSERTs take this many rows each.
+inline constexpr size_t kRowsPerInsert = 500;
+
 class TableFormat {
  public:
   // The lines of the records `source` stands on; it is kept by reference.
@@ -85,6 +88,14 @@ class TableFormat {
   void AppendCells(const std::vector<Cell>& cells, std::string& out);
   // The indexes and the commit (sql); nothing for the other formats.
   void AppendEnd(std::string& out);
+
+  // For a format run side by side on jobs: a SQLite INSERT's row is its
+  // values alone (no parentheses), and whoever puts the rows in order
+  // writes them as SqlRows does, in statements of kRowsPerInsert rows.
+  void RowsAlone() { rowsAlone_ = true; }
+
+  // What a row of the sql format is made of, for SqlRows.
+  const std::string& insertStart() const { return insertStart_; }
 
  private:
   void AppendText(std::string_view text, std::string& out) const;  // bytes or UTF-8
@@ -106,7 +117,23 @@ class TableFormat {
   std::vector<std::string> keys_;  // jsonl: "name": of each column
   std::string insertStart_;        // sql: INSERT INTO ... VALUES or COPY ... FROM stdin
   size_t rowsInStatement_ = 0;     // sqlite: rows of the INSERT being written
+  bool rowsAlone_ = false;
   std::string scratch_;
+};
+
+// The rows of a SQLite INSERT put in order: each row's values (TableFormat
+// after RowsAlone) in its statement.
+class SqlRows {
+ public:
+  // insertStart: "INSERT INTO ... VALUES\n(" (TableFormat::insertStart()).
+  explicit SqlRows(std::string insertStart) : insertStart_(std::move(insertStart)) {}
+  void Append(std::string_view values, std::string& out);
+  // The end of the last statement, before the format's end.
+  void AppendEnd(std::string& out);
+
+ private:
+  std::string insertStart_;
+  size_t rows_ = 0;
 };
 
 }  // namespace hv::tool

@@ -8,8 +8,6 @@
 namespace hv::tool {
 namespace {
 
-constexpr size_t kRowsPerInsert = 500;
-
 std::string ColumnList(const SqlTable& table) {
   std::string list = "(";
   for (size_t k = 0; k < table.columns.size(); ++k)
@@ -36,7 +34,7 @@ void TableFormat::AppendSqlRow(const std::vector<Cell>& cells, std::string& out)
   if (options_.sqlPart == SqlPart::kSchemaOnly) return;
   const bool postgres = options_.dialect == SqlDialect::kPostgres;
   const bool raw = options_.style == ValueStyle::kRaw;
-  if (!postgres) {
+  if (!postgres && !rowsAlone_) {
     out += rowsInStatement_ == 0 ? std::string_view(insertStart_) : std::string_view(",\n(");
   }
   for (size_t k = 0; k < columns_.size(); ++k) {
@@ -57,6 +55,7 @@ void TableFormat::AppendSqlRow(const std::vector<Cell>& cells, std::string& out)
     out.push_back('\n');
     return;
   }
+  if (rowsAlone_) return;
   out.push_back(')');
   if (++rowsInStatement_ == kRowsPerInsert) {
     out += ";\n";
@@ -73,6 +72,21 @@ void TableFormat::AppendSqlEnd(std::string& out) {
   }
   if (options_.sqlPart != SqlPart::kDataOnly) out += CreateIndexesSql(table_, options_.ifNotExists);
   if (options_.sqlPart != SqlPart::kSchemaOnly) out += "COMMIT;\n";
+}
+
+void SqlRows::Append(std::string_view values, std::string& out) {
+  out += rows_ == 0 ? std::string_view(insertStart_) : std::string_view(",\n(");
+  out += values;
+  out.push_back(')');
+  if (++rows_ == kRowsPerInsert) {
+    out += ";\n";
+    rows_ = 0;
+  }
+}
+
+void SqlRows::AppendEnd(std::string& out) {
+  if (rows_ > 0) out += ";\n";
+  rows_ = 0;
 }
 
 }  // namespace hv::tool
