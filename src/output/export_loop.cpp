@@ -69,6 +69,7 @@ bool RecordTaker::Take(const RecordBatch& batch, int i) {
   const Verdict verdict = observer_.BeforeRecord(number);
   if (verdict != Verdict::kWrite) {
     result_.aborted = verdict == Verdict::kAbort;
+    result_.ended = verdict == Verdict::kEnd;
     result_.endStatus = -1;
     WriteTaken();
     return false;
@@ -207,7 +208,7 @@ bool WalkWithJobs(const Walk& w) {
 // output committed or discarded.
 void Conclude(RangeCursor& cursor, RecordSink& sink, ExportLoopResult& result) {
   int32_t records = 0;
-  if (result.fault.ok() && !result.aborted && result.endStatus == -1 &&
+  if (result.fault.ok() && !result.aborted && !result.ended && result.endStatus == -1 &&
       cursor.KeyHoldsEveryRecord(records) && records > result.written) {
     result.endedEarly = true;
     result.endStatus = status::kEndOfFile;

@@ -97,6 +97,7 @@ struct ExportLoopResult {
   ReadStatus start;
   int64_t written = 0;      // records whose piece went to the sink
   bool aborted = false;     // ended by Verdict::kAbort
+  bool ended = false;       // ended by Verdict::kEnd
   int16_t endStatus = 0;    // -1 after the end of the range or a verdict, else the walk's status
   bool endedEarly = false;  // the range ended with records missing (endStatus 9)
   std::string breach;       // what broke the walk's check (endStatus 2), else empty
@@ -113,8 +114,10 @@ struct ExportLoopResult {
 // records counted (the progress's total), the walk started, its check made
 // from the file's statistics, the records walked. The encoders are made
 // once the walk has started. Once the walk is over the cursor stands on the
-// last record the observer saw, its values decoded (or, after a record-
-// manager failure or a breach, where the walk stopped).
+// record the loop ended on (the last one the observer was asked about), its
+// values decoded; after the end of the range or a record-manager failure
+// it stays where the walk stopped, with the values of the last record
+// written, and after a breach on the record that broke the check.
 ExportLoopResult ExportRecords(RangeCursor& cursor, const RecordFormat& format, RecordSink& sink,
                                ExportObserver& observer, const ExportLoopOptions& options);
 
