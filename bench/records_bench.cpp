@@ -1,7 +1,7 @@
 // The record layer's walk over a data file of 200,000 records made from the
 // demo suite's PROPERTY definition (168-byte records, eleven fields of every
 // type), read with the program's own operations:
-// - RecordsWalkKey0: StartRange over the whole file, then NextInRange per
+// - RecordsWalkKey0: a range cursor over the whole file, Start, then Next per
 //   record to the range's end; every record read, its address queried and its fields
 //   decoded into the value tables, as the export reads a file;
 // - RecordsUnpack: UnpackRecord alone on one record;
@@ -93,17 +93,15 @@ void RecordsWalkKey0(benchmark::State& state) {
   if (!b.ready) return state.SkipWithError("the data file could not be built");
   int64_t total = 0;
   uint64_t allocations = 0;
-  std::string low, high;
   for (auto _ : state) {
-    low.clear();
-    high.clear();
-    ReadStatus status = StartRange(b.run, 1, RangeMode::kBegin, low, high);
+    RangeCursor cursor(b.run, 1);
+    ReadStatus status = cursor.Start();
     int64_t n = 0;
     // The first records warm the buffers up; count from the tenth.
     uint64_t before = 0;
     while (status.ok()) {
       if (++n == 10) before = testing::AllocationCount();
-      status = NextInRange(b.run, 1, low);
+      status = cursor.Next();
       if (status.rangeDone()) break;
     }
     allocations += testing::AllocationCount() - before;

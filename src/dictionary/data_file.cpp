@@ -84,7 +84,6 @@ void OpenDataFile(DataRun& run, int16_t& errorFlag, int16_t slot, std::string& d
     f.recLen = static_cast<int16_t>(FileStat(run, slot, "RecLength", statStatus) & 0xFFFF);
   }
   key.assign(static_cast<size_t>(f.keyLength < 0 ? 0 : f.keyLength), ' ');
-  f.resumePos = 0;
   FitToRecordLength(run, slot);
 }
 

@@ -19,7 +19,7 @@ namespace hv {
 // creations; 3 "2" no failure message; 4 not "0": open mode minus that digit
 // instead of the slot's keyNumber; 5 passed on to the creation. A failure
 // shows message 109 (name, " 0", status, directory). Afterwards the key
-// buffer is keyLength blanks and resumePos 0, whatever the outcome.
+// buffer is keyLength blanks, whatever the outcome.
 void OpenDataFile(DataRun& run, int16_t& errorFlag, int16_t slot, std::string& directory,
                   std::string& options);
 

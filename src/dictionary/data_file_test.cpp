@@ -130,7 +130,6 @@ TEST_F(OpenTest, OpeningAgainRestoresTheFieldsOnlyWhenTheRecordIsShorter) {
 
 TEST_F(OpenTest, AnOpenClosesFirstAndLeavesTheSlotReady) {
   rm.recLen = 40;
-  File().resumePos = 77;
   Open("00021");
   ASSERT_EQ(flag, 0);
   ASSERT_GE(rm.calls.size(), 3u);
@@ -140,7 +139,6 @@ TEST_F(OpenTest, AnOpenClosesFirstAndLeavesTheSlotReady) {
   EXPECT_EQ(rm.calls[1].keyNumber, -2);  // digit 4 sets the open mode
   EXPECT_EQ(rm.calls[2].op, 15);
   EXPECT_EQ(t.run.model.keyBuffers.at(1), std::string(10, ' '));
-  EXPECT_EQ(File().resumePos, 0);
   EXPECT_TRUE(t.run.channels.IsOpen(1));
 }
 

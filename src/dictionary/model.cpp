@@ -15,7 +15,6 @@ void CreateModel(Model& model, int16_t maxFileSlot) {
   model.recordBuffers.Create(maxFileSlot, std::string());
   model.keyBuffers.Create(maxFileSlot, std::string());
   model.filePaths.Create(maxFileSlot, std::string());
-  model.keyTexts.Create(maxFileSlot, {});
   model.scratchKeys.Create(maxFileSlot, std::string());
 }
 

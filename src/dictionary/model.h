@@ -86,9 +86,6 @@ struct FileDef {
   int16_t fileFlags = 0;
   int16_t allocPages = 0;
   int16_t keyLength = 0;      // length of key keyNumber
-  int32_t currentPos = 0;     // address of the current record
-  int32_t stopPos = 0;        // address of the last record of the range
-  int32_t resumePos = 0;      // address a walk resumes after; 0 none
   int16_t lastOperation = 0;  // the last operation sent for the slot, lock bias included
 };
 
@@ -127,8 +124,7 @@ struct Model {
   SlotList<std::string> positionBlocks;
   SlotList<std::string> recordBuffers;
   SlotList<std::string> keyBuffers;
-  SlotList<std::string> filePaths;                // directory prefix of the slot's file
-  SlotList<std::array<std::string, 3>> keyTexts;  // low and high key of a walk
+  SlotList<std::string> filePaths;  // directory prefix of the slot's file
   // A key copy the record layer reuses so that a walk allocates nothing per
   // record.
   SlotList<std::string> scratchKeys;

@@ -92,7 +92,7 @@ struct ExportLoopOptions {
 
 // How the export of one file went.
 struct ExportLoopResult {
-  // StartRange's answer: an empty file or range is a complete export of no
+  // The cursor's Start: an empty file or range is a complete export of no
   // records.
   ReadStatus start;
   int64_t written = 0;      // records whose piece went to the sink

@@ -1,10 +1,11 @@
 #include "records/key_range.h"
 
+#include <algorithm>
+
 #include "dictionary/record_call.h"
 #include "environment/text_ops.h"
 #include "platform/record_codes.h"
 #include "records/field_decoding.h"
-#include "records/record_reads.h"
 
 namespace hv {
 namespace {
@@ -15,136 +16,119 @@ bool IsBlankKey(const std::string& key) {
   return true;
 }
 
-// Replaces a blank key by the key of the first or last record. False when
-// the file is empty (the get's status 9 left in status).
-bool FillBlankKey(DataRun& run, ReadStatus& status, int16_t slot, int16_t operation,
-                  std::string& key) {
-  if (!IsBlankKey(key)) return true;
-  const FileDef& file = run.model.fileDefs.at(slot);
-  key.assign(static_cast<size_t>(std::max<int16_t>(file.keyLength, 0)), ' ');
-  std::string copy = key;
-  status = GetRecord(run, slot, operation, copy);
-  if (status.code() == status::kEndOfFile) return false;
-  key = run.model.keyBuffers.at(slot);
-  return true;
-}
-
 ReadStatus EmptyFile(const ReadStatus& last) {
   return ReadStatus::EmptyFile(last.code(), last.operation());
 }
 
 ReadStatus EmptyRange(const ReadStatus& last) { return ReadStatus::EmptyRange(last.code()); }
 
+}  // namespace
+
+// Replaces a blank key by the key of the first or last record. False when
+// the file is empty (the get's status 9 left in status).
+bool RangeCursor::FillBlankKey(ReadStatus& status, int16_t operation, std::string& key) {
+  if (!IsBlankKey(key)) return true;
+  const FileDef& file = run_.model.fileDefs.at(slot_);
+  key.assign(static_cast<size_t>(std::max<int16_t>(file.keyLength, 0)), ' ');
+  std::string copy = key;
+  status = GetRecord(run_, slot_, operation, copy, current_);
+  if (status.code() == status::kEndOfFile) return false;
+  key = run_.model.keyBuffers.at(slot_);
+  return true;
+}
+
 // Continues after the record a walk was abandoned on. False when there is
 // no such record (any more).
-bool Resume(DataRun& run, ReadStatus& status, int16_t slot) {
-  FileDef& file = run.model.fileDefs.at(slot);
-  if (file.resumePos == 0) return false;
-  status = GetDirect(run, slot, file.resumePos);
+bool RangeCursor::Resume(ReadStatus& status) {
+  if (resume_ == 0) return false;
+  status = GetDirect(run_, slot_, resume_);
   if (status.code() == status::kBadRecordAddress) {
-    file.resumePos = 0;
+    resume_ = 0;
     return false;
   }
+  if (status.ok()) current_ = resume_;
   std::string key;
-  status = GetRecord(run, slot, op::kGetNext, key);
+  status = GetRecord(run_, slot_, op::kGetNext, key, current_);
   return true;  // also when the walk had reached its end
 }
 
-}  // namespace
-
-ReadStatus StartRange(DataRun& run, int16_t slot, RangeMode mode, std::string& lowKey,
-                      std::string& highKey) {
-  ReadStatus status;
-  if (!FillBlankKey(run, status, slot, op::kGetFirst, lowKey)) return EmptyFile(status);
-  if (!FillBlankKey(run, status, slot, op::kGetLast, highKey)) return EmptyFile(status);
-  if (mode != RangeMode::kBegin) return status;
-  if (Resume(run, status, slot)) return status;
-
-  Model& m = run.model;
-  FileDef& file = m.fileDefs.at(slot);
-  // The end: the last record at or below the high key continued by the
-  // key's highest bytes.
-  const std::string& pattern = m.keyDefs.at(slot, file.keyNumber).highPattern;
-  std::string probe =
-      TrimText(Trim::kTrailing,
-               highKey + (highKey.size() < pattern.size() ? pattern.substr(highKey.size()) : ""));
+// The range's last record (the last at or below the high key continued by
+// the key's highest bytes) and its first, made current.
+ReadStatus RangeCursor::FindEnds() {
+  Model& m = run_.model;
+  const FileDef& file = m.fileDefs.at(slot_);
+  const std::string& pattern = m.keyDefs.at(slot_, file.keyNumber).highPattern;
+  std::string probe = TrimText(
+      Trim::kTrailing,
+      highKey_ + (highKey_.size() < pattern.size() ? pattern.substr(highKey_.size()) : ""));
   int32_t last = 0, beyond = 0;
   bool hasBeyond = false;
-  status = GetRecord(run, slot, op::kGetGreater, probe);
+  ReadStatus status = GetRecord(run_, slot_, op::kGetGreater, probe, current_);
   if (status.code() == status::kEndOfFile) {
-    std::string copy = highKey;
-    status = GetRecord(run, slot, op::kGetLast, copy);
-    status = GetPosition(run, slot, last);
+    std::string copy = highKey_;
+    status = GetRecord(run_, slot_, op::kGetLast, copy, current_);
+    status = GetPosition(run_, slot_, last);
   } else if (status.code() == status::kOk) {
-    status = GetPosition(run, slot, beyond);
+    status = GetPosition(run_, slot_, beyond);
     hasBeyond = true;
     std::string key;
-    status = GetRecord(run, slot, op::kGetPrevious, key);
+    status = GetRecord(run_, slot_, op::kGetPrevious, key, current_);
     if (status.code() == status::kEndOfFile) return EmptyRange(status);
-    status = GetPosition(run, slot, last);
+    status = GetPosition(run_, slot_, last);
   }
-  // The start: the first record at or above the low key.
-  std::string copy = lowKey;
-  status = GetRecord(run, slot, op::kGetGreaterOrEqual, copy);
+  std::string copy = lowKey_;
+  status = GetRecord(run_, slot_, op::kGetGreaterOrEqual, copy, current_);
   if (status.code() == status::kEndOfFile) return EmptyRange(status);
   int32_t first = 0;
-  status = GetPosition(run, slot, first);
+  status = GetPosition(run_, slot_, first);
   if (hasBeyond && beyond == first) return EmptyRange(status);
-  file.stopPos = last;
-  return GetDirect(run, slot, first);
-}
-
-ReadStatus NextInRange(DataRun& run, int16_t slot, std::string& key, Decoding decoding) {
-  FileDef& file = run.model.fileDefs.at(slot);
-  file.resumePos = file.currentPos;
-  if (file.currentPos == file.stopPos) {
-    file.resumePos = 0;
-    return ReadStatus::RangeDone();
-  }
-  std::string& copy = run.model.scratchKeys.at(slot);
-  copy = run.model.keyBuffers.at(slot);
-  const ReadStatus status = GetRecord(run, slot, op::kGetNext, copy, decoding);
-  if (status.ok()) key = run.model.keyBuffers.at(slot);
+  stop_ = last;
+  status = GetDirect(run_, slot_, first);
+  if (status.ok()) current_ = first;
   return status;
 }
 
-ReadStatus NextRunInRange(DataRun& run, int16_t slot, std::string& key, RecordRunOut& records) {
-  FileDef& file = run.model.fileDefs.at(slot);
-  const int32_t before = file.currentPos;
-  file.resumePos = file.currentPos;
-  if (file.currentPos == file.stopPos) {
+ReadStatus RangeCursor::Start(RangeMode mode) {
+  ReadStatus status;
+  if (!FillBlankKey(status, op::kGetFirst, lowKey_)) return EmptyFile(status);
+  if (!FillBlankKey(status, op::kGetLast, highKey_)) return EmptyFile(status);
+  if (mode != RangeMode::kBegin) return status;
+  if (Resume(status)) return status;
+  return FindEnds();
+}
+
+ReadStatus RangeCursor::Next(Decoding decoding) {
+  resume_ = current_;
+  if (current_ == stop_) {
+    resume_ = 0;
+    return ReadStatus::RangeDone();
+  }
+  scratch_ = run_.model.keyBuffers.at(slot_);
+  return GetRecord(run_, slot_, op::kGetNext, scratch_, current_, decoding);
+}
+
+ReadStatus RangeCursor::NextRun(RecordRunOut& records) {
+  const int32_t before = current_;
+  resume_ = current_;
+  if (current_ == stop_) {
     records.Clear();
-    file.resumePos = 0;
+    resume_ = 0;
     return ReadStatus::RangeDone();
   }
   // The run stops after the range's last record: the next call says the
   // range is done.
-  records.stopAfter = file.stopPos;
-  GetNextRun(run, slot, records);
+  records.stopAfter = stop_;
+  GetNextRun(run_, slot_, records);
   if (records.count > 0) {
     const size_t n = static_cast<size_t>(records.count);
-    file.resumePos = n > 1 ? static_cast<int32_t>(records.positions[n - 2]) : before;
-    key = run.model.keyBuffers.at(slot);
+    current_ = static_cast<int32_t>(records.positions[n - 1]);
+    resume_ = n > 1 ? static_cast<int32_t>(records.positions[n - 2]) : before;
   }
   if (records.status != status::kOk) {
-    file.resumePos = file.currentPos;
-    return ReadStatus::Answer(records.status, file.lastOperation);
+    resume_ = current_;
+    return ReadStatus::Answer(records.status, lastOperation());
   }
   return ReadStatus::Ok();
-}
-
-}  // namespace hv
-
-namespace hv {
-
-ReadStatus RangeCursor::Start() {
-  lowKey_.clear();
-  highKey_.clear();
-  return StartRange(run_, slot_, RangeMode::kBegin, lowKey_, highKey_);
-}
-
-ReadStatus RangeCursor::NextRun(RecordRunOut& records) {
-  return NextRunInRange(run_, slot_, lowKey_, records);
 }
 
 void RangeCursor::StandOn(const RecordRunOut& records, size_t i, int32_t resumeAt) {
@@ -160,19 +144,15 @@ void RangeCursor::StandOn(std::string_view record, std::string_view key, int32_t
   Model& m = run_.model;
   m.recordBuffers.at(slot_).assign(record);
   m.keyBuffers.at(slot_).assign(key);
-  lowKey_.assign(key);
-  FileDef& file = m.fileDefs.at(slot_);
-  file.currentPos = position;
-  file.resumePos = resumeAt;
-  file.lastOperation = operation;
+  m.fileDefs.at(slot_).lastOperation = operation;
+  current_ = position;
+  resume_ = resumeAt;
 }
 
 void RangeCursor::LoadValues(std::string_view record) { UnpackFields(run_.model, slot_, record); }
 
 std::string_view RangeCursor::record() const { return run_.model.recordBuffers.at(slot_); }
 std::string_view RangeCursor::key() const { return run_.model.keyBuffers.at(slot_); }
-int32_t RangeCursor::position() const { return run_.model.fileDefs.at(slot_).currentPos; }
-int32_t RangeCursor::resumePosition() const { return run_.model.fileDefs.at(slot_).resumePos; }
 int16_t RangeCursor::lastOperation() const { return run_.model.fileDefs.at(slot_).lastOperation; }
 int16_t RangeCursor::keyNumber() const { return run_.model.fileDefs.at(slot_).keyNumber; }
 

@@ -1,13 +1,20 @@
-// The walk over the records whose key lies between a low and a high key, in
-// the order of the slot's current key.
+// The cursor over a key range: the walk over the records whose key lies
+// between a low and a high key, in the order of the slot's current key, as
+// one object that owns where the walk stands.
 //
-// StartRange (start the walk) makes the first record of the range current
-// and notes the address of its last record; NextInRange (the walk's next
-// record) hands out one record after the other and says the range is done
-// (ReadStatus::RangeDone) once the last one has been handed
-// out. The end is found by address, not by comparing
-// keys. A walk abandoned part way leaves resumePos on the last record handed
-// out, and the next StartRange with RangeMode::kBegin continues after it.
+// Start (the old StartRange) makes the first record of the range current
+// and notes the address of its last record; Next and NextRun (the old
+// NextInRange) hand out one record after the other, or a run of them at a
+// time, and say the range is done (ReadStatus::RangeDone) once the last one
+// has been handed out. The end is found by address, not by comparing keys.
+// A walk abandoned part way remembers the last record handed out, and the
+// cursor's next Start continues after it.
+//
+// The record and key of the current record are in the slot's buffers (the
+// data file handle's); what the cursor owns is the walk: the range's keys,
+// the current record's address, the address of the range's last record,
+// and where an abandoned walk resumes. Record addresses are the record
+// manager's 32-bit values; 0 means none.
 #pragma once
 
 #include <cstdint>
@@ -15,56 +22,45 @@
 #include <string_view>
 
 #include "dictionary/data_run.h"
+#include "platform/record_manager.h"
 #include "records/read_status.h"
 #include "records/record_reads.h"
 
 namespace hv {
 
-// What StartRange does besides filling in blank keys.
+// What Start does besides filling in blank keys.
 enum class RangeMode : uint8_t {
   kBegin,     // start the walk (or continue an abandoned one)
   kKeysOnly,  // only fill in the blank keys
 };
 
-// Empty, blank or NUL keys stand for the first and the last record and are
-// replaced by those records' keys. RangeMode::kKeysOnly stops there. Ok with
-// the first record current and decoded; ReadStatus::EmptyFile (code -1, the
-// record manager's status 9 and the get that gave it) or ReadStatus::EmptyRange
-// (code -1, the record manager's last status) when there is nothing to
-// walk; or the record manager's status.
-ReadStatus StartRange(DataRun& run, int16_t slot, RangeMode mode, std::string& lowKey,
-                      std::string& highKey);
-
-// The next record of the range: Ok with it current and decoded, key its
-// key; ReadStatus::RangeDone when the range is done (nothing read); or the
-// record manager's status. The end was fixed by StartRange, so no high key
-// is needed. Allocates nothing in the steady state. Decoding::kBytesOnly
-// leaves the record in the record buffer only.
-ReadStatus NextInRange(DataRun& run, int16_t slot, std::string& key,
-                       Decoding decoding = Decoding::kDecode);
-
-// NextInRange with Decoding::kBytesOnly, repeated up to records.most times
-// in one call to the record manager (GetNextRun): records receives the
-// records it hands out, in order; the status is that of the call after the
-// last of them when the walk ended there (RangeDone: the range was done
-// before the first; a failure: the get after the last record failed), and
-// the slot is left as the last of those calls leaves it.
-ReadStatus NextRunInRange(DataRun& run, int16_t slot, std::string& key, RecordRunOut& records);
-
-// The walk over the key range of a slot's open file as one object: it
-// starts the walk, hands out runs of records (bytes, key and address of
-// each), says where it stands and can be put back on a record it handed
-// out, so that a loop over the records (the export's: output/export_loop.h)
-// needs nothing else of the slot. The range is the whole file in the slot's
-// current key; the cursor keeps the range's low and high key.
 class RangeCursor {
  public:
-  RangeCursor(DataRun& run, int16_t slot) : run_(run), slot_(slot) {}
+  // The range of the slot's open file from `lowKey` to `highKey`: empty,
+  // blank or NUL keys stand for the first and the last record.
+  RangeCursor(DataRun& run, int16_t slot, std::string lowKey = {}, std::string highKey = {})
+      : run_(run), slot_(slot), lowKey_(std::move(lowKey)), highKey_(std::move(highKey)) {}
 
-  // StartRange over the whole file: Ok with the first record current.
-  ReadStatus Start();
-  // NextRunInRange: up to records.most records, bytes only.
+  // Blank keys are replaced by the first and last records' keys;
+  // RangeMode::kKeysOnly stops there. Ok with the first record current and
+  // decoded; ReadStatus::EmptyFile (code -1, the record manager's status 9
+  // and the get that gave it) or ReadStatus::EmptyRange (code -1, the record
+  // manager's last status) when there is nothing to walk; or the record
+  // manager's status.
+  ReadStatus Start(RangeMode mode = RangeMode::kBegin);
+  // The next record of the range: Ok with it current and decoded;
+  // ReadStatus::RangeDone when the range is done (nothing read); or the
+  // record manager's status. Allocates nothing in the steady state.
+  // Decoding::kBytesOnly leaves the record in the record buffer only.
+  ReadStatus Next(Decoding decoding = Decoding::kDecode);
+  // Next with Decoding::kBytesOnly, repeated up to records.most times in one
+  // call to the record manager (GetNextRun): records receives the records it
+  // hands out, in order; the status is that of the call after the last of
+  // them when the walk ended there (RangeDone: the range was done before the
+  // first; a failure: the get after the last record failed), and the cursor
+  // is left as the last of those calls leaves it.
   ReadStatus NextRun(RecordRunOut& records);
+
   // Makes record i of `records` (a run this cursor handed out) current, as
   // the get that read it left the walk, resuming after `resumeAt`.
   void StandOn(const RecordRunOut& records, size_t i, int32_t resumeAt);
@@ -75,17 +71,21 @@ class RangeCursor {
   // Decodes `record` into the run's value tables (the walk stays where it is).
   void LoadValues(std::string_view record);
 
-  // The current record: the whole record buffer, the key buffer, where the
-  // walk stands.
+  // The current record: the whole record buffer and the key buffer.
   std::string_view record() const;
   std::string_view key() const;
-  int32_t position() const;
-  int32_t resumePosition() const;
+  int32_t position() const { return current_; }
+  // Where an abandoned walk resumes (the last record handed out), 0 none.
+  int32_t resumePosition() const { return resume_; }
+  // The address of the range's last record.
+  int32_t stopPosition() const { return stop_; }
   int16_t lastOperation() const;
   int16_t keyNumber() const;
   size_t recordSize() const { return record().size(); }
   size_t keySize() const { return key().size(); }
+  // The range's keys, once Start has filled in the blank ones.
   const std::string& lowKey() const { return lowKey_; }
+  const std::string& highKey() const { return highKey_; }
 
   // The record manager the walk reads from.
   RecordManager& manager();
@@ -98,10 +98,18 @@ class RangeCursor {
   bool KeyHoldsEveryRecord(int32_t& records);
 
  private:
+  bool FillBlankKey(ReadStatus& status, int16_t operation, std::string& key);
+  bool Resume(ReadStatus& status);
+  ReadStatus FindEnds();
+
   DataRun& run_;
   int16_t slot_;
   std::string lowKey_;
   std::string highKey_;
+  std::string scratch_;  // the key a get next is given
+  int32_t current_ = 0;
+  int32_t stop_ = 0;
+  int32_t resume_ = 0;
 };
 
 }  // namespace hv

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "dictionary/create_file.h"
 #include "dictionary/data_file.h"
@@ -23,7 +24,7 @@ class ObservedEngine : public RecordManager {
   int16_t Call(int16_t op, std::string& positionBlock, char* data, uint16_t& dataLength,
                std::string& key, int16_t keyNumber) override {
     ops.push_back(op);
-    if (op == failOp && passesBeforeFailing-- <= 0) return failStatus;
+    if (op == failOp && passesBeforeFailing-- <= 0 && failures-- != 0) return failStatus;
     return engine.Call(op, positionBlock, data, dataLength, key, keyNumber);
   }
   // With answerRuns the engine hands out a run of records in one call.
@@ -51,6 +52,7 @@ class ObservedEngine : public RecordManager {
   int16_t failOp = -1;
   int16_t failStatus = 0;
   int passesBeforeFailing = 0;  // calls of failOp that succeed first
+  int failures = -1;            // calls of failOp that fail then (-1: all)
 };
 
 // Records of 8 bytes: a 3-character code (key 0, duplicates allowed) and a
@@ -71,7 +73,7 @@ struct WalkTest : ::testing::Test {
   testing::TempDir dir;
   Model& m = t.run.model;
   int16_t status = 99;
-  std::string low, high;
+  std::optional<RangeCursor> cursor;
   ReadStatus last;    // what the last call returned
   bool done = false;  // whether it said the range was done
 
@@ -80,7 +82,12 @@ struct WalkTest : ::testing::Test {
     status = s.code();
     done = s.rangeDone();
   }
-  void Next(Decoding decoding = Decoding::kDecode) { Take(NextInRange(t.run, 1, low, decoding)); }
+  void Next(Decoding decoding = Decoding::kDecode) { Take(cursor->Next(decoding)); }
+  // A cursor over the range, started.
+  void Begin(const std::string& from = "", const std::string& to = "") {
+    cursor.emplace(t.run, 1, from, to);
+    Take(cursor->Start());
+  }
 
   // Makes and opens CODES.DAT holding the given records, in this order.
   void Make(const std::vector<std::pair<std::string, int16_t>>& records) {
@@ -102,11 +109,9 @@ struct WalkTest : ::testing::Test {
     rm.ops.clear();
   }
   std::string Code() { return m.charValues.at(1, 0); }
-  // Walks the range from StartRange to its end; the codes and numbers seen.
+  // Walks the range from its start to its end; the codes and numbers seen.
   std::string Walk(const std::string& from = "", const std::string& to = "") {
-    low = from;
-    high = to;
-    Take(StartRange(t.run, 1, RangeMode::kBegin, low, high));
+    Begin(from, to);
     std::string seen;
     while (status == 0) {
       seen += Code() + std::to_string(m.intValues.at(1, 0)) + " ";
@@ -133,21 +138,19 @@ TEST_F(WalkTest, AnEmptyFileGivesMinus1AndStatus9Silently) {
 
 TEST_F(WalkTest, OneRecordEndsWithoutAnotherRead) {
   Make({{"ONE", 1}});
-  low.clear();
-  high.clear();
-  Take(StartRange(t.run, 1, RangeMode::kBegin, low, high));
+  Begin();
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Code(), "ONE");
-  EXPECT_EQ(low, "ONE");
-  EXPECT_EQ(high, "ONE");
-  EXPECT_NE(m.fileDefs.at(1).stopPos, 0);
-  EXPECT_EQ(m.fileDefs.at(1).stopPos, m.fileDefs.at(1).currentPos);
+  EXPECT_EQ(cursor->lowKey(), "ONE");
+  EXPECT_EQ(cursor->highKey(), "ONE");
+  EXPECT_NE(cursor->stopPosition(), 0);
+  EXPECT_EQ(cursor->stopPosition(), cursor->position());
   rm.ops.clear();
   Next();
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(done);
   EXPECT_TRUE(rm.ops.empty());
-  EXPECT_EQ(m.fileDefs.at(1).resumePos, 0);
+  EXPECT_EQ(cursor->resumePosition(), 0);
 }
 
 TEST_F(WalkTest, TheWholeFileInKeyOrderDuplicatesAsInserted) {
@@ -191,9 +194,7 @@ TEST_F(WalkTest, NothingBetweenTheKeysIs110OnlyWithTheReportSwitch) {
   EXPECT_EQ(Walk("B", "B"), "");
   EXPECT_EQ(status, -1);
   EXPECT_TRUE(t.log.shown.empty());
-  low = "B";
-  high = "BZZ";
-  Take(StartRange(t.run, 1, RangeMode::kBegin, low, high));
+  Begin("B", "BZZ");
   EXPECT_EQ(status, -1);
   EXPECT_EQ(last.what(), ReadStatus::What::kEmptyRange);
   EXPECT_TRUE(last.foundNothing());
@@ -201,8 +202,8 @@ TEST_F(WalkTest, NothingBetweenTheKeysIs110OnlyWithTheReportSwitch) {
   // address query's.
   EXPECT_EQ(last.managerStatus(), 0);
   // The keys are left as given (110 shows them).
-  EXPECT_EQ(KeyToText(t.run, low, 1), "B");
-  EXPECT_EQ(KeyToText(t.run, high, 1), "BZZ");
+  EXPECT_EQ(KeyToText(t.run, cursor->lowKey(), 1), "B");
+  EXPECT_EQ(KeyToText(t.run, cursor->highKey(), 1), "BZZ");
   // No record at or above the low key: the get's 9.
   EXPECT_EQ(Walk("CCD", "CCD"), "");
   EXPECT_EQ(last.what(), ReadStatus::What::kEmptyRange);
@@ -215,15 +216,16 @@ TEST_F(WalkTest, NothingBetweenTheKeysIs110OnlyWithTheReportSwitch) {
 TEST_F(WalkTest, AFailedAddressQueryLeavesNoCurrentPosition) {
   Make({{"AAA", 1}, {"BBB", 2}});
   std::string key;
-  status = GetRecord(t.run, 1, op::kGetFirst, key).code();
+  int32_t position = -1;
+  status = GetRecord(t.run, 1, op::kGetFirst, key, position).code();
   ASSERT_EQ(status, 0);
-  EXPECT_NE(m.fileDefs.at(1).currentPos, 0);
+  EXPECT_GT(position, 0);
   rm.failOp = op::kGetPosition;
   rm.failStatus = 8;
-  status = GetRecord(t.run, 1, op::kGetNext, key).code();
+  status = GetRecord(t.run, 1, op::kGetNext, key, position).code();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(key, "BBB");
-  EXPECT_EQ(m.fileDefs.at(1).currentPos, 0);
+  EXPECT_EQ(position, 0);
   EXPECT_EQ(m.recordBuffers.at(1).substr(0, 3), "BBB");  // kept across the query
 }
 
@@ -233,19 +235,17 @@ TEST_F(WalkTest, WithoutAnEndTheWalkRunsToTheEndOfTheFile) {
   rm.failStatus = 2;
   EXPECT_EQ(Walk("AAA", "AAA"), "AAA1 BBB2 CCC3 ");
   EXPECT_EQ(status, 9);
-  EXPECT_EQ(m.fileDefs.at(1).stopPos, 0);
+  EXPECT_EQ(cursor->stopPosition(), 0);
 }
 
 TEST_F(WalkTest, AnAbandonedWalkResumesAfterItsLastRecord) {
   Make({{"AAA", 1}, {"BBB", 2}, {"CCC", 3}, {"DDD", 4}});
-  low.clear();
-  high.clear();
-  Take(StartRange(t.run, 1, RangeMode::kBegin, low, high));
+  Begin();
   Next();  // hands out AAA, reads BBB
   ASSERT_EQ(Code(), "BBB");
-  // The caller gives up before BBB is written, then starts again.
-  std::string low2, high2;
-  Take(StartRange(t.run, 1, RangeMode::kBegin, low2, high2));
+  // The caller gives up before BBB is written, then starts the same
+  // cursor again.
+  Take(cursor->Start());
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Code(), "BBB");
   EXPECT_EQ(m.recordBuffers.at(1).substr(0, 3), "BBB");  // the record itself, not its address
@@ -255,21 +255,42 @@ TEST_F(WalkTest, AnAbandonedWalkResumesAfterItsLastRecord) {
     Next();
   }
   EXPECT_EQ(seen, "BBBCCCDDD");
-  // Done: the next walk starts at the beginning again.
-  EXPECT_EQ(Walk(), "AAA1 BBB2 CCC3 DDD4 ");
+  // Done: the cursor's next walk starts at the beginning again.
+  Take(cursor->Start());
+  ASSERT_EQ(status, 0);
+  seen.clear();
+  while (status == 0 && !done) {
+    seen += Code();
+    Next();
+  }
+  EXPECT_EQ(seen, "AAABBBCCCDDD");
 }
 
 TEST_F(WalkTest, AResumePointThatIsGoneStartsTheRangeAgain) {
-  Make({{"AAA", 1}, {"BBB", 2}});
-  m.fileDefs.at(1).resumePos = 999999;
-  EXPECT_EQ(Walk(), "AAA1 BBB2 ");
-  EXPECT_EQ(m.fileDefs.at(1).resumePos, 0);
+  Make({{"AAA", 1}, {"BBB", 2}, {"CCC", 3}});
+  Begin();
+  Next();  // hands out AAA, reads BBB: the walk resumes after AAA
+  ASSERT_EQ(Code(), "BBB");
+  // AAA is gone meanwhile: the read at its address finds no record there.
+  rm.failOp = op::kGetDirect;
+  rm.failStatus = status::kBadRecordAddress;
+  rm.failures = 1;
+  Take(cursor->Start());
+  ASSERT_EQ(status, 0);
+  std::string seen;
+  while (status == 0 && !done) {
+    seen += Code();
+    Next();
+  }
+  EXPECT_EQ(seen, "AAABBBCCC") << "the range from its start again";
+  EXPECT_EQ(cursor->resumePosition(), 0);
 }
 
 TEST_F(WalkTest, AnOperationOutsideTheReadsIs104) {
   Make({{"AAA", 1}});
   std::string key;
-  const ReadStatus s = GetRecord(t.run, 1, 2, key);
+  int32_t position = 0;
+  const ReadStatus s = GetRecord(t.run, 1, 2, key, position);
   EXPECT_EQ(s.code(), -1);
   EXPECT_EQ(s.what(), ReadStatus::What::kBadOperation);
   EXPECT_EQ(s.operation(), 2);  // 104 shows it
@@ -280,7 +301,8 @@ TEST_F(WalkTest, AnOperationOutsideTheReadsIs104) {
 TEST_F(WalkTest, AFailedReadSaysWhatWasAskedAndDrawsNothing) {
   Make({{"AAA", 1}});
   std::string key = "ZZZ";
-  const ReadStatus s = GetRecord(t.run, 1, op::kGetGreaterOrEqual, key);
+  int32_t position = 0;
+  const ReadStatus s = GetRecord(t.run, 1, op::kGetGreaterOrEqual, key, position);
   EXPECT_EQ(s.code(), 9);
   EXPECT_EQ(s.what(), ReadStatus::What::kFailed);
   EXPECT_EQ(s.managerStatus(), 9);
@@ -290,7 +312,7 @@ TEST_F(WalkTest, AFailedReadSaysWhatWasAskedAndDrawsNothing) {
   EXPECT_EQ(t.run.msg.lastStatus, 0);
 }
 
-// What a walk of NextInRange calls (bytes only) leaves: every record's
+// What a walk of Next calls (bytes only) leaves: every record's
 // bytes, key and where the walk stood, then how it ended and the slot's
 // state after the last call.
 struct WalkTrace {
@@ -298,13 +320,13 @@ struct WalkTrace {
   std::vector<int32_t> positions, resumes;
   int16_t status = 0;
   bool done = false;
-  std::string key, keyBuffer, recordBuffer;
+  std::string keyBuffer, recordBuffer;
   int32_t currentPos = 0, resumePos = 0;
   int16_t lastOperation = 0;
   bool operator==(const WalkTrace&) const = default;
 };
 
-TEST_F(WalkTest, ARunOfRecordsIsWhatNextInRangeCallsHandOutOneByOne) {
+TEST_F(WalkTest, ARunOfRecordsIsWhatNextCallsHandOutOneByOne) {
   struct Case {
     const char* from;
     const char* to;
@@ -333,11 +355,8 @@ TEST_F(WalkTest, ARunOfRecordsIsWhatNextInRangeCallsHandOutOneByOne) {
     const auto walk = [&](bool runs) {
       rm.answerRuns = c.answerRuns;
       rm.failOp = -1;
-      low = c.from;
-      high = c.to;
-      m.fileDefs.at(1).resumePos = 0;  // a walk that failed would be resumed
       m.recordBuffers.at(1).assign(8 + c.spare, '#');
-      Take(StartRange(t.run, 1, RangeMode::kBegin, low, high));
+      Begin(c.from, c.to);  // a new cursor: nothing to resume
       EXPECT_EQ(status, 0);
       if (c.failAfter >= 0) {
         rm.failOp = op::kGetNext;
@@ -346,14 +365,15 @@ TEST_F(WalkTest, ARunOfRecordsIsWhatNextInRangeCallsHandOutOneByOne) {
       }
       WalkTrace trace;
       const FileDef& file = m.fileDefs.at(1);
+      const RangeCursor& range = *cursor;
       RecordRunOut run;
       run.most = c.most;
       const size_t recordSize = m.recordBuffers.at(1).size();
       const size_t keySize = m.keyBuffers.at(1).size();
-      int32_t before = file.currentPos;
+      int32_t before = range.position();
       while (status == 0 && !done) {
         if (runs) {
-          Take(NextRunInRange(t.run, 1, low, run));
+          Take(cursor->NextRun(run));
           for (size_t i = 0; i < static_cast<size_t>(run.count); ++i) {
             trace.records.push_back(run.records.substr(i * recordSize, recordSize));
             trace.keys.push_back(run.keys.substr(i * keySize, keySize));
@@ -366,17 +386,16 @@ TEST_F(WalkTest, ARunOfRecordsIsWhatNextInRangeCallsHandOutOneByOne) {
           if (status != 0 || done) break;
           trace.records.push_back(m.recordBuffers.at(1));
           trace.keys.push_back(m.keyBuffers.at(1));
-          trace.positions.push_back(file.currentPos);
-          trace.resumes.push_back(file.resumePos);
+          trace.positions.push_back(range.position());
+          trace.resumes.push_back(range.resumePosition());
         }
       }
       trace.status = status;
       trace.done = done;
-      trace.key = low;
       trace.keyBuffer = m.keyBuffers.at(1);
       trace.recordBuffer = m.recordBuffers.at(1);
-      trace.currentPos = file.currentPos;
-      trace.resumePos = file.resumePos;
+      trace.currentPos = range.position();
+      trace.resumePos = range.resumePosition();
       trace.lastOperation = file.lastOperation;
       done = false;
       return trace;
@@ -389,7 +408,7 @@ TEST_F(WalkTest, ARunOfRecordsIsWhatNextInRangeCallsHandOutOneByOne) {
     EXPECT_EQ(oneByOne.records.size(), c.failAfter >= 0 ? static_cast<size_t>(c.failAfter)
                                        : *c.from != 0   ? 4u  // ACC BAA BBB BBB
                                                         : 7u)
-        << "every record but the first, which StartRange reads";
+        << "every record but the first, which Start reads";
   }
 }
 

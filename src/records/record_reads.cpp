@@ -43,7 +43,7 @@ int16_t QueryPosition(DataRun& run, int16_t slot, int16_t offered, int32_t& posi
 }  // namespace
 
 ReadStatus GetRecord(DataRun& run, int16_t slot, int16_t operation, std::string& key,
-                     Decoding decoding) {
+                     int32_t& position, Decoding decoding) {
   Model& m = run.model;
   FileDef& file = m.fileDefs.at(slot);
   if (operation < op::kGetEqual || operation > kLastReadOperation)
@@ -55,13 +55,13 @@ ReadStatus GetRecord(DataRun& run, int16_t slot, int16_t operation, std::string&
   int16_t length = file.recLen;
   // The record comes with its address (as an address query offered no more
   // than the record's first four bytes would give it).
-  uint32_t position = 0;
+  uint32_t address = 0;
   int16_t status = status::kOk;
-  RecordGet(run, Biased(run, operation), status, slot, length, keyBuffer, file.keyNumber, position);
+  RecordGet(run, Biased(run, operation), status, slot, length, keyBuffer, file.keyNumber, address);
   if (status == status::kOk) {
     if (decoding == Decoding::kDecode) UnpackRecord(run, slot);
     key = keyBuffer;
-    file.currentPos = static_cast<int32_t>(position);
+    position = static_cast<int32_t>(address);
   }
   return ReadStatus::Answer(status, Biased(run, operation));
 }
@@ -76,7 +76,6 @@ void GetNextRun(DataRun& run, int16_t slot, RecordRunOut& records) {
   file.lastOperation = Biased(run, op::kGetNext);
   run.os.records.GetRun(file.lastOperation, m.positionBlocks.at(slot), buffer, length,
                         m.keyBuffers.at(slot), file.keyNumber, records);
-  if (records.count > 0) file.currentPos = static_cast<int32_t>(records.positions.back());
 }
 
 ReadStatus GetPosition(DataRun& run, int16_t slot, int32_t& position) {
@@ -93,10 +92,7 @@ ReadStatus GetDirect(DataRun& run, int16_t slot, int32_t position) {
   int16_t length = file.recLen;
   RecordCall(run, Biased(run, op::kGetDirect), status, slot, length, run.model.keyBuffers.at(slot),
              file.keyNumber);
-  if (status == status::kOk) {
-    UnpackRecord(run, slot);
-    file.currentPos = position;
-  }
+  if (status == status::kOk) UnpackRecord(run, slot);
   return ReadStatus::Answer(status, Biased(run, op::kGetDirect));
 }
 

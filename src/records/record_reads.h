@@ -24,25 +24,25 @@ enum class Decoding : uint8_t { kDecode, kBytesOnly };
 // ReadStatus::BadOperation, nothing asked). Get Next and Get Previous continue
 // from the key buffer whatever key is passed; otherwise the key,
 // blank-padded or cut to keyLength, is the key sought (empty: blanks). On
-// success the record is decoded, key receives the found key and currentPos
+// success the record is decoded, key receives the found key and position
 // its address (0 when the address query fails); on failure key is the key
-// sought. Decoding::kBytesOnly leaves the value tables alone: the record is
-// only in the record buffer.
+// sought and position is left as it was. Decoding::kBytesOnly leaves the
+// value tables alone: the record is only in the record buffer.
 ReadStatus GetRecord(DataRun& run, int16_t slot, int16_t operation, std::string& key,
-                     Decoding decoding = Decoding::kDecode);
+                     int32_t& position, Decoding decoding = Decoding::kDecode);
 
 // GetRecord's get next with Decoding::kBytesOnly and no report, repeated in
 // one call to the record manager (RecordManager::GetRun): `records` receives
 // each record's bytes (the whole record buffer), key buffer and address, and
-// the status of a get that failed. The slot is left as the last of those
-// GetRecord calls leaves it.
+// the status of a get that failed. The slot's buffers are left as the last
+// of those GetRecord calls leaves them.
 void GetNextRun(DataRun& run, int16_t slot, RecordRunOut& records);
 
 // The current record's address into position (left as it was on failure).
 ReadStatus GetPosition(DataRun& run, int16_t slot, int32_t& position);
 
 // Reads the record at position and makes it current in the key's order; on
-// success it is decoded and currentPos is position.
+// success it is decoded.
 ReadStatus GetDirect(DataRun& run, int16_t slot, int32_t position);
 
 }  // namespace hv

@@ -246,10 +246,8 @@ Outcome Export(const Case& setup, const std::string& jobs) {
   const FileDef& f = m.fileDefs.at(1);
   std::ostringstream s;
   s << "status " << t.run.status << ", failed " << t.run.failedFiles << ", quit '"
-    << t.run.values.quitAnswer << "', current " << f.currentPos << ", resume " << f.resumePos
-    << ", stop " << f.stopPos << ", operation " << f.lastOperation << "\nkey buffer '"
-    << m.keyBuffers.at(1) << "', low key '" << m.keyTexts.at(1)[0] << "', high key '"
-    << m.keyTexts.at(1)[1] << "'\nrecord '" << m.recordBuffers.at(1) << "'\nvalues";
+    << t.run.values.quitAnswer << "', operation " << f.lastOperation << "\nkey buffer '"
+    << m.keyBuffers.at(1) << "'\nrecord '" << m.recordBuffers.at(1) << "'\nvalues";
   for (int k = 0; k <= m.charValues.bound(); ++k) s << " '" << m.charValues.at(1, k) << "'";
   for (int k = 0; k <= m.intValues.bound(); ++k) s << " " << m.intValues.at(1, k);
   for (int k = 0; k <= m.currencyValues.bound(); ++k) s << " " << m.currencyValues.at(1, k);
@@ -377,8 +375,8 @@ TEST(ExportJobs, AWalkWhoseRecordsBreakItsCheck) {
               std::string::npos)
         << what << "\n"
         << o.diagnostics;
-    // Message 121 names the get that made the record current: StartRange's
-    // get direct for the first.
+    // Message 121 names the get that made the record current: for the
+    // first, the get direct of the cursor's Start.
     const std::string get = b.lines == 0 ? " 23" : " 6";
     EXPECT_NE(o.shown.find("|PROPERTY.DAT |" + get + "| 2|"), std::string::npos) << what << "\n"
                                                                                  << o.shown;
@@ -389,9 +387,9 @@ TEST(ExportJobs, AWalkWhoseRecordsBreakItsCheck) {
 }
 
 // Get next number k reads record k + 2: the export polls the keys of
-// records 1 to k + 1 and writes their lines before it shows the wait. A batch holds
-// kBatchRecords records (B), StartRange's first and B - 1 read by get next
-// 0 to B - 2.
+// records 1 to k + 1 and writes their lines before it shows the wait. A
+// batch holds kBatchRecords records (B): the first read by the cursor's
+// Start and B - 1 by get next 0 to B - 2.
 constexpr const char* kWaitRow =
     "Waiting for DATA/PROPERTY.DAT: another program holds it locked (0 of at most ";
 

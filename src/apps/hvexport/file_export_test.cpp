@@ -296,7 +296,7 @@ TEST_F(FileExportTest, AWalkThatFailsPartWayIsShownReportedCountedAndKeepsTheEar
 TEST_F(FileExportTest, AWalkThatFailsAtItsStartIsAFailureToo) {
   t.tp.keys.pollsMayRunDry = true;
   failing.failure = 85;
-  failing.failOp = 23;  // get direct, where StartRange makes the first record current
+  failing.failOp = 23;  // get direct, where the cursor's Start makes the first record current
   Export("PROPERTY.DAT");
   ASSERT_EQ(t.Shown(), std::vector<int>{121});
   EXPECT_EQ(t.log.shown[0].args[2], " 23");
