@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (the checks of .clang-tidy) over every source file of src/
-# with the dev build's compile commands, and reports the findings by check,
-# then the functions longer than the line threshold, longest first. Exits 1
-# when there is any finding. The whole report is in build/dev/tidy.log.
+# with the dev build's compile commands, and lists the findings (place and
+# check), counts them by check, then gives the functions longer than the
+# line threshold, longest first. Exits 1 when there is any finding (.ci/run
+# runs it). The whole report, with clang-tidy's notes, is in
+# build/dev/tidy.log.
 # Usage: scripts/tidy.sh [-j N] [FILE-REGEX]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +25,9 @@ if [[ -z "$findings" ]]; then
   echo "clang-tidy: no findings"
   exit 0
 fi
+echo "clang-tidy findings:"
+sed -E "s|^$PWD/||; s/: warning: (.*) \[([a-z.,-]+)\]$/: \2: \1/" <<<"$findings"
+echo
 echo "clang-tidy findings by check:"
 grep -oE '\[[a-z.-]+\]$' <<<"$findings" | sort | uniq -c | sort -rn
 echo
