@@ -62,7 +62,8 @@ class ThreadPool {
   bool Schedule(std::function<void()> task);
 
   // Returns once every task scheduled so far has ended, then raises the
-  // first exception one of them raised since the last Wait, if any.
+  // first exception one of them raised since the last Wait, if any. Not
+  // from one of the pool's own tasks: it would wait for itself.
   void Wait();
 
  private:
