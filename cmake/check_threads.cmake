@@ -14,16 +14,13 @@
 # file) removes its line here.
 # - src/output/batch_reader.* and format_jobs.*: the export loop's walk and
 #   its formatting jobs, to run on platform::OrderedMap (fill: the batch
-#   reader's walk; map: a job's encoder);
-# - src/apps/hvtool/export/export_command.cpp: the files exported side by
-#   side, replaced by hvtool export on the export loop.
+#   reader's walk; map: a job's encoder).
 cmake_minimum_required(VERSION 3.25)
 set(still_allowed
     output/batch_reader.cpp
     output/batch_reader.h
     output/format_jobs.cpp
-    output/format_jobs.h
-    apps/hvtool/export/export_command.cpp)
+    output/format_jobs.h)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(faults "")
