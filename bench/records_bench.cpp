@@ -28,6 +28,7 @@
 #include "records/record_formatter.h"
 #include "records/record_line.h"
 #include "testing/allocation_count.h"
+#include "testing/dictionary_events.h"
 
 namespace hv {
 namespace {
@@ -50,6 +51,7 @@ struct BenchRun {
   StandardErrorDiagnostics diagnostics;
   Platform platform{presenter, keys, clock, speaker, files, shell, engine, diagnostics, true, true};
   DataRun run{platform};
+  testing::DictionaryEvents events;
   bool ready = false;
 
   BenchRun() {
@@ -57,21 +59,21 @@ struct BenchRun {
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/hvbench-records/";
     ::mkdir(dir.c_str(), 0755);
-    int16_t status = 0;
-    std::string options = "00201";
-    ReadDictionary(run, status, 1, HV_SOURCE_DIR "/samples/demo/HV6CRET.FYL", "PROPERTY", options);
-    if (status != 0) return;
+    ReadOptions quiet;
+    quiet.reportFailure = false;
+    if (!ReadDictionary(run, events, 1, HV_SOURCE_DIR "/samples/demo/HV6CRET.FYL", "PROPERTY",
+                        quiet))
+      return;
     run.model.fileDefs.at(1).name = "PROPERTY.DAT ";
     const bool built = files.Exists(dir + "PROPERTY.DAT");
-    options = "00301";
-    OpenDataFile(run, status, 1, dir, options);
-    if (status != 0) return;
+    OpenOptions create;
+    create.createMissing = true;
+    if (OpenDataFile(run, events, 1, dir, create) != 0) return;
     if (!built) Fill();
     ready = true;
   }
 
   void Fill() {
-    int16_t status = 0;
     uint16_t none = 0;
     std::string block = run.model.positionBlocks.at(1);
     std::string key(255, ' ');
@@ -82,7 +84,7 @@ struct BenchRun {
       const std::string id = std::to_string(1'000'000'000 + (i * 7919) % kRecords);
       record.replace(0, id.size(), id);
       int16_t length = 168;
-      RecordCall(run, 2, status, 1, length, key, 0);
+      RecordCall(run, 2, 1, length, key, 0);
     }
     engine.Call(20, block, nullptr, none, key, 0);
   }
@@ -94,7 +96,7 @@ void RecordsWalkKey0(benchmark::State& state) {
   int64_t total = 0;
   uint64_t allocations = 0;
   for (auto _ : state) {
-    RangeCursor cursor(b.run, 1);
+    RangeCursor cursor(b.run, b.events, 1);
     ReadStatus status = cursor.Start();
     int64_t n = 0;
     // The first records warm the buffers up; count from the tenth.
@@ -129,10 +131,11 @@ BENCHMARK(RecordsUnpack);
 
 void RecordLineHvdetail(benchmark::State& state) {
   BenchRun b;  // for its run; the definition read here is HVDETAIL's
-  int16_t status = 0;
-  std::string options = "00201";
-  ReadDictionary(b.run, status, 1, HV_SOURCE_DIR "/samples/demo/HV6CRET.FYL", "HVDETAIL", options);
-  if (status != 0) return state.SkipWithError("no HVDETAIL definition");
+  ReadOptions quiet;
+  quiet.reportFailure = false;
+  if (!ReadDictionary(b.run, b.events, 1, HV_SOURCE_DIR "/samples/demo/HV6CRET.FYL", "HVDETAIL",
+                      quiet))
+    return state.SkipWithError("no HVDETAIL definition");
   RecordFormatter maker;
   maker.Compile(b.run.model, 1, '\t', false);
   // Records as the demo suite holds them, the numbers varied.

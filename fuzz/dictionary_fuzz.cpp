@@ -9,6 +9,7 @@
 // unusable picture with error 5, or a field of an unlisted type letter whose
 // value slot has no character value with error 9; nothing else may escape.
 
+#include "apps/hvexport/dictionary_messages.h"
 #include "apps/hvexport/line_builder.h"
 #include "dictionary/dictionary_reader.h"
 #include "fuzz/fuzz_support.h"
@@ -74,12 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int p = 0; p < 6; ++p) run.pass.At(p) = params[p];
   hv::CreateModel(run.model, 1);
   run.model.fileDefs.at(1).keyNumber = static_cast<int16_t>(flags & 3);
-  std::string options = (flags & 4) != 0 ? "00201" : "00001";
-  int16_t errorFlag = 99;
-  hv::ReadDictionary(run, errorFlag, 1, path, name, options);
-  if (errorFlag == 0)
-    UseRecord(run, record);
-  else if (errorFlag != -1)
-    hv::fuzz::Fault("reader error flag " + std::to_string(errorFlag));
+  hv::ReadOptions options;
+  options.reportFailure = (flags & 4) == 0;
+  hv::DictionaryMessages messages(run);
+  if (hv::ReadDictionary(run, messages, 1, path, name, options)) UseRecord(run, record);
   return 0;
 }

@@ -10,18 +10,19 @@
 #include <string>
 
 #include "dictionary/data_run.h"
+#include "dictionary/dictionary_report.h"
+#include "dictionary/options.h"
 
 namespace hv {
 
-// Opens the data file named by directory and the slot's name. errorFlag: 0,
-// or the failing status. Option digits: 2 "1" progress on line 24; 3 "3"
-// create a missing file (status 12) and open it again, at most two
-// creations; 3 "2" no failure message; 4 not "0": open mode minus that digit
-// instead of the slot's keyNumber; 5 passed on to the creation. A failure
-// shows message 109 (name, " 0", status, directory). Afterwards the key
-// buffer is keyLength blanks, whatever the outcome.
-void OpenDataFile(DataRun& run, int16_t& errorFlag, int16_t slot, std::string& directory,
-                  std::string& options);
+// Opens the data file named by directory and the slot's name; 0, or the
+// failing status. With options.createMissing a missing file (status 12) is
+// created and opened again, at most two creations. A failure is reported
+// (OpenFailed) unless options.reportFailure is false. Once open, the record
+// length is asked for (a failure there is reported as StatFailed).
+// Afterwards the key buffer is keyLength blanks, whatever the outcome.
+int16_t OpenDataFile(DataRun& run, DictionaryReport& report, int16_t slot,
+                     const std::string& directory, const OpenOptions& options);
 
 // What a walk stopped by damage ends its summary with: the way to the
 // file's readable records ("hvtool salvage DATA/METERS.DAT --output
@@ -29,7 +30,7 @@ void OpenDataFile(DataRun& run, int16_t& errorFlag, int16_t slot, std::string& d
 std::string SalvageAdvice(const std::string& dataPath);
 
 // Closes the slot's data file; the record manager's status.
-void CloseDataFile(DataRun& run, int16_t& status, int16_t slot);
+int16_t CloseDataFile(DataRun& run, int16_t slot);
 
 // Holds the slot's channel on the null device, in random-access mode.
 void HoldSlotChannel(DataRun& run, int16_t slot, int recordLength = 0);

@@ -5,6 +5,7 @@
 #include "dictionary/dictionary_reader.h"
 #include "engine/record_engine.h"
 #include "testing/data_test_run.h"
+#include "testing/dictionary_events.h"
 
 namespace hv {
 namespace {
@@ -27,45 +28,46 @@ const char* const kDictionary =
 struct EngineOpenTest : ::testing::Test {
   engine::RecordEngine rm;
   testing::TestDataRun t{&rm};
+  testing::DictionaryEvents events;
   testing::TempDir dir;
   std::string dict = dir.Write("HV6CRET.FYL", kDictionary);
   std::string directory = dir.path();
   int16_t flag = 99;
 
   void Define(const std::string& name) {
-    std::string options = "00201";
-    ReadDictionary(t.run, flag, 1, dict, name, options);
-    ASSERT_EQ(flag, 0);
+    ReadOptions quiet;
+    quiet.reportFailure = false;
+    ASSERT_TRUE(ReadDictionary(t.run, events, 1, dict, name, quiet));
   }
   FileDef& File() { return t.run.model.fileDefs.at(1); }
 };
 
 TEST_F(EngineOpenTest, AMissingFileIsCreatedThenOpened) {
   Define("OLDLAYOUT");
-  std::string options = "00001";
-  OpenDataFile(t.run, flag, 1, directory, options);
+  flag = OpenDataFile(t.run, events, 1, directory, OpenOptions{});
   EXPECT_EQ(flag, 12);
-  EXPECT_EQ(t.Shown(), std::vector<int>{109});
-  options = "00301";
-  OpenDataFile(t.run, flag, 1, directory, options);
+  EXPECT_EQ(events.lines,
+            std::vector<std::string>{"open failed: [OLDLAYOUT    ] status 12 in " + directory});
+  OpenOptions creating;
+  creating.createMissing = true;
+  flag = OpenDataFile(t.run, events, 1, directory, creating);
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(File().name, "OLDLAYOUT.DAT");
   EXPECT_TRUE(t.tp.files.Exists(directory + "OLDLAYOUT.DAT"));
   EXPECT_EQ(File().recLen, 12);
   EXPECT_EQ(t.run.model.recordBuffers.at(1).size(), 12u);
-  int16_t status = 99;
-  CloseDataFile(t.run, status, 1);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CloseDataFile(t.run, 1), 0);
 }
 
 TEST_F(EngineOpenTest, AFileOfAnOlderShorterLayoutIsReadWithTheFieldsItHolds) {
   Define("OLDLAYOUT");
-  std::string options = "00301";
-  OpenDataFile(t.run, flag, 1, directory, options);
+  OpenOptions creating;
+  creating.createMissing = true;
+  flag = OpenDataFile(t.run, events, 1, directory, creating);
   ASSERT_EQ(flag, 0);
   Define("NEWLAYOUT");
   File().name = "OLDLAYOUT.DAT";
-  OpenDataFile(t.run, flag, 1, directory, options);
+  flag = OpenDataFile(t.run, events, 1, directory, creating);
   ASSERT_EQ(flag, 0);
   EXPECT_EQ(File().recLen, 12);
   EXPECT_EQ(File().lastField, 1);

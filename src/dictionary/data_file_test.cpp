@@ -6,6 +6,7 @@
 #include "dictionary/dictionary_reader.h"
 #include "dictionary/post_create.h"
 #include "testing/data_test_run.h"
+#include "testing/dictionary_events.h"
 
 namespace hv {
 namespace {
@@ -70,20 +71,41 @@ const char* const kDictionary =
     "DEFINE NUMBER OF FIELDS: 0\r\n"
     "DEFINE FIELD(0): Code; 6; CODE(0); C; C; ; 1\r\n";
 
+// The open's options: a missing file created, or not; a failure reported,
+// or not; read-only.
+OpenOptions Creating() {
+  OpenOptions o;
+  o.createMissing = true;
+  return o;
+}
+OpenOptions Quiet() {
+  OpenOptions o;
+  o.reportFailure = false;
+  return o;
+}
+OpenOptions ReadOnly() {
+  OpenOptions o;
+  o.mode = OpenMode::kReadOnly;
+  return o;
+}
+
 struct OpenTest : ::testing::Test {
   ScriptedManager rm;
   testing::TestDataRun t{&rm};
+  testing::DictionaryEvents events;
   testing::TempDir dir;
   std::string directory = dir.path();
   int16_t flag = 99;
 
   void SetUp() override { Define("METERS"); }
   void Define(const std::string& name) {
-    std::string options = "00301";
-    ReadDictionary(t.run, flag, 1, dir.Write("HV6CRET.FYL", kDictionary), name, options);
-    ASSERT_EQ(flag, 0);
+    ASSERT_TRUE(ReadDictionary(t.run, events, 1, dir.Write("HV6CRET.FYL", kDictionary), name,
+                               ReadOptions{}));
   }
-  void Open(std::string options = "00301") { OpenDataFile(t.run, flag, 1, directory, options); }
+  void Open(const OpenOptions& options = Creating()) {
+    flag = OpenDataFile(t.run, events, 1, directory, options);
+  }
+  const std::vector<std::string>& Events() const { return events.lines; }
   FileDef& File() { return t.run.model.fileDefs.at(1); }
   const std::string& Buffer() { return t.run.model.recordBuffers.at(1); }
 };
@@ -110,7 +132,7 @@ TEST_F(OpenTest, TheRecordLengthFitsTheBufferAndTheFields) {
     EXPECT_EQ(File().lastField, c.lastField) << c.recLen;
     EXPECT_EQ(Buffer(), std::string(c.buffer, ' ')) << c.recLen;
   }
-  EXPECT_TRUE(t.log.shown.empty());
+  EXPECT_TRUE(Events().empty());
 }
 
 TEST_F(OpenTest, OpeningAgainRestoresTheFieldsOnlyWhenTheRecordIsShorter) {
@@ -130,33 +152,29 @@ TEST_F(OpenTest, OpeningAgainRestoresTheFieldsOnlyWhenTheRecordIsShorter) {
 
 TEST_F(OpenTest, AnOpenClosesFirstAndLeavesTheSlotReady) {
   rm.recLen = 40;
-  Open("00021");
+  Open(ReadOnly());
   ASSERT_EQ(flag, 0);
   ASSERT_GE(rm.calls.size(), 3u);
   EXPECT_EQ(rm.calls[0].op, 1);
   EXPECT_EQ(rm.calls[1].op, 0);
   EXPECT_EQ(rm.calls[1].key, directory + "METERS       " + '\0');
-  EXPECT_EQ(rm.calls[1].keyNumber, -2);  // digit 4 sets the open mode
+  EXPECT_EQ(rm.calls[1].keyNumber, -2);  // the option's mode, not the key number
   EXPECT_EQ(rm.calls[2].op, 15);
   EXPECT_EQ(t.run.model.keyBuffers.at(1), std::string(10, ' '));
   EXPECT_TRUE(t.run.channels.IsOpen(1));
 }
 
-TEST_F(OpenTest, AFailedOpenShows109UnlessQuiet) {
+TEST_F(OpenTest, AFailedOpenIsReportedUnlessQuiet) {
   rm.openStatus = 46;
   Open();
   EXPECT_EQ(flag, 46);
-  ASSERT_EQ(t.Shown(), std::vector<int>{109});
-  const auto& a = t.log.shown[0].args;
-  EXPECT_EQ(a[0], "METERS       ");
-  EXPECT_EQ(a[1], " 0");
-  EXPECT_EQ(a[2], " 46");
-  EXPECT_EQ(a[3], directory);
-  EXPECT_EQ(t.run.msg.lastStatus, 46);
+  EXPECT_EQ(Events(),
+            std::vector<std::string>{"open failed: [METERS       ] status 46 in " + directory});
   EXPECT_EQ(rm.Count(15), 0);
-  t.log.shown.clear();
-  Open("00201");
+  events.lines.clear();
+  Open(Quiet());
   EXPECT_EQ(flag, 46);
+  EXPECT_TRUE(Events().empty());
   EXPECT_TRUE(t.log.shown.empty());
 }
 
@@ -166,55 +184,76 @@ TEST_F(OpenTest, AFileWithMoreKeySegmentsThanTheDictionaryNamesStillGivesItsLeng
   Open();
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(File().recLen, 40);
-  EXPECT_TRUE(t.Shown().empty());
+  EXPECT_TRUE(Events().empty());
 }
 
-TEST_F(OpenTest, AFailedStatShows121AndLeavesTheRecordLength0) {
+TEST_F(OpenTest, AFailedStatIsReportedAndLeavesTheRecordLength0) {
   rm.statStatus = 22;
   Open();
   EXPECT_EQ(flag, 0);
-  ASSERT_EQ(t.Shown(), std::vector<int>{121});
-  EXPECT_EQ(t.log.shown[0].args[0], "RecLength");
-  EXPECT_EQ(t.log.shown[0].args[2], " 15");
-  EXPECT_EQ(t.log.shown[0].args[3], " 22");
+  EXPECT_EQ(Events(), std::vector<std::string>{"stat failed: RecLength [METERS       ] status 22"});
   EXPECT_EQ(File().recLen, 0);
 }
 
 TEST_F(OpenTest, AMissingFileIsCreatedAndOpenedWhenAsked) {
   rm.exists = false;
   rm.recLen = 40;
-  Open("00001");
+  Open(OpenOptions{});
   EXPECT_EQ(flag, 12);
   EXPECT_EQ(rm.Count(14), 0);
-  t.log.shown.clear();
-  Open("00301");  // digit 3 "3" creates; digit 5 "1" asks nothing
+  events.lines.clear();
+  Open(Creating());  // creates, and asks nothing
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(rm.Count(14), 1);
   EXPECT_EQ(File().name, "METERS.DAT   ");
   EXPECT_EQ(rm.calls.back().op, 15);
-  EXPECT_TRUE(t.log.shown.empty());
+  EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(OpenTest, ProgressIsReportedOnlyWhenAsked) {
+  rm.exists = false;
+  Open();
+  EXPECT_TRUE(Events().empty());
+  rm.exists = false;
+  OpenOptions progress = Creating();
+  progress.showProgress = true;
+  Open(progress);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"opening " + directory + "METERS.DAT   ",
+                                                "creating [METERS.DAT   ]",
+                                                "opening " + directory + "METERS.DAT   "}));
 }
 
 TEST_F(OpenTest, NoMoreThanTwoCreations) {
   rm.exists = false;
   rm.createMakesIt = false;  // created, yet never found
-  Open("00301");
+  Open(Creating());
   EXPECT_EQ(rm.Count(14), 2);
   EXPECT_EQ(flag, 12);
-  EXPECT_EQ(t.Shown(), std::vector<int>{109});
+  EXPECT_EQ(Events(),
+            std::vector<std::string>{"open failed: [METERS.DAT   ] status 12 in " + directory});
   rm.calls.clear();
-  t.log.shown.clear();
+  events.lines.clear();
   rm.createStatus = 18;  // cannot be created at all
-  Open("00301");
+  Open(Creating());
   EXPECT_EQ(rm.Count(14), 1);
   EXPECT_EQ(flag, 18);
-  EXPECT_EQ(t.Shown(), (std::vector<int>{102, 109}));
+  EXPECT_EQ(Events(),
+            (std::vector<std::string>{"create failed: [METERS.DAT   ] status 18",
+                                      "open failed: [METERS.DAT   ] status 18 in " + directory}));
+}
+
+// The create's options: no question and no end report, or both.
+CreateOptions Confirming() {
+  CreateOptions o;
+  o.confirmReplace = true;
+  return o;
 }
 
 struct CreateTest : OpenTest {
   int16_t status = 99;
-  void Create(std::string options = "00001") {
-    CreateDataFile(t.run, status, 1, directory, options);
+  void Create(const CreateOptions& options = CreateOptions{}) {
+    status = CreateDataFile(t.run, events, 1, directory, options);
   }
 };
 
@@ -240,27 +279,37 @@ TEST_F(CreateTest, TheNameGainsDatAndTheStructureIsHandedOver) {
 
 TEST_F(CreateTest, DecliningTheReplacementLeavesTheFileAlone) {
   dir.Write("METERS.DAT", "old");
-  Create("00000");  // headless: the question closes without "C"
+  Create(Confirming());  // the report declines
   EXPECT_EQ(status, 1);
   EXPECT_EQ(rm.Count(14), 0);
-  ASSERT_EQ(t.Shown(), std::vector<int>{123});
-  EXPECT_EQ(t.log.shown[0].args[0], directory);
-  EXPECT_EQ(t.log.shown[0].args[1], "METERS.DAT");
+  EXPECT_EQ(Events(), std::vector<std::string>{"replace? " + directory + "METERS.DAT"});
+  EXPECT_EQ(events.replaceStatus, 0);  // the close's
   EXPECT_EQ(dir.Read("METERS.DAT"), "old");
-  t.log.shown.clear();
-  Create("00001");  // digit 5 not "0": no question, no report
+  events.lines.clear();
+  Create();  // no question, no report
   EXPECT_EQ(rm.Count(14), 1);
-  EXPECT_TRUE(t.log.shown.empty());
+  EXPECT_TRUE(Events().empty());
+  events.lines.clear();
+  events.replace = true;
+  Create(Confirming());  // replaced when the report says so
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(rm.Count(14), 2);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"replace? " + directory + "METERS.DAT",
+                                                "create ended: " + directory + "[METERS.DAT   ]"}));
 }
 
-TEST_F(CreateTest, AFailedCreateShows102Then125) {
+TEST_F(CreateTest, AFailedCreateIsReportedThenItsEnd) {
   rm.createStatus = 25;
-  Create("00000");
+  Create(Confirming());
   EXPECT_EQ(status, 25);
-  ASSERT_EQ(t.Shown(), (std::vector<int>{102, 125}));
-  EXPECT_EQ(t.log.shown[0].args[1], " 14");
-  EXPECT_EQ(t.log.shown[0].args[2], " 25");
-  EXPECT_EQ(t.run.msg.lastStatus, 25);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"create failed: [METERS.DAT   ] status 25",
+                                                "create ended: " + directory + "[METERS.DAT   ]"}));
+  CreateOptions progress;
+  progress.showProgress = true;
+  events.lines.clear();
+  Create(progress);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"creating [METERS.DAT   ]",
+                                                "create failed: [METERS.DAT   ] status 25"}));
 }
 
 TEST_F(CreateTest, ThePostCreationCommandGetsThePathAsOneQuotedWord) {

@@ -1,17 +1,6 @@
 #include "dictionary/data_types.h"
 
-#include "screen/message_dialog.h"
-
 namespace hv {
-namespace {
-
-void ShowUnlistedType(DataRun& run, char dataType, const char* operation) {
-  run.msg.args[0] = std::string(1, dataType);
-  run.msg.args[1] = operation;
-  ShowMessage(run, 108);
-}
-
-}  // namespace
 
 int TypeWidth(char dataType) {
   switch (dataType) {
@@ -48,20 +37,18 @@ bool ValueSlotInTable(Model& m, char dataType, int16_t slot, int16_t valueSlot) 
   }
 }
 
-int16_t FieldIndex(DataRun& run, const std::string& name, int16_t slot) {
+int16_t FieldIndex(DataRun& run, DictionaryReport& report, const std::string& name, int16_t slot) {
   std::string padded = name.substr(0, 15);
   padded.resize(15, ' ');
   const FileDef& file = run.model.fileDefs.at(slot);
   for (int16_t k = 0; k <= file.lastField; ++k) {
     if (run.model.fieldDefs.at(slot, k).name == padded) return k;
   }
-  run.msg.args[0] = file.name;
-  run.msg.args[1] = padded;
-  ShowMessage(run, 107);
+  report.FieldMissing(file.name, padded);
   RaiseError(err::kDefinitionError);
 }
 
-void MaxDataTypes(DataRun& run, char dataType, int16_t valueSlot) {
+void MaxDataTypes(DataRun& run, DictionaryReport& report, char dataType, int16_t valueSlot) {
   Model& m = run.model;
   int16_t* maximum = nullptr;
   switch (dataType) {
@@ -84,13 +71,13 @@ void MaxDataTypes(DataRun& run, char dataType, int16_t valueSlot) {
       maximum = &m.maxDoubleSlot;
       break;
     default:
-      ShowUnlistedType(run, dataType, "MaxDataTypes");
+      report.UnlistedType(dataType, "MaxDataTypes");
       return;
   }
   if (valueSlot > *maximum) *maximum = valueSlot;
 }
 
-int16_t KeyType(DataRun& run, char dataType) {
+int16_t KeyType(DictionaryReport& report, char dataType) {
   switch (dataType) {
     case 'C':
       return 0;
@@ -102,7 +89,7 @@ int16_t KeyType(DataRun& run, char dataType) {
     case 'S':
       return 2;
     default:
-      ShowUnlistedType(run, dataType, "KeyType%");
+      report.UnlistedType(dataType, "KeyType%");
       return -1;
   }
 }

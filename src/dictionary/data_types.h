@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dictionary/data_run.h"
+#include "dictionary/dictionary_report.h"
 
 namespace hv {
 
@@ -23,16 +24,16 @@ int TypeWidth(char dataType);
 bool ValueSlotInTable(Model& model, char dataType, int16_t slot, int16_t valueSlot);
 
 // The field number of the field named `name` (blank-padded or cut to 15,
-// compared exactly) among fields 0..lastField of the slot. None: message 107
-// (the file's name, the padded field name), then error 201.
-int16_t FieldIndex(DataRun& run, const std::string& name, int16_t slot);
+// compared exactly) among fields 0..lastField of the slot. None: reported
+// as FieldMissing (the file's name, the padded field name), then error 201.
+int16_t FieldIndex(DataRun& run, DictionaryReport& report, const std::string& name, int16_t slot);
 
 // Raises the type's value-slot maximum to valueSlot. An unlisted letter
-// changes nothing and shows message 108 (the letter, "MaxDataTypes").
-void MaxDataTypes(DataRun& run, char dataType, int16_t valueSlot);
+// changes nothing and is reported (UnlistedType, "MaxDataTypes").
+void MaxDataTypes(DataRun& run, DictionaryReport& report, char dataType, int16_t valueSlot);
 
-// 0 for "C", 1 for "I", "L", "$", 2 for "N", "S"; otherwise message 108 (the
-// letter, "KeyType%") and -1.
-int16_t KeyType(DataRun& run, char dataType);
+// 0 for "C", 1 for "I", "L", "$", 2 for "N", "S"; otherwise -1, reported
+// (UnlistedType, "KeyType%").
+int16_t KeyType(DictionaryReport& report, char dataType);
 
 }  // namespace hv

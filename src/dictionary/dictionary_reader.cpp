@@ -3,10 +3,7 @@
 #include <new>
 
 #include "dictionary/dictionary_statements.h"
-#include "dictionary/options.h"
-#include "dictionary/reader_progress.h"
 #include "platform/ascii.h"
-#include "screen/message_dialog.h"
 
 namespace hv {
 namespace {
@@ -64,7 +61,7 @@ void Finish(DataRun& run, int16_t slot) {
   }
 }
 
-void Read(DataRun& run, int16_t& errorFlag, ReaderState& st, const std::string& dictionaryName,
+void Read(DataRun& run, ReaderState& st, const std::string& dictionaryName,
           const std::string& fileName) {
   run.channels.Close(st.slot);
   const int opened = run.channels.Open(st.slot, dictionaryName, ChannelMode::kInput);
@@ -74,49 +71,39 @@ void Read(DataRun& run, int16_t& errorFlag, ReaderState& st, const std::string& 
   f.keyCount = 0;
   f.keyLength = 0;
   f.lastSegment = -1;
-  errorFlag = 0;
   if (!FindDefinition(run, st, fileName)) {
     run.channels.Close(st.slot);
-    errorFlag = -1;
-    run.msg.args[0] = fileName;
-    if (run.values.messageFilter.find("NO-111") == std::string::npos) ShowMessage(run, 111);
+    st.report.DefinitionMissing(fileName);
     RaiseError(err::kDefinitionError);
   }
   ParseDefinition(run, st);
   BuildFileSpec(run, st.slot);
   Finish(run, st.slot);
-  errorFlag = 0;
 }
 
 // The reader's own handler: every failure ends here.
-void Handle(DataRun& run, int16_t& errorFlag, const ReaderState& st, const std::string& options,
-            int number) {
-  errorFlag = -1;
-  if (OptionDigit(options, 3) == '2') return;
-  run.msg.args[0] = st.refusal;
-  run.msg.args[1] = "Line Count: " + NumberText(st.lineCount);
-  run.msg.args[2] = st.line;
-  run.msg.args[3] = run.values.errorContext;
-  run.msg.args[4] = "Error#:" + NumberText(number);
-  ShowMessage(run, 126);
+void Handle(const ReaderState& st, const ReadOptions& options, int number) {
+  if (options.reportFailure)
+    st.report.DefinitionFailed({st.refusal, st.lineCount, st.line, number});
 }
 
 }  // namespace
 
-void ReadDictionary(DataRun& run, int16_t& errorFlag, int16_t slot,
+bool ReadDictionary(DataRun& run, DictionaryReport& report, int16_t slot,
                     const std::string& dictionaryName, const std::string& fileName,
-                    std::string& options) {
-  ReaderState st;
+                    const ReadOptions& options) {
+  ReaderState st(report);
   st.slot = slot;
   try {
-    NormaliseOptions(options);
-    ShowReaderProgress(run, options, fileName);
-    Read(run, errorFlag, st, dictionaryName, fileName);
+    report.ReadBegins(fileName, options);
+    Read(run, st, dictionaryName, fileName);
+    return true;
   } catch (const FatalError& e) {
-    Handle(run, errorFlag, st, options, e.number());
+    Handle(st, options, e.number());
   } catch (const std::bad_alloc&) {
-    Handle(run, errorFlag, st, options, err::kOutOfMemory);
+    Handle(st, options, err::kOutOfMemory);
   }
+  return false;
 }
 
 }  // namespace hv

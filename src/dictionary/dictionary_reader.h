@@ -9,27 +9,28 @@
 // which the reader builds each key's type list and high pattern and the
 // 16-byte create specifications.
 //
-// Every failure ends in the reader's own handler: its own findings (messages
-// 107, 111, 112, 113, then error 201) and run-time failures (5 an invalid
-// position or length, 6 a number too large, 9 a table limit, 53 no
-// dictionary) are closed by message 126 unless option digit 3 is "2".
+// Every failure ends in the reader's own handler: its own findings (a field
+// missing or out of order, no definition: reported, then error 201) and
+// run-time failures (5 an invalid position or length, 6 a number too large, 9
+// a table limit, 53 no dictionary) are closed by DefinitionFailed unless
+// options.reportFailure is false.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "dictionary/data_run.h"
+#include "dictionary/dictionary_report.h"
+#include "dictionary/options.h"
 
 namespace hv {
 
 // Reads the definition of `fileName` from the dictionary `dictionaryName`
 // into `slot`, on the slot's channel. The caller sets the slot's keyNumber
-// first (the reader computes that key's length). errorFlag: 0 when read, -1
-// when not found or in error. options are normalised in place; digit 1 "1"
-// draws the screen header, digit 2 "1" shows progress on line 24, digit 3
-// "2" suppresses message 126.
-void ReadDictionary(DataRun& run, int16_t& errorFlag, int16_t slot,
+// first (the reader computes that key's length). True when read; false
+// when not found or in error, after its reports.
+bool ReadDictionary(DataRun& run, DictionaryReport& report, int16_t slot,
                     const std::string& dictionaryName, const std::string& fileName,
-                    std::string& options);
+                    const ReadOptions& options);
 
 }  // namespace hv

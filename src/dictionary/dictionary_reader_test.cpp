@@ -4,6 +4,7 @@
 
 #include "environment/text_ops.h"
 #include "testing/data_test_run.h"
+#include "testing/dictionary_events.h"
 
 namespace hv {
 namespace {
@@ -11,18 +12,19 @@ namespace {
 // A reader run with a dictionary written into a temporary directory.
 struct ReaderTest : ::testing::Test {
   testing::TestDataRun t;
+  testing::DictionaryEvents events;
   testing::TempDir dir;
   std::string dict;
-  int16_t flag = 99;
+  bool read = false;
 
   void Write(const std::string& text) { dict = dir.Write("HV6CRET.FYL", text); }
-  void Read(const std::string& name, std::string options = "00301") {
-    ReadDictionary(t.run, flag, 1, dict, name, options);
+  void Read(const std::string& name, const ReadOptions& options = ReadOptions{}) {
+    read = ReadDictionary(t.run, events, 1, dict, name, options);
   }
+  const std::vector<std::string>& Events() const { return events.lines; }
   FileDef& File() { return t.run.model.fileDefs.at(1); }
   FieldDef& Field(int k) { return t.run.model.fieldDefs.at(1, k); }
   KeyDef& Key(int k) { return t.run.model.keyDefs.at(1, k); }
-  const MessageArgs& Args(size_t i) { return t.log.shown.at(i).args; }
 };
 
 const char* const kTwoKeys =
@@ -49,7 +51,8 @@ TEST_F(ReaderTest, ATwoKeyFileGivesItsLayoutKeysAndCreateStructure) {
   Write(kTwoKeys);
   File().keyNumber = 1;
   Read("METERS");
-  ASSERT_EQ(flag, 0);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(Events().empty());
   EXPECT_TRUE(t.log.shown.empty());
   EXPECT_EQ(File().name, "METERS       ");
   EXPECT_EQ(File().prompt, "Meters" + std::string(24, ' '));
@@ -89,12 +92,19 @@ TEST_F(ReaderTest, ATwoKeyFileGivesItsLayoutKeysAndCreateStructure) {
   EXPECT_FALSE(t.run.channels.IsOpen(1));
 }
 
-TEST_F(ReaderTest, ProgressGoesToLine24WhenDigit2Is1) {
+TEST_F(ReaderTest, TheHeaderAndProgressAreAskedForOnlyByTheOptions) {
   Write(kTwoKeys);
-  Read("METERS", "00301");
-  EXPECT_EQ(t.run.grid.RowText(24).find("Reading"), std::string::npos);
-  Read("METERS", "01");
-  EXPECT_EQ(t.run.grid.RowText(24).substr(0, 31), "Reading file dictionary: METERS");
+  Read("METERS");
+  EXPECT_TRUE(Events().empty());
+  ReadOptions progress;
+  progress.showProgress = true;
+  Read("METERS", progress);
+  EXPECT_EQ(Events(), std::vector<std::string>{"reading METERS"});
+  events.lines.clear();
+  ReadOptions header;
+  header.drawHeader = true;
+  Read("METERS", header);
+  EXPECT_EQ(Events(), std::vector<std::string>{"header"});
 }
 
 TEST_F(ReaderTest, TheFirstDefinitionWhoseNameOccursInTheSoughtNameWins) {
@@ -104,7 +114,7 @@ TEST_F(ReaderTest, TheFirstDefinitionWhoseNameOccursInTheSoughtNameWins) {
       "DEFINE FILE NAME: RATES\r\nDEFINE NUMBER OF FIELDS: 0\r\n"
       "DEFINE FIELD(0): Second; 4; A(0); C; C; ; 1\r\n");
   Read("invrates");
-  ASSERT_EQ(flag, 0);
+  ASSERT_TRUE(read);
   EXPECT_EQ(File().name, "RATE         ");
   EXPECT_EQ(Field(0).length, 3);
 }
@@ -114,7 +124,7 @@ TEST_F(ReaderTest, AnEmptyDefinitionNameMatchesAnyName) {
       "DEFINE FILE NAME:\r\nDEFINE NUMBER OF FIELDS: 0\r\n"
       "DEFINE FIELD(0): Only; 5; A(0); C; C; ; 1\r\n");
   Read("ANYTHING");
-  EXPECT_EQ(flag, 0);
+  EXPECT_TRUE(read);
   EXPECT_EQ(File().name, std::string(13, ' '));
   EXPECT_EQ(File().definedRecLen, 5);
 }
@@ -122,9 +132,9 @@ TEST_F(ReaderTest, AnEmptyDefinitionNameMatchesAnyName) {
 TEST_F(ReaderTest, ADefinitionWithNoLinesKeepsTheSlotButForTheResets) {
   Write(std::string(kTwoKeys) + "DEFINE FILE NAME: EMPTY");
   Read("METERS");
-  ASSERT_EQ(flag, 0);
+  ASSERT_TRUE(read);
   Read("EMPTY");
-  ASSERT_EQ(flag, 0);
+  ASSERT_TRUE(read);
   EXPECT_EQ(File().name, "EMPTY        ");
   EXPECT_EQ(File().definedRecLen, 0);
   EXPECT_EQ(File().keyCount, 0);
@@ -142,7 +152,7 @@ TEST_F(ReaderTest, ASecondReadWithFewerKeysLeavesTheLaterKeysBehind) {
         "DEFINE KEY(0)\r\nDEFINE KEY SEGMENT(Code): 0; 0;\r\n");
   Read("METERS");
   Read("SMALL");
-  ASSERT_EQ(flag, 0);
+  ASSERT_TRUE(read);
   EXPECT_EQ(File().keyCount, 1);
   EXPECT_EQ(Key(0).typeList, "/C4" + std::string(17, ' '));
   EXPECT_EQ(Key(1).typeList, "/$8" + std::string(17, ' '));
@@ -150,54 +160,50 @@ TEST_F(ReaderTest, ASecondReadWithFewerKeysLeavesTheLaterKeysBehind) {
             std::string("\x04\x00\x00\x04\x01\x00", 6));  // page size kept
 }
 
-TEST_F(ReaderTest, AFieldOutOfOrderShows112ThenTheHandlers126) {
+TEST_F(ReaderTest, AFieldOutOfOrderIsReportedThenTheHandlersFailure) {
   Write(
       "x\r\nDEFINE FILE NAME: BAD\r\nDEFINE NUMBER OF FIELDS: 1\r\n"
       "DEFINE FIELD(1): One; 4; A(0); C; C; ; 1\r\n");
   Read("BAD");
-  EXPECT_EQ(flag, -1);
-  ASSERT_EQ(t.Shown(), (std::vector<int>{112, 126}));
-  EXPECT_EQ(Args(0)[0], " 4");
-  EXPECT_EQ(Args(1)[0], "");
-  EXPECT_EQ(Args(1)[1], "Line Count:  4");
-  EXPECT_EQ(Args(1)[2], "DEFINE FIELD(1): One; 4; A(0); C; C; ; 1");
-  EXPECT_EQ(Args(1)[4], "Error#: 201");
+  EXPECT_FALSE(read);
+  ASSERT_EQ(Events(),
+            (std::vector<std::string>{"field out of order at line 4", "failed: error 201"}));
+  const DefinitionFault& fault = events.faults.at(0);
+  EXPECT_EQ(fault.refusal, "");
+  EXPECT_EQ(fault.lineCount, 4);
+  EXPECT_EQ(fault.line, "DEFINE FIELD(1): One; 4; A(0); C; C; ; 1");
+  EXPECT_EQ(fault.errorNumber, 201);
 }
 
-TEST_F(ReaderTest, QuietOptionSuppressesOnly126) {
+TEST_F(ReaderTest, QuietOptionSuppressesOnlyTheHandlersFailure) {
   Write(
       "DEFINE FILE NAME: BAD\r\nDEFINE NUMBER OF FIELDS: 0\r\n"
       "DEFINE FIELD(0): One; 4; A(0); C; C; ; 1\r\n"
       "DEFINE FIELD(1): Two; 4; A(0); C; C; ; 1\r\n");
-  Read("BAD", "002");
-  EXPECT_EQ(flag, -1);
-  EXPECT_EQ(t.Shown(), std::vector<int>{113});
-  t.log.shown.clear();
-  Read("NOWHERE", "  00201  ");
-  EXPECT_EQ(flag, -1);
-  EXPECT_EQ(t.Shown(), std::vector<int>{111});
+  ReadOptions quiet;
+  quiet.reportFailure = false;
+  Read("BAD", quiet);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(Events(), std::vector<std::string>{"field beyond the last at line 4"});
+  events.lines.clear();
+  Read("NOWHERE", quiet);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(Events(), std::vector<std::string>{"missing NOWHERE"});
 }
 
-TEST_F(ReaderTest, ANameNotInTheDictionaryShows111Unless_NO_111) {
+TEST_F(ReaderTest, ANameNotInTheDictionaryIsReportedMissingThenFailed) {
   Write(kTwoKeys);
   Read("CUSTOMER");
-  EXPECT_EQ(flag, -1);
-  ASSERT_EQ(t.Shown(), (std::vector<int>{111, 126}));
-  EXPECT_EQ(Args(0)[0], "CUSTOMER");
-  EXPECT_EQ(Args(1)[1], "Line Count:  18");
-  EXPECT_EQ(Args(1)[4], "Error#: 201");
-  t.log.shown.clear();
-  t.run.values.messageFilter = "NO-111";
-  Read("CUSTOMER");
-  EXPECT_EQ(t.Shown(), std::vector<int>{126});
+  EXPECT_FALSE(read);
+  ASSERT_EQ(Events(), (std::vector<std::string>{"missing CUSTOMER", "failed: error 201"}));
+  EXPECT_EQ(events.faults.at(0).lineCount, 18);
 }
 
 TEST_F(ReaderTest, AMissingDictionaryIsError53) {
   dict = dir.path() + "NONE.FYL";
   Read("METERS");
-  EXPECT_EQ(flag, -1);
-  ASSERT_EQ(t.Shown(), std::vector<int>{126});
-  EXPECT_EQ(Args(0)[4], "Error#: 53");
+  EXPECT_FALSE(read);
+  ASSERT_EQ(Events(), std::vector<std::string>{"failed: error 53"});
 }
 
 TEST_F(ReaderTest, APassthruLengthComesFromTheParameterOrTheBrackets) {
@@ -212,22 +218,22 @@ TEST_F(ReaderTest, APassthruLengthComesFromTheParameterOrTheBrackets) {
   for (const auto& [param, length] : cases) {
     t.run.pass.values[3] = param;
     Read("P");
-    ASSERT_EQ(flag, 0) << param;
+    ASSERT_TRUE(read) << param;
     EXPECT_EQ(Field(0).length, length) << param;
   }
 }
 
 TEST_F(ReaderTest, RefusalsEndInTheHandler) {
   // Each definition line breaks the definition in its own way; the error
-  // number that message 126 reports says how.
-  const std::pair<std::string, std::string> cases[] = {
-      {"DEFINE KEY(0)\r\nDEFINE KEY SEGMENT(B+A): 0; 0;", "Error#: 5"},  // first after last
-      {"DEFINE KEY SEGMENT(A): 0; 0;", "Error#: 9"},                     // segment before any key
-      {"DEFINE KEY(0)\r\nDEFINE KEY SEGMENT(A: 0; 0;", "Error#: 5"},     // no ")"
-      {"DEFINE FIELD(2): C; 1; X(0); I; N; ; 1", "Error#: 201"},         // too short for "I"
-      {"DEFINE FIELD(2): C; 4; X(-1); L; N; ; 1", "Error#: 9"},          // negative value slot
-      {"DEFINE FIELD(2): C; 99999; X(0); C; C; ; 1", "Error#: 6"},       // too large
-      {"DEFINE FIELD(2): C; 1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20", "Error#: 9"},
+  // number that the closing report carries says how.
+  const std::pair<std::string, int> cases[] = {
+      {"DEFINE KEY(0)\r\nDEFINE KEY SEGMENT(B+A): 0; 0;", 5},  // first after last
+      {"DEFINE KEY SEGMENT(A): 0; 0;", 9},                     // segment before any key
+      {"DEFINE KEY(0)\r\nDEFINE KEY SEGMENT(A: 0; 0;", 5},     // no ")"
+      {"DEFINE FIELD(2): C; 1; X(0); I; N; ; 1", 201},         // too short for "I"
+      {"DEFINE FIELD(2): C; 4; X(-1); L; N; ; 1", 9},          // negative value slot
+      {"DEFINE FIELD(2): C; 99999; X(0); C; C; ; 1", 6},       // too large
+      {"DEFINE FIELD(2): C; 1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20", 9},
   };
   for (const auto& [line, error] : cases) {
     Write(
@@ -235,18 +241,18 @@ TEST_F(ReaderTest, RefusalsEndInTheHandler) {
         "DEFINE FIELD(0): A; 4; A(0); C; C; ; 1\r\n"
         "DEFINE FIELD(1): B; 4; B(1); C; C; ; 1\r\n" +
         line + "\r\n");
-    t.log.shown.clear();
+    events.lines.clear();
+    events.faults.clear();
     Read("F");
-    EXPECT_EQ(flag, -1) << line;
-    ASSERT_FALSE(t.log.shown.empty()) << line;
-    EXPECT_EQ(t.log.shown.back().number, 126) << line;
-    EXPECT_EQ(t.log.shown.back().args[4], error) << line;
-    // Only the refusal of a field too short for its type has no message of
-    // its own, so the closing message says why.
-    EXPECT_EQ(t.log.shown.size(), 1u) << line;
-    EXPECT_EQ(t.log.shown.back().args[0].empty(), error != "Error#: 201") << line;
+    EXPECT_FALSE(read) << line;
+    // Only the refusal of a field too short for its type has no report of
+    // its own, so the closing report says why.
+    EXPECT_EQ(Events(), std::vector<std::string>{"failed: error " + std::to_string(error)}) << line;
+    ASSERT_EQ(events.faults.size(), 1u) << line;
+    EXPECT_EQ(events.faults.back().errorNumber, error) << line;
+    EXPECT_EQ(events.faults.back().refusal.empty(), error != 201) << line;
   }
-  EXPECT_EQ(t.log.shown.back().args[2].substr(0, 15), "DEFINE FIELD(2)");
+  EXPECT_EQ(events.faults.back().line.substr(0, 15), "DEFINE FIELD(2)");
 }
 
 TEST_F(ReaderTest, AnUnlistedTypeLetterIsKeptAndItsKeyTypeIs255) {
@@ -256,26 +262,23 @@ TEST_F(ReaderTest, AnUnlistedTypeLetterIsKeptAndItsKeyTypeIs255) {
       "DEFINE FIELD(1): Code; 2; B(0); C; C; ; 1\r\n"
       "DEFINE KEY(0)\r\nDEFINE KEY SEGMENT(Odd): 0; 0;\r\n");
   Read("T");
-  ASSERT_EQ(flag, 0);
-  ASSERT_EQ(t.Shown(), (std::vector<int>{108, 108}));
-  EXPECT_EQ(Args(0)[0], "X");
-  EXPECT_EQ(Args(0)[1], "MaxDataTypes");
-  EXPECT_EQ(Args(1)[1], "KeyType%");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"unlisted type X in MaxDataTypes",
+                                                "unlisted type X in KeyType%"}));
   EXPECT_EQ(Field(0).dataType, 'X');
   EXPECT_EQ(t.run.model.maxCharSlot, 0);
   EXPECT_EQ(static_cast<unsigned char>(t.run.model.keySegSpecs.at(1, 0)[10]), 255);
 }
 
-TEST_F(ReaderTest, AnUnknownSegmentFieldShows107) {
+TEST_F(ReaderTest, AnUnknownSegmentFieldIsReportedThenTheFailure) {
   Write(
       "DEFINE FILE NAME: K\r\nDEFINE NUMBER OF FIELDS: 0\r\n"
       "DEFINE FIELD(0): Code; 2; B(0); C; C; ; 1\r\n"
       "DEFINE KEY(0)\r\nDEFINE KEY SEGMENT(Code + Nothing ): 0; 0;\r\n");
   Read("K");
-  EXPECT_EQ(flag, -1);
-  ASSERT_EQ(t.Shown(), (std::vector<int>{107, 126}));
-  EXPECT_EQ(Args(0)[0], "K            ");
-  EXPECT_EQ(Args(0)[1], "Nothing        ");
+  EXPECT_FALSE(read);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"no field [Nothing        ] in [K            ]",
+                                                "failed: error 201"}));
 }
 
 TEST_F(ReaderTest, EveryDefinitionOfTheDemoSuiteReadsCleanly) {
@@ -285,11 +288,12 @@ TEST_F(ReaderTest, EveryDefinitionOfTheDemoSuiteReadsCleanly) {
                          "RATEDTL",  "INVCHIST", "INVCRATE", "RATELBL",  "RATECLS"};
   for (const char* name : names) {
     Read(name);
-    EXPECT_EQ(flag, 0) << name;
+    EXPECT_TRUE(read) << name;
     EXPECT_EQ(TrimText(Trim::kTrailing, File().name), name);
     EXPECT_GT(File().keyCount, 0) << name;
     EXPECT_EQ(File().keyLength, Key(0).length) << name;
   }
+  EXPECT_TRUE(Events().empty());
   EXPECT_TRUE(t.log.shown.empty());
 }
 

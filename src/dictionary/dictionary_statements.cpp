@@ -3,7 +3,6 @@
 #include "dictionary/data_types.h"
 #include "environment/text_ops.h"
 #include "platform/ascii.h"
-#include "screen/message_dialog.h"
 
 namespace hv {
 namespace {
@@ -29,8 +28,7 @@ void FieldLine(DataRun& run, ReaderState& st) {
   SplitLineItems(st.line, st.items);
   ++st.fieldCounter;
   if (number != st.fieldCounter || st.fieldCounter > file.lastField) {
-    run.msg.args[0] = NumberText(st.lineCount);
-    ShowMessage(run, number != st.fieldCounter ? 112 : 113);
+    st.report.FieldOutOfOrder(st.lineCount, number == st.fieldCounter);
     RaiseError(err::kDefinitionError);
   }
   const LineItems& it = st.items;
@@ -50,7 +48,7 @@ void FieldLine(DataRun& run, ReaderState& st) {
   }
   file.definedRecLen = Add16(file.definedRecLen, f.length);
   f.position = Add16(file.definedRecLen, 1 - f.length);
-  MaxDataTypes(run, f.dataType, f.slot);
+  MaxDataTypes(run, st.report, f.dataType, f.slot);
 }
 
 void KeyLine(DataRun& run, ReaderState& st) {
@@ -73,15 +71,17 @@ void SegmentLine(DataRun& run, ReaderState& st) {
   int16_t count = 0;
   SplitItems(names, "", "+", count, nameItems);
   if (count > 10) RaiseError(err::kSubscriptRange);
-  const FieldDef& a = m.fieldDefs.at(st.slot, FieldIndex(run, nameItems[1], st.slot));
-  const FieldDef& b = m.fieldDefs.at(st.slot, FieldIndex(run, nameItems[count], st.slot));
+  const FieldDef& a = m.fieldDefs.at(st.slot, FieldIndex(run, st.report, nameItems[1], st.slot));
+  const FieldDef& b =
+      m.fieldDefs.at(st.slot, FieldIndex(run, st.report, nameItems[count], st.slot));
   const int start = a.position;
   const int length = b.position + b.length - 1 - start + 1;
   if (length <= 0) RaiseError(err::kInvalidArgument);
 
   const int16_t flags = BitStringItem(st.items[1]);
   const int16_t nullValue = NumberItem(st.items[2]);
-  const int16_t extType = st.items[3].empty() ? KeyType(run, a.dataType) : NumberItem(st.items[3]);
+  const int16_t extType =
+      st.items[3].empty() ? KeyType(st.report, a.dataType) : NumberItem(st.items[3]);
 
   const int k = file.keyCount - 1;
   KeyDef& key = m.keyDefs.at(st.slot, k);

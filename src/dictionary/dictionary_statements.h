@@ -7,10 +7,13 @@
 
 #include "dictionary/data_run.h"
 #include "dictionary/dictionary_items.h"
+#include "dictionary/dictionary_report.h"
 
 namespace hv {
 
 struct ReaderState {
+  explicit ReaderState(DictionaryReport& to) : report(to) {}
+  DictionaryReport& report;
   int16_t slot = 0;
   int lineCount = 0;  // line number of the last line read
   std::string line;   // the current line ("Reset" before the first)

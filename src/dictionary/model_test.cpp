@@ -4,6 +4,7 @@
 
 #include "dictionary/data_types.h"
 #include "testing/data_test_run.h"
+#include "testing/dictionary_events.h"
 
 namespace hv {
 namespace {
@@ -50,28 +51,26 @@ TEST(Model, ValueTablesFollowTheirMaximaKeepingValues) {
 
 TEST(DataTypes, MaxDataTypesRaisesOnlyAndRejectsUnlistedLetters) {
   testing::TestDataRun t;
-  MaxDataTypes(t.run, 'L', 3);
-  MaxDataTypes(t.run, 'L', 1);
-  MaxDataTypes(t.run, 'X', 9);
+  testing::DictionaryEvents events;
+  MaxDataTypes(t.run, events, 'L', 3);
+  MaxDataTypes(t.run, events, 'L', 1);
+  MaxDataTypes(t.run, events, 'X', 9);
   EXPECT_EQ(t.run.model.maxLongSlot, 3);
   EXPECT_EQ(t.run.model.maxCharSlot, 0);
-  ASSERT_EQ(t.log.shown.size(), 1u);
-  EXPECT_EQ(t.log.shown[0].number, 108);
-  EXPECT_EQ(t.log.shown[0].args[0], "X");
-  EXPECT_EQ(t.log.shown[0].args[1], "MaxDataTypes");
+  EXPECT_EQ(events.lines, std::vector<std::string>{"unlisted type X in MaxDataTypes"});
 }
 
 TEST(DataTypes, KeyTypeByLetter) {
-  testing::TestDataRun t;
+  testing::DictionaryEvents events;
   const std::pair<char, int> cases[] = {{'C', 0}, {'I', 1}, {'L', 1}, {'$', 1},
                                         {'N', 2}, {'S', 2}, {'c', -1}};
-  for (auto [letter, type] : cases) EXPECT_EQ(KeyType(t.run, letter), type) << letter;
-  ASSERT_EQ(t.Shown(), std::vector<int>{108});
-  EXPECT_EQ(t.log.shown[0].args[1], "KeyType%");
+  for (auto [letter, type] : cases) EXPECT_EQ(KeyType(events, letter), type) << letter;
+  EXPECT_EQ(events.lines, std::vector<std::string>{"unlisted type c in KeyType%"});
 }
 
-TEST(DataTypes, FieldIndexFindsTheFirstEqualPaddedNameOrFailsWith107) {
+TEST(DataTypes, FieldIndexFindsTheFirstEqualPaddedNameOrFailsReported) {
   testing::TestDataRun t;
+  testing::DictionaryEvents events;
   Model& m = t.run.model;
   m.fieldDefs.Grow(2, FieldDef{});
   m.fileDefs.at(1).lastField = 2;
@@ -79,17 +78,16 @@ TEST(DataTypes, FieldIndexFindsTheFirstEqualPaddedNameOrFailsWith107) {
   m.fieldDefs.at(1, 0).name = "Meter No       ";
   m.fieldDefs.at(1, 1).name = "Size           ";
   m.fieldDefs.at(1, 2).name = "Size           ";
-  EXPECT_EQ(FieldIndex(t.run, "Size", 1), 1);
-  EXPECT_EQ(FieldIndex(t.run, "Meter No", 1), 0);
+  EXPECT_EQ(FieldIndex(t.run, events, "Size", 1), 1);
+  EXPECT_EQ(FieldIndex(t.run, events, "Meter No", 1), 0);
   try {
-    FieldIndex(t.run, "meter no", 1);
+    FieldIndex(t.run, events, "meter no", 1);
     FAIL() << "a name differing in case was found";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.number(), 201);
   }
-  ASSERT_EQ(t.Shown(), std::vector<int>{107});
-  EXPECT_EQ(t.log.shown[0].args[0], "METERS       ");
-  EXPECT_EQ(t.log.shown[0].args[1], "meter no       ");
+  EXPECT_EQ(events.lines,
+            std::vector<std::string>{"no field [meter no       ] in [METERS       ]"});
 }
 
 }  // namespace

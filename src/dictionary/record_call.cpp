@@ -4,36 +4,36 @@
 #include <cstring>
 
 #include "dictionary/dictionary_items.h"
-#include "environment/text_ops.h"
 #include "platform/ascii.h"
 #include "platform/little_endian.h"
 #include "platform/record_codes.h"
-#include "screen/message_dialog.h"
 
 namespace hv {
 
-void RecordCall(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t& dataLength,
-                std::string& keyBuffer, int16_t keyNumber) {
-  status = status::kOk;
+int16_t RecordCall(DataRun& run, int16_t op, int16_t slot, int16_t& dataLength,
+                   std::string& keyBuffer, int16_t keyNumber) {
   std::string& buffer = run.model.recordBuffers.at(slot);
   std::string& positionBlock = run.model.positionBlocks.at(slot);
   const size_t offered = dataLength < 0 ? 0 : static_cast<size_t>(dataLength);
   uint16_t length = static_cast<uint16_t>(offered < buffer.size() ? offered : buffer.size());
   run.model.fileDefs.at(slot).lastOperation = op;
-  status = run.os.records.Call(op, positionBlock, buffer.data(), length, keyBuffer, keyNumber);
+  const int16_t status =
+      run.os.records.Call(op, positionBlock, buffer.data(), length, keyBuffer, keyNumber);
   dataLength = static_cast<int16_t>(length);
+  return status;
 }
 
-void RecordGet(DataRun& run, int16_t op, int16_t& status, int16_t slot, int16_t& dataLength,
-               std::string& keyBuffer, int16_t keyNumber, uint32_t& position) {
+int16_t RecordGet(DataRun& run, int16_t op, int16_t slot, int16_t& dataLength,
+                  std::string& keyBuffer, int16_t keyNumber, uint32_t& position) {
   std::string& buffer = run.model.recordBuffers.at(slot);
   std::string& positionBlock = run.model.positionBlocks.at(slot);
   const size_t offered = dataLength < 0 ? 0 : static_cast<size_t>(dataLength);
   uint16_t length = static_cast<uint16_t>(offered < buffer.size() ? offered : buffer.size());
   run.model.fileDefs.at(slot).lastOperation = op;
-  status = run.os.records.GetWithPosition(op, positionBlock, buffer.data(), length, keyBuffer,
-                                          keyNumber, position);
+  const int16_t status = run.os.records.GetWithPosition(op, positionBlock, buffer.data(), length,
+                                                        keyBuffer, keyNumber, position);
   dataLength = static_cast<int16_t>(length);
+  return status;
 }
 
 namespace {
@@ -54,8 +54,8 @@ namespace {
 constexpr int kStatRoom = 8192;
 }  // namespace
 
-int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16_t& status) {
-  status = status::kOk;
+StatValue FileStat(DataRun& run, DictionaryReport& report, int16_t slot,
+                   const std::string& queryWord) {
   const FileDef& file = run.model.fileDefs.at(slot);
   int n = 16 * file.lastSegment + 32;
   if (n < 64) n = 64;
@@ -68,16 +68,11 @@ int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16
   const std::string kept = buffer;
   buffer.assign(static_cast<size_t>(room), ' ');
   int16_t length = static_cast<int16_t>(room);
-  RecordCall(run, op::kStat, status, slot, length, key, file.keyNumber);
+  const int16_t status = RecordCall(run, op::kStat, slot, length, key, file.keyNumber);
   if (status != status::kOk) {
     buffer.assign(static_cast<size_t>(n), ' ');
-    run.msg.args[0] = queryWord;
-    run.msg.args[1] = file.name;
-    run.msg.args[2] = NumberText(op::kStat);
-    run.msg.args[3] = NumberText(status);
-    run.msg.lastStatus = status;
-    ShowMessage(run, 121);
-    return 0;
+    report.StatFailed(queryWord, file.name, status);
+    return {status, 0};
   }
   const std::string word = AsciiUpper(queryWord);
   int32_t value = 0;
@@ -89,7 +84,7 @@ int32_t FileStat(DataRun& run, int16_t slot, const std::string& queryWord, int16
     value = StatNumber(buffer, 16 * static_cast<size_t>(file.keyNumber) + 18, 2);
   }
   buffer = kept;
-  return value;
+  return {status::kOk, value};
 }
 
 namespace {
@@ -108,8 +103,7 @@ void StatAnswer(DataRun& run, int16_t slot, std::string& answer) {
   buffer.assign(static_cast<size_t>(kStatRoom), ' ');
   int16_t length = static_cast<int16_t>(kStatRoom);
   std::string key(static_cast<size_t>(kStatRoom), ' ');
-  int16_t status = status::kOk;
-  RecordCall(run, op::kStat, status, slot, length, key, file.keyNumber);
+  const int16_t status = RecordCall(run, op::kStat, slot, length, key, file.keyNumber);
   file.lastOperation = lastOperation;
   if (status == status::kOk)
     answer.assign(buffer, 0, static_cast<size_t>(std::max<int16_t>(length, 0)));

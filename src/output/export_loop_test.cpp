@@ -19,6 +19,7 @@
 #include "engine/record_engine.h"
 #include "platform/record_codes.h"
 #include "testing/data_test_run.h"
+#include "testing/dictionary_events.h"
 
 namespace hv::output {
 namespace {
@@ -167,18 +168,19 @@ std::string Code(int i) {
 Outcome Export(const Case& c, int jobs) {
   FailingEngine rm;
   testing::TestDataRun t{&rm};
+  testing::DictionaryEvents events;
   testing::TempDir dir;
-  int16_t status = 0;
-  std::string options = "00301";
-  ReadDictionary(t.run, status, 1, dir.Write("HV6CRET.FYL", kDictionary), "CODES", options);
-  std::string directory = dir.path();
-  OpenDataFile(t.run, status, 1, directory, options);  // creates the missing file
+  EXPECT_TRUE(ReadDictionary(t.run, events, 1, dir.Write("HV6CRET.FYL", kDictionary), "CODES",
+                             ReadOptions{}));
+  OpenOptions creating;
+  creating.createMissing = true;
+  int16_t status = OpenDataFile(t.run, events, 1, dir.path(), creating);  // creates the file
   EXPECT_EQ(status, 0);
   for (int i = 0; i < c.records && i < 100; ++i) {
     t.run.model.recordBuffers.at(1) = Code(i) + "..";
     int16_t length = 5;
     std::string key(3, ' ');
-    RecordCall(t.run, op::kInsert, status, 1, length, key, 0);
+    status = RecordCall(t.run, op::kInsert, 1, length, key, 0);
     EXPECT_EQ(status, 0);
   }
   rm.failAt = c.failNextAt;
@@ -193,7 +195,7 @@ Outcome Export(const Case& c, int jobs) {
   observer.abortAt = c.abortAt;
   observer.endAt = c.endAt;
   observer.raiseAt = c.raiseAt;
-  RangeCursor cursor(t.run, 1);
+  RangeCursor cursor(t.run, events, 1);
   Outcome o;
   try {
     o.result = ExportRecords(cursor, format, sink, observer, ExportLoopOptions{jobs});

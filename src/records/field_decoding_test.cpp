@@ -6,6 +6,7 @@
 
 #include "dictionary/dictionary_reader.h"
 #include "testing/data_test_run.h"
+#include "testing/dictionary_events.h"
 
 namespace hv {
 namespace {
@@ -27,14 +28,14 @@ const char* const kLayout =
 
 struct DecodeTest : ::testing::Test {
   testing::TestDataRun t;
+  testing::DictionaryEvents events;
   testing::TempDir dir;
   Model& m = t.run.model;
 
   void SetUp() override {
-    int16_t flag = 0;
-    std::string options = "00201";
-    ReadDictionary(t.run, flag, 1, dir.Write("D.FYL", kLayout), "ALLTYPES", options);
-    ASSERT_EQ(flag, 0);
+    ReadOptions quiet;
+    quiet.reportFailure = false;
+    ASSERT_TRUE(ReadDictionary(t.run, events, 1, dir.Write("D.FYL", kLayout), "ALLTYPES", quiet));
     m.fileDefs.at(1).recLen = 38;
     m.recordBuffers.at(1).assign(38, ' ');
   }

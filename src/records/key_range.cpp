@@ -158,10 +158,7 @@ int16_t RangeCursor::keyNumber() const { return run_.model.fileDefs.at(slot_).ke
 
 RecordManager& RangeCursor::manager() { return run_.os.records; }
 
-int64_t RangeCursor::FileRecords() {
-  int16_t status = status::kOk;
-  return FileStat(run_, slot_, "RECORDS", status);
-}
+int64_t RangeCursor::FileRecords() { return FileStat(run_, report_, slot_, "RECORDS").value; }
 
 void RangeCursor::StatAnswer(std::string& answer) { hv::StatAnswer(run_, slot_, answer); }
 

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "dictionary/data_run.h"
+#include "dictionary/dictionary_report.h"
 #include "platform/record_manager.h"
 #include "records/read_status.h"
 #include "records/record_reads.h"
@@ -37,9 +38,15 @@ enum class RangeMode : uint8_t {
 class RangeCursor {
  public:
   // The range of the slot's open file from `lowKey` to `highKey`: empty,
-  // blank or NUL keys stand for the first and the last record.
-  RangeCursor(DataRun& run, int16_t slot, std::string lowKey = {}, std::string highKey = {})
-      : run_(run), slot_(slot), lowKey_(std::move(lowKey)), highKey_(std::move(highKey)) {}
+  // blank or NUL keys stand for the first and the last record. report: told
+  // when the file's statistics cannot be had (FileRecords).
+  RangeCursor(DataRun& run, DictionaryReport& report, int16_t slot, std::string lowKey = {},
+              std::string highKey = {})
+      : run_(run),
+        report_(report),
+        slot_(slot),
+        lowKey_(std::move(lowKey)),
+        highKey_(std::move(highKey)) {}
 
   // Blank keys are replaced by the first and last records' keys;
   // RangeMode::kKeysOnly stops there. Ok with the first record current and
@@ -89,7 +96,8 @@ class RangeCursor {
 
   // The record manager the walk reads from.
   RecordManager& manager();
-  // The file's records by its statistics (0 when they cannot be had).
+  // The file's records by its statistics (0 when they cannot be had, which
+  // is reported).
   int64_t FileRecords();
   // The file's statistics as the record manager answers them, or empty.
   void StatAnswer(std::string& answer);
@@ -103,6 +111,7 @@ class RangeCursor {
   ReadStatus FindEnds();
 
   DataRun& run_;
+  DictionaryReport& report_;
   int16_t slot_;
   std::string lowKey_;
   std::string highKey_;

@@ -13,6 +13,7 @@
 #include "records/field_decoding.h"
 #include "records/record_reads.h"
 #include "testing/data_test_run.h"
+#include "testing/dictionary_events.h"
 
 namespace hv {
 namespace {
@@ -70,6 +71,7 @@ const char* const kDictionary =
 struct WalkTest : ::testing::Test {
   ObservedEngine rm;
   testing::TestDataRun t{&rm};
+  testing::DictionaryEvents events;
   testing::TempDir dir;
   Model& m = t.run.model;
   int16_t status = 99;
@@ -85,17 +87,17 @@ struct WalkTest : ::testing::Test {
   void Next(Decoding decoding = Decoding::kDecode) { Take(cursor->Next(decoding)); }
   // A cursor over the range, started.
   void Begin(const std::string& from = "", const std::string& to = "") {
-    cursor.emplace(t.run, 1, from, to);
+    cursor.emplace(t.run, events, 1, from, to);
     Take(cursor->Start());
   }
 
   // Makes and opens CODES.DAT holding the given records, in this order.
   void Make(const std::vector<std::pair<std::string, int16_t>>& records) {
-    std::string options = "00301";
-    ReadDictionary(t.run, status, 1, dir.Write("HV6CRET.FYL", kDictionary), "CODES", options);
-    ASSERT_EQ(status, 0);
-    std::string directory = dir.path();
-    OpenDataFile(t.run, status, 1, directory, options);  // creates the missing file
+    ASSERT_TRUE(ReadDictionary(t.run, events, 1, dir.Write("HV6CRET.FYL", kDictionary), "CODES",
+                               ReadOptions{}));
+    OpenOptions creating;
+    creating.createMissing = true;
+    status = OpenDataFile(t.run, events, 1, dir.path(), creating);  // creates the missing file
     ASSERT_EQ(status, 0);
     for (const auto& [code, number] : records) {
       std::string& buffer = m.recordBuffers.at(1);
@@ -103,7 +105,7 @@ struct WalkTest : ::testing::Test {
                static_cast<char>(number >> 8) + "...";
       int16_t length = 8;
       std::string key(3, ' ');
-      RecordCall(t.run, 2, status, 1, length, key, 0);
+      status = RecordCall(t.run, 2, 1, length, key, 0);
       ASSERT_EQ(status, 0);
     }
     rm.ops.clear();

@@ -11,6 +11,7 @@
 #include "dictionary/dictionary_reader.h"
 #include "testing/allocation_count.h"
 #include "testing/data_test_run.h"
+#include "testing/dictionary_events.h"
 
 namespace hv {
 namespace {
@@ -53,15 +54,16 @@ std::string Record(const Fields& f) {
 
 struct RecordFormatterTest : ::testing::Test {
   testing::TestDataRun t;
+  testing::DictionaryEvents dictionaryEvents;
   testing::TempDir dir;
   Model& m = t.run.model;
   std::vector<ExportColumn> columns;
 
   void SetUp() override {
-    int16_t flag = 0;
-    std::string options = "00201";
-    ReadDictionary(t.run, flag, 1, dir.Write("D.FYL", kLayout), "ALLTYPES", options);
-    ASSERT_EQ(flag, 0);
+    ReadOptions quiet;
+    quiet.reportFailure = false;
+    ASSERT_TRUE(
+        ReadDictionary(t.run, dictionaryEvents, 1, dir.Write("D.FYL", kLayout), "ALLTYPES", quiet));
     m.fileDefs.at(1).recLen = 34;
     std::string error;
     ASSERT_TRUE(ExportColumns(m, 1, columns, error)) << error;

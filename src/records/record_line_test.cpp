@@ -11,6 +11,7 @@
 #include "records/record_formatter.h"
 #include "testing/allocation_count.h"
 #include "testing/data_test_run.h"
+#include "testing/dictionary_events.h"
 
 namespace hv {
 namespace {
@@ -45,15 +46,16 @@ std::string Record(const std::string& code, int16_t small, int32_t large, int64_
 
 struct RecordLineTest : ::testing::Test {
   testing::TestDataRun t;
+  testing::DictionaryEvents dictionaryEvents;
   testing::TempDir dir;
   Model& m = t.run.model;
   std::vector<PreparedPicture> pictures;
 
   void SetUp() override {
-    int16_t flag = 0;
-    std::string options = "00201";
-    ReadDictionary(t.run, flag, 1, dir.Write("D.FYL", kLayout), "ALLTYPES", options);
-    ASSERT_EQ(flag, 0);
+    ReadOptions quiet;
+    quiet.reportFailure = false;
+    ASSERT_TRUE(
+        ReadDictionary(t.run, dictionaryEvents, 1, dir.Write("D.FYL", kLayout), "ALLTYPES", quiet));
     m.fileDefs.at(1).recLen = 38;
     m.recordBuffers.at(1).assign(38, ' ');
   }

@@ -29,11 +29,10 @@ void FillKeyBuffer(std::string& keyBuffer, const std::string& key) {
 // The address query with `offered` bytes of the record buffer: the current
 // record's address into position (left as it was on failure).
 int16_t QueryPosition(DataRun& run, int16_t slot, int16_t offered, int32_t& position) {
-  int16_t status = status::kOk;
   const FileDef& file = run.model.fileDefs.at(slot);
   int16_t length = offered;
-  RecordCall(run, Biased(run, op::kGetPosition), status, slot, length,
-             run.model.keyBuffers.at(slot), file.keyNumber);
+  const int16_t status = RecordCall(run, Biased(run, op::kGetPosition), slot, length,
+                                    run.model.keyBuffers.at(slot), file.keyNumber);
   const std::string& record = run.model.recordBuffers.at(slot);
   if (status != status::kOk || record.size() < 4) return status;
   position = static_cast<int32_t>(ReadLE32(record.data()));
@@ -56,8 +55,8 @@ ReadStatus GetRecord(DataRun& run, int16_t slot, int16_t operation, std::string&
   // The record comes with its address (as an address query offered no more
   // than the record's first four bytes would give it).
   uint32_t address = 0;
-  int16_t status = status::kOk;
-  RecordGet(run, Biased(run, operation), status, slot, length, keyBuffer, file.keyNumber, address);
+  const int16_t status =
+      RecordGet(run, Biased(run, operation), slot, length, keyBuffer, file.keyNumber, address);
   if (status == status::kOk) {
     if (decoding == Decoding::kDecode) UnpackRecord(run, slot);
     key = keyBuffer;
@@ -84,14 +83,13 @@ ReadStatus GetPosition(DataRun& run, int16_t slot, int32_t& position) {
 }
 
 ReadStatus GetDirect(DataRun& run, int16_t slot, int32_t position) {
-  int16_t status = status::kOk;
   FileDef& file = run.model.fileDefs.at(slot);
   std::string& record = run.model.recordBuffers.at(slot);
   record.assign(static_cast<size_t>(std::max<int16_t>(file.recLen, 4)), ' ');
   WriteLE32(record.data(), static_cast<uint32_t>(position));
   int16_t length = file.recLen;
-  RecordCall(run, Biased(run, op::kGetDirect), status, slot, length, run.model.keyBuffers.at(slot),
-             file.keyNumber);
+  const int16_t status = RecordCall(run, Biased(run, op::kGetDirect), slot, length,
+                                    run.model.keyBuffers.at(slot), file.keyNumber);
   if (status == status::kOk) UnpackRecord(run, slot);
   return ReadStatus::Answer(status, Biased(run, op::kGetDirect));
 }

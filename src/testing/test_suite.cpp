@@ -14,6 +14,7 @@
 #include "engine/record_engine.h"
 #include "platform/record_codes.h"
 #include "screen/message_source.h"
+#include "testing/dictionary_events.h"
 
 namespace hv::testing {
 
@@ -84,30 +85,29 @@ void TestSuite::MakeDataFile(const std::string& name, const std::vector<std::str
   engine::RecordEngine engine;
   TestPlatform tp(&engine);
   tp.platform.headless = true;
-  DataRun run(tp.platform);  // no message file: failures throw with their status
+  DataRun run(tp.platform);
+  DictionaryEvents events;  // failures are checked by their status
   CreateModel(run.model, 1);
   run.pass.first = 0;
   run.pass.last = 10;
   run.pass.values.assign(31, dataDir());
 
-  int16_t status = status::kOk;
-  std::string options = "00001";
   run.model.fileDefs.at(1).keyNumber = 0;
-  ReadDictionary(run, status, 1, dir_.path() + "HV6CRET.FYL", name, options);
-  Check(status == status::kOk, "no usable definition of " + name);
-  std::string directory = dataDir();
-  CreateDataFile(run, status, 1, directory, options);
+  Check(ReadDictionary(run, events, 1, dir_.path() + "HV6CRET.FYL", name, ReadOptions{}),
+        "no usable definition of " + name);
+  const std::string directory = dataDir();
+  int16_t status = CreateDataFile(run, events, 1, directory, CreateOptions{});
   Check(status == status::kOk || status == status::kFileNotOpen,
         "create of " + name + " gave " + std::to_string(status));
-  OpenDataFile(run, status, 1, directory, options);
+  status = OpenDataFile(run, events, 1, directory, OpenOptions{});
   Check(status == status::kOk, "open of " + name + " gave " + std::to_string(status));
   for (const std::string& record : records) {
     run.model.recordBuffers.at(1) = record;
     int16_t length = static_cast<int16_t>(record.size());
-    RecordCall(run, op::kInsert, status, 1, length, run.model.keyBuffers.at(1), 0);
+    status = RecordCall(run, op::kInsert, 1, length, run.model.keyBuffers.at(1), 0);
     Check(status == status::kOk, "insert into " + name + " gave " + std::to_string(status));
   }
-  CloseDataFile(run, status, 1);
+  CloseDataFile(run, 1);
 }
 
 }  // namespace hv::testing

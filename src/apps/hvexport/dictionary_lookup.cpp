@@ -1,5 +1,6 @@
 #include "apps/hvexport/dictionary_lookup.h"
 
+#include "apps/hvexport/dictionary_messages.h"
 #include "dictionary/data_file.h"
 #include "dictionary/dictionary_reader.h"
 #include "platform/record_codes.h"
@@ -17,14 +18,15 @@ void LookUpAndOpen(Run& run, const std::string& listedName) {
   }
   const std::string base = BaseName(listedName);
   const int16_t slot = kExportSlot;
-  int16_t closed = 0;
-  CloseDataFile(run, closed, slot);
+  CloseDataFile(run, slot);
   run.model.fileDefs.at(slot).keyNumber = 0;
 
-  std::string options = kExportOptions;
-  ReadDictionary(run, run.status, slot, kDictionaryName, base, options);
-  // Digit 3 of the options is "3", so a file the reader could not give is
-  // passed over (it has shown its messages) and the scan goes on.
+  DictionaryMessages messages(run);
+  // A file the reader could not give is passed over (it has shown its
+  // messages) and the scan goes on.
+  run.status = ReadDictionary(run, messages, slot, kDictionaryName, base, kExportReadOptions)
+                   ? status::kOk
+                   : int16_t{-1};
   if (run.status != status::kOk) return;
 
   FileDef& def = run.model.fileDefs.at(slot);
@@ -33,8 +35,7 @@ void LookUpAndOpen(Run& run, const std::string& listedName) {
   def.name = base + ".DAT";
   def.name.resize(13, ' ');
 
-  options = kExportOpenOptions;
-  OpenDataFile(run, run.status, slot, run.model.filePaths.at(slot), options);
+  run.status = OpenDataFile(run, messages, slot, run.model.filePaths.at(slot), kExportOpenOptions);
   // The report line of 250 keeps an empty ErrorContext (message 109 has
   // named the file); the headless line names it.
   if (run.status != status::kOk) {

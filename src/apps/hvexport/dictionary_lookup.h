@@ -6,20 +6,20 @@
 #include <string>
 
 #include "apps/hvexport/run.h"
+#include "dictionary/options.h"
 
 namespace hv {
 
 // The dictionary of the suite's file definitions, in the current directory.
 inline constexpr const char* kDictionaryName = "HV6CRET.FYL";
-// The options of the lookup: digit 3 "3" (a file the reader cannot give is
-// passed over after its messages).
-inline constexpr const char* kExportOptions = "00301";
-// The options of the open: the same but for digit 3, "0". With "3" a data
-// file not found would be created, and an export must never make a data
-// file: one that went between the listing and the open (or a name that
-// reaches another file) would be exported as an empty file. A failed open is
-// never passed over quietly either way.
-inline constexpr const char* kExportOpenOptions = "00001";
+// The options of the lookup: a file the reader cannot give is passed over
+// after its messages.
+inline constexpr ReadOptions kExportReadOptions{};
+// The options of the open: a data file not found is never created (an
+// export must never make a data file: one that went between the listing and
+// the open, or a name that reaches another file, would be exported as an
+// empty file), and a failed open is never passed over quietly.
+inline constexpr OpenOptions kExportOpenOptions{};
 // The file slot every data file is exported through.
 inline constexpr int16_t kExportSlot = 1;
 // run.status for a listed name that is not a data file's.

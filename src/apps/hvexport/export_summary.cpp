@@ -1,6 +1,7 @@
 #include "apps/hvexport/export_summary.h"
 
 #include "apps/hvexport/dictionary_lookup.h"
+#include "apps/hvexport/dictionary_messages.h"
 #include "apps/hvexport/file_notes.h"
 #include "dictionary/data_file.h"
 #include "dictionary/record_call.h"
@@ -58,10 +59,10 @@ std::string PassedOverLine(const std::string& dataPath) {
 
 void ReportExportSummary(Run& run, const std::string& listedName, const FileExportResult& result) {
   if (!run.os.headless) return;
-  int16_t status = status::kOk;
-  const int32_t records = FileStat(run, kExportSlot, "Records", status);
-  std::string line =
-      ExportSummaryLine(run.pass.Get(6) + listedName, result, status == status::kOk ? records : -1);
+  DictionaryMessages messages(run);
+  const StatValue records = FileStat(run, messages, kExportSlot, "Records");
+  std::string line = ExportSummaryLine(run.pass.Get(6) + listedName, result,
+                                       records.status == status::kOk ? records.value : -1);
   const std::string fit = DefinitionFit(run, listedName);
   if (!fit.empty()) line += ", " + fit;
   run.os.diagnostics.WriteLine(line);

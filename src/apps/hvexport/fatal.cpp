@@ -16,8 +16,7 @@ void HandleFatalError(Run& run, const FatalError& error) {
       error.number() != err::kDataFileOpen && !run.exportingData.empty())
     run.values.errorContext = "exporting " + run.exportingData;
   // The data file is closed with the other files before the report.
-  int16_t closed = 0;
-  if (run.model.fileDefs.maxSlot() >= kExportSlot) CloseDataFile(run, closed, kExportSlot);
+  if (run.model.fileDefs.maxSlot() >= kExportSlot) CloseDataFile(run, kExportSlot);
   ReportFatalError(run, error);
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "apps/hvexport/dictionary_lookup.h"
+#include "apps/hvexport/dictionary_messages.h"
 #include "apps/hvexport/export_screen.h"
 #include "apps/hvexport/line_builder.h"
 #include "apps/hvexport/walk_failure.h"
@@ -55,7 +56,8 @@ output::ExportLoopResult WriteTextFile(Run& run, const std::string& dataPath,
   output::TextSink sink(run.channels, run.os.files, std::move(setup));
   const output::TextLineFormat format(run.model, slot, run.values.exportSeparator,
                                       run.values.sharedBlankZero);
-  RangeCursor cursor(run, slot);
+  DictionaryMessages messages(run);
+  RangeCursor cursor(run, messages, slot);
   ExportScreen screen(run, slot, dataPath);
   output::ExportLoopOptions options;
   options.jobs = jobs;

@@ -18,8 +18,7 @@ void HandBackDeviceAndDriver(Run& run) {
 
 void CloseSlots(Run& run) {
   for (int16_t slot = 1; slot <= kMaxFileSlot; ++slot) {
-    int16_t status = status::kOk;
-    if (slot <= run.model.maxFileSlot) CloseDataFile(run, status, slot);
+    if (slot <= run.model.maxFileSlot) CloseDataFile(run, slot);
     run.channels.Close(slot);
   }
 }

@@ -1,11 +1,12 @@
 // A headless run of the data layers for hvtool's data commands: no
-// terminal, no keyboard, the record engine, and every message the program's
-// own operations show collected so that the command can say what went wrong.
+// terminal, no keyboard, the record engine, and the dictionary's reports
+// collected as plain lines so that the command can say what went wrong.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "apps/hvtool/tool_report.h"
 #include "dictionary/data_run.h"
 #include "engine/record_engine.h"
 #include "platform/clock.h"
@@ -27,8 +28,8 @@ struct ToolRun {
   ToolRun(const ToolRun&) = delete;
   ToolRun& operator=(const ToolRun&) = delete;
 
-  // The messages shown since the last call, one readable line each.
-  std::vector<std::string> TakeMessages();
+  // The dictionary's reports since the last call, one readable line each.
+  std::vector<std::string> TakeMessages() { return report.Take(); }
 
   HeadlessPresenter presenter;
   HeadlessKeySource keys;
@@ -40,10 +41,7 @@ struct ToolRun {
   StandardErrorDiagnostics diagnostics;
   Platform platform;
   DataRun run;
-  std::string dictionary;  // the dictionary read, named in its messages
-
- private:
-  std::vector<std::string> messages_;
+  ToolReport report;
 };
 
 // The slot every data command uses.

@@ -58,17 +58,10 @@ bool ReadDefinition(ToolRun& t, const std::string& dictionary, const std::string
     error = "dictionary " + dictionary + " is a directory, not a dictionary file";
     return false;
   }
-  t.dictionary = dictionary;
+  t.report.dictionary = dictionary;
   if (!ReadSuitePassthru(t, dictionary, passthru, error)) return false;
-  // The suite's message file beside the dictionary, when there is one, gives
-  // the program's own texts of the messages on standard error.
-  const std::string messages = DirectoryOf(dictionary) + "HVHELP.DAT";
-  if (t.files.Exists(messages)) t.run.msg.helpFileName = messages;
   t.run.model.fileDefs.at(kToolSlot).keyNumber = 0;
-  int16_t flag = 0;
-  std::string options = "00000";
-  ReadDictionary(t.run, flag, kToolSlot, dictionary, name, options);
-  if (flag == 0) {
+  if (ReadDictionary(t.run, t.report, kToolSlot, dictionary, name, ReadOptions{})) {
     t.TakeMessages();  // warnings about unknown letters are not failures here
     return true;
   }
@@ -97,8 +90,7 @@ int16_t Call(ToolRun& t, int16_t op, uint16_t& dataLength, int16_t keyNumber) {
   std::string& key = t.run.model.keyBuffers.at(kToolSlot);
   if (key.size() != 255) key.assign(255, ' ');
   int16_t length = static_cast<int16_t>(dataLength > 32767 ? 32767 : dataLength);
-  int16_t status = status::kOk;
-  RecordCall(t.run, op, status, kToolSlot, length, key, keyNumber);
+  const int16_t status = RecordCall(t.run, op, kToolSlot, length, key, keyNumber);
   dataLength = static_cast<uint16_t>(length);
   return status;
 }
@@ -108,19 +100,15 @@ int16_t CreateFile(ToolRun& t, const std::string& path, const std::string& struc
   t.run.model.recordBuffers.at(kToolSlot) = structure;
   std::string key = path + '\0';
   int16_t length = static_cast<int16_t>(structure.size());
-  int16_t status = status::kOk;
-  RecordCall(t.run, op::kCreate, status, kToolSlot, length, key,
-             mustBeNew ? op::kCreateNew : int16_t{0});
-  return status;
+  return RecordCall(t.run, op::kCreate, kToolSlot, length, key,
+                    mustBeNew ? op::kCreateNew : int16_t{0});
 }
 
 int16_t OpenFile(ToolRun& t, const std::string& path, int16_t mode, size_t bufferLength) {
   std::string key = path + '\0';
   t.run.model.recordBuffers.at(kToolSlot).assign(bufferLength, ' ');
   int16_t length = 0;
-  int16_t status = status::kOk;
-  RecordCall(t.run, op::kOpen, status, kToolSlot, length, key, mode);
-  return status;
+  return RecordCall(t.run, op::kOpen, kToolSlot, length, key, mode);
 }
 
 int16_t StatFile(ToolRun& t, std::string& stat) {

@@ -115,22 +115,23 @@ TEST(DemoSuite, EveryDataFileOpensWithTheProgramsOwnOpenAndHoldsItsRecords) {
   EXPECT_EQ(suite.done.size(), 15u);
   for (std::string_view name : DemoFileNames()) {
     ToolRun t;
-    int16_t status = 0;
-    std::string options = "00201";
+    ReadOptions quietRead;
+    quietRead.reportFailure = false;
+    OpenOptions quiet;
+    quiet.reportFailure = false;
     t.run.model.fileDefs.at(1).keyNumber = 0;
-    ReadDictionary(t.run, status, 1, suite.dir.path() + "HV6CRET.FYL", std::string(name), options);
-    ASSERT_EQ(status, 0) << name;
+    ASSERT_TRUE(ReadDictionary(t.run, t.report, 1, suite.dir.path() + "HV6CRET.FYL",
+                               std::string(name), quietRead))
+        << name;
     t.run.model.fileDefs.at(1).name = std::string(name) + ".DAT";
     t.run.model.fileDefs.at(1).name.resize(13, ' ');
-    std::string directory = suite.dir.path() + "DATA/";
-    OpenDataFile(t.run, status, 1, directory, options);
-    ASSERT_EQ(status, 0) << name;
+    ASSERT_EQ(OpenDataFile(t.run, t.report, 1, suite.dir.path() + "DATA/", quiet), 0) << name;
     const FileDef& file = t.run.model.fileDefs.at(1);
     EXPECT_EQ(file.recLen, file.definedRecLen) << name;
     EXPECT_EQ(file.lastField, file.definedLastField) << name;
-    EXPECT_EQ(FileStat(t.run, 1, "RECORDS", status), 40) << name;
+    EXPECT_EQ(FileStat(t.run, t.report, 1, "RECORDS").value, 40) << name;
     EXPECT_EQ(t.TakeMessages(), std::vector<std::string>{}) << name;
-    CloseDataFile(t.run, status, 1);
+    EXPECT_EQ(CloseDataFile(t.run, 1), 0) << name;
   }
 }
 

@@ -128,7 +128,7 @@ void ExportOpened(ToolRun& t, const WalkRequest& request, const SinkMaker& makeS
   const TablePieceFormat format(run.model, kToolSlot, columns, request.rows, table);
   RejectFile rejects(request.rejectsPath);
   Watcher watcher(request, progress, rejects, table, columns.size(), outcome.expected);
-  RangeCursor cursor(run, kToolSlot);
+  RangeCursor cursor(run, t.report, kToolSlot);
   output::ExportLoopOptions options;
   options.jobs = request.jobs;
   try {
@@ -169,9 +169,9 @@ bool OpenForExport(ToolRun& t, const WalkRequest& request, WalkOutcome& outcome)
   std::string directory = DirectoryOf(request.dataFile);
   def.name = name.size() < 13 ? name + std::string(13 - name.size(), ' ') : name;
   run.model.filePaths.at(kToolSlot) = directory;
-  std::string options = "00020";
-  int16_t status = status::kOk;
-  OpenDataFile(run, status, kToolSlot, directory, options);
+  OpenOptions options;
+  options.mode = OpenMode::kReadOnly;
+  const int16_t status = OpenDataFile(run, t.report, kToolSlot, directory, options);
   if (status != status::kOk) {
     const std::string why = Joined(t.TakeMessages());
     outcome.problem = why.empty() ? "cannot be opened (" + StatusText(status) + ")" : why;
@@ -180,8 +180,7 @@ bool OpenForExport(ToolRun& t, const WalkRequest& request, WalkOutcome& outcome)
   if (def.definedRecLen != def.recLen)
     outcome.fit = "definition " + request.definition + " is " + std::to_string(def.definedRecLen) +
                   " bytes, the file's records are " + std::to_string(def.recLen);
-  int16_t statStatus = status::kOk;
-  outcome.expected = FileStat(run, kToolSlot, "RECORDS", statStatus);
+  outcome.expected = FileStat(run, t.report, kToolSlot, "RECORDS").value;
   return true;
 }
 
@@ -200,8 +199,7 @@ WalkOutcome WalkDataFile(const WalkRequest& request, const SinkMaker& makeSink,
   try {
     if (!OpenForExport(t, request, outcome)) return outcome;
     ExportOpened(t, request, makeSink, progress, outcome);
-    int16_t closed = 0;
-    CloseDataFile(t.run, closed, kToolSlot);
+    CloseDataFile(t.run, kToolSlot);
   } catch (const FatalError& e) {
     outcome.complete = false;
     outcome.problem = "run-time error " + std::to_string(e.number());
