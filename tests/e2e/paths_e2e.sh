@@ -188,8 +188,9 @@ case "$case" in
     mkdir -m 777 elsewhere
     "${as_user[@]}" "$tool" export DATA/METERS.DAT --output elsewhere >export.out 2>&1
     expect_eq "$?" 1 "exit status of hvtool export"
-    grep -qF "Status 94: permission denied" export.out || fail "hvtool export: $(cat export.out)"
-    grep -qF "Status 46" export.out && fail "hvtool export says 46: $(cat export.out)"
+    grep -qF "could not be opened (status 94: permission denied)" export.out ||
+      fail "hvtool export: $(cat export.out)"
+    grep -qF "status 46" export.out && fail "hvtool export says 46: $(cat export.out)"
     [[ ! -e elsewhere/METERS.TXT ]] || fail "hvtool export wrote METERS.TXT"
     ;;
   read-only-dir)

@@ -1,5 +1,6 @@
 #include "apps/hvtool/tool_report.h"
 
+#include "apps/hvtool/data/definition.h"
 #include "environment/text_ops.h"
 #include "platform/errors.h"
 #include "platform/record_codes.h"
@@ -51,8 +52,10 @@ void ToolReport::DefinitionFailed(const DefinitionFault& fault) {
 
 void ToolReport::OpenFailed(const std::string& fileName, int16_t status,
                             const std::string& directory) {
-  lines_.push_back("the data file " + directory + Trimmed(fileName) +
-                   " could not be opened (status" + NumberText(status) + ")");
+  // The reason where the number alone would not say it ("status 94:
+  // permission denied"), as the message file's status line said it.
+  lines_.push_back("the data file " + directory + Trimmed(fileName) + " could not be opened (" +
+                   StatusText(status) + ")");
 }
 
 void ToolReport::StatFailed(const std::string&, const std::string& fileName, int16_t status) {
