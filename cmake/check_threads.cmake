@@ -12,15 +12,8 @@
 # needed (the file is gone, or no longer names a thread), so that it does:
 # the change that moves a file's threads onto the executor (or removes the
 # file) removes its line here.
-# - src/output/batch_reader.* and format_jobs.*: the export loop's walk and
-#   its formatting jobs, to run on platform::OrderedMap (fill: the batch
-#   reader's walk; map: a job's encoder).
 cmake_minimum_required(VERSION 3.25)
-set(still_allowed
-    output/batch_reader.cpp
-    output/batch_reader.h
-    output/format_jobs.cpp
-    output/format_jobs.h)
+set(still_allowed)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(faults "")

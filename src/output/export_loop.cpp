@@ -1,13 +1,13 @@
 #include "output/export_loop.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <vector>
 
-#include "output/batch_reader.h"
-#include "output/format_jobs.h"
+#include "output/batch_fill.h"
 #include "output/record_batch.h"
-#include "platform/doorbell.h"
+#include "platform/executor.h"
 
 namespace hv::output {
 
@@ -22,12 +22,16 @@ class RecordTaker : public BatchConsumer {
       : sink_(sink), observer_(observer), check_(check), result_(result), total_(total) {}
 
   bool Consume(const RecordBatch& batch) override;
-  // Once the walk is over and before its batches go: the cursor where the
-  // loop leaves it, with the values of its record decoded.
+  // Once the walk is over: the cursor where the loop leaves it, with the
+  // values of its record decoded.
   void Settle(RangeCursor& cursor) const;
 
  private:
+  bool TakeRecords(const RecordBatch& batch);
   bool Take(const RecordBatch& batch, int i);
+  // Keeps the record the loop is on beyond its batch, which goes once the
+  // next is taken.
+  void Hold();
   // Writes the pieces taken since the last write; false on a fault.
   bool WriteTaken();
   bool EndWalk(const RecordBatch& batch);
@@ -39,6 +43,11 @@ class RecordTaker : public BatchConsumer {
   int64_t total_;
   const RecordBatch* at_ = nullptr;  // the record the loop is on
   int atIndex_ = 0;
+  bool held_ = false;  // ... or, once its batch is done, its copy
+  std::string heldRecord_;
+  std::string heldKey_;
+  WalkStep heldStep_;
+  bool done_ = false;  // the loop needs no more records
   // Where the cursor is left: on the record the loop is on (a verdict, a
   // fault, anything raised), where the walk ended (its values those of the
   // last record taken), or on the record that broke the check.
@@ -51,10 +60,23 @@ class RecordTaker : public BatchConsumer {
 };
 
 bool RecordTaker::Consume(const RecordBatch& batch) {
+  if (done_) return false;
+  // Until the batch is taken whole, the loop is done: also when anything
+  // raises on the way.
+  done_ = true;
+  const bool more = TakeRecords(batch);
+  if (!more) return false;
+  Hold();
+  observer_.BatchDone();
+  done_ = false;
+  return true;
+}
+
+bool RecordTaker::TakeRecords(const RecordBatch& batch) {
   unwritten_ = &batch;
-  unwrittenStart_ = unwrittenEnd_ = 0;
+  unwrittenStart_ = unwrittenEnd_ = batch.PieceStart(batch.skip);
   unwrittenRecords_ = 0;
-  for (int i = 0; i < batch.count; ++i)
+  for (int i = batch.skip; i < batch.count; ++i)
     if (!Take(batch, i)) return false;
   if (!WriteTaken()) return false;
   if (batch.walkFailure) std::rethrow_exception(batch.walkFailure);
@@ -62,10 +84,20 @@ bool RecordTaker::Consume(const RecordBatch& batch) {
   return true;
 }
 
+void RecordTaker::Hold() {
+  if (at_ == nullptr) return;
+  heldRecord_.assign(at_->Record(atIndex_));
+  heldKey_.assign(at_->Key(atIndex_));
+  heldStep_ = at_->steps[static_cast<size_t>(atIndex_)];
+  held_ = true;
+  at_ = nullptr;
+}
+
 bool RecordTaker::Take(const RecordBatch& batch, int i) {
   const int64_t number = result_.written + 1;
   at_ = &batch;
   atIndex_ = i;
+  held_ = false;
   const Verdict verdict = observer_.BeforeRecord(number);
   if (verdict != Verdict::kWrite) {
     result_.aborted = verdict == Verdict::kAbort;
@@ -126,18 +158,15 @@ bool RecordTaker::EndWalk(const RecordBatch& batch) {
 
 void RecordTaker::Settle(RangeCursor& cursor) const {
   if (ending_ == Ending::kBreach) return cursor.LoadValues(cursor.record());
-  if (at_ == nullptr) return;
-  const std::string_view record = at_->Record(atIndex_);
+  if (at_ == nullptr && !held_) return;
+  const std::string_view record = held_ ? std::string_view(heldRecord_) : at_->Record(atIndex_);
   if (ending_ == Ending::kOnRecord) {
-    const WalkStep& step = at_->steps[static_cast<size_t>(atIndex_)];
-    cursor.StandOn(record, at_->Key(atIndex_), step.position, step.resumePos, step.lastOperation);
+    const std::string_view key = held_ ? std::string_view(heldKey_) : at_->Key(atIndex_);
+    const WalkStep& step = held_ ? heldStep_ : at_->steps[static_cast<size_t>(atIndex_)];
+    cursor.StandOn(record, key, step.position, step.resumePos, step.lastOperation);
   }
   cursor.LoadValues(record);
 }
-
-// Batches in the ring for `jobs` jobs: two a job, so that each has the next
-// batch waiting while the reader fills one and the loop takes another.
-size_t RingDepth(int jobs) { return 2 * static_cast<size_t>(jobs) + 2; }
 
 struct Walk {
   RangeCursor& cursor;
@@ -148,60 +177,53 @@ struct Walk {
   int jobs;
 };
 
-BatchReader::Setup SetupOf(const Walk& w, std::vector<RecordBatch>& ring) {
-  BatchReader::Setup setup;
+// The batches in order until the walk ends or the loop needs no more; what
+// a lock wait's records raised is raised once the wait is given up.
+void TakeBatches(platform::OrderedMap<RecordBatch>& map, BatchFill& fill, RecordTaker& taker) {
+  uint64_t taken = 0;
+  while (RecordBatch* batch = map.Next()) {
+    fill.RaiseServed();
+    if (!taker.Consume(*batch)) break;
+    fill.Taken(++taken);
+  }
+  fill.RaiseServed();
+}
+
+// The walk through the executor's ordered map: the fill reads batches, the
+// jobs' encoders format them, the taker takes them in order. With one job
+// everything runs on this thread.
+void WalkRange(const Walk& w) {
+  std::vector<std::unique_ptr<RecordEncoder>> encoders;
+  for (int j = 0; j < std::max(w.jobs, 1); ++j) encoders.push_back(w.format.NewEncoder());
+  // The loop's own, for the records taken before a lock wait.
+  const std::unique_ptr<RecordEncoder> own = w.format.NewEncoder();
+  BatchFill::Setup setup;
   setup.cursor = &w.cursor;
   setup.check = &w.check;
-  setup.ring = ring.data();
-  setup.depth = ring.size();
   setup.pieceSize = w.format.PieceSizeGuess();
   setup.captionSize = w.format.CaptionSizeGuess();
   setup.waits = w.observer.LockWaits();
-  return setup;
-}
-
-// The walk is over, however it ended.
-void End(const Walk& w, BatchReader& reader) {
-  reader.Stop();
+  setup.encoder = own.get();
+  setup.consumer = &w.taker;
+  BatchFill fill(setup);
+  platform::OrderedMap<RecordBatch> map(
+      platform::OrderedMapOptions{w.jobs, 0}, [&fill](RecordBatch& b) { return fill.Fill(b); },
+      [&encoders](size_t worker, RecordBatch& b) { FormatBatch(*encoders[worker], b); },
+      [&fill] { return fill.OnWake(); });
+  fill.Serve(map);
+  try {
+    TakeBatches(map, fill, w.taker);
+  } catch (...) {
+    map.Stop();
+    fill.Unwatch();
+    w.observer.Finishing();
+    w.taker.Settle(w.cursor);
+    throw;
+  }
+  map.Stop();
+  fill.Unwatch();
   w.observer.Finishing();
   w.taker.Settle(w.cursor);
-}
-
-// The walk on the loop's thread alone.
-void WalkInline(const Walk& w) {
-  std::vector<RecordBatch> ring(3);
-  const std::unique_ptr<RecordEncoder> encoder = w.format.NewEncoder();
-  BatchReader reader(SetupOf(w, ring), *encoder, w.taker);
-  try {
-    reader.ReadAll();
-  } catch (...) {
-    End(w, reader);
-    throw;
-  }
-  End(w, reader);
-}
-
-// The walk with a reader thread and `jobs` format jobs; false, with nothing
-// done, when no thread can be started.
-bool WalkWithJobs(const Walk& w) {
-  std::vector<RecordBatch> ring(RingDepth(w.jobs));
-  // Declared before the jobs and the reader, which use it until they end.
-  Doorbell built;
-  std::vector<std::unique_ptr<RecordEncoder>> encoders;
-  for (int j = 0; j < w.jobs; ++j) encoders.push_back(w.format.NewEncoder());
-  FormatJobs jobs(encoders, ring.size(), built);
-  if (jobs.running() == 0) return false;
-  BatchReader reader(SetupOf(w, ring), jobs, built);
-  if (!reader.started()) return false;
-  try {
-    for (uint64_t round = 0;; ++round)
-      if (!w.taker.Consume(reader.Take(round))) break;
-  } catch (...) {
-    End(w, reader);
-    throw;
-  }
-  End(w, reader);
-  return true;
 }
 
 // The walk's end: the early end of a walk that seemed complete, and then the
@@ -245,8 +267,7 @@ ExportLoopResult ExportRecords(RangeCursor& cursor, const RecordFormat& format, 
     engine::WalkCheck check(stat, cursor.keyNumber());
     RecordTaker taker(sink, observer, check, result, total);
     if (result.start.ok()) {
-      const Walk walk{cursor, format, observer, check, taker, options.jobs};
-      if (options.jobs <= 1 || !WalkWithJobs(walk)) WalkInline(walk);
+      WalkRange(Walk{cursor, format, observer, check, taker, options.jobs});
     }
     if (result.fault.ok()) observer.Progress(result.written, total, true);
   } catch (...) {

@@ -3,14 +3,15 @@
 // decides about a record told to its observer.
 //
 // The loop walks the range with a cursor (records/key_range.h), reading
-// runs of raw records into batches; the batches' records are formatted by
-// the record format's encoders (record_sink.h), one batch at a time on
-// each job, and taken back in record order on the calling thread, which
-// hands each record to the observer and its piece to the sink. With one job
-// the same loop reads, formats and writes on the calling thread; with more
-// the walk runs ahead on a thread of its own and the encoders run side by
-// side, and the observer sees exactly the same calls in the same order: the
-// output is the same bytes for any number of jobs.
+// runs of raw records into batches (batch_fill.h); the batches' records are
+// formatted by the record format's encoders (record_sink.h), one batch at a
+// time on each job, and taken back in record order on the calling thread,
+// which hands each record to the observer and its piece to the sink: the
+// executor's ordered map (platform/executor.h). With one job the same loop
+// reads, formats and writes on the calling thread; with more the walk runs
+// ahead on a thread of its own and the encoders run side by side, and the
+// observer sees exactly the same calls in the same order: the output is the
+// same bytes for any number of jobs.
 //
 // What ends a file's export, and what becomes of its output (the one rule
 // every format follows):
@@ -64,9 +65,8 @@ class ExportObserver {
   // run), the key look, the user's answers. Called for every record.
   virtual Verdict BeforeRecord(int64_t number) = 0;
   // Record `number` is being written; `caption` is what its encoder made
-  // to show of it. The view stays valid until the next call of Seen and
-  // through every other call of this file's loop (Events, the lock waits,
-  // Finishing), so an observer that shows only some records may keep it.
+  // to show of it. The view stays valid until BatchDone, so an observer
+  // that shows only some records may keep it until then.
   virtual void Seen(int64_t number, std::string_view caption) = 0;
   // The events record `number` raised, in order, before its piece is
   // written (every piece before it is); `piece` is its piece as far as it
@@ -80,6 +80,9 @@ class ExportObserver {
   // The watcher that sees the walk's lock waits (called on this thread), or
   // null for none: the record manager then has no watcher during the walk.
   virtual LockWaitWatcher* LockWaits() { return nullptr; }
+  // The records seen so far go (their batch is done): a caption kept must
+  // be copied now.
+  virtual void BatchDone() {}
   // The walk is over, however it ended (also with an exception on its way),
   // before the output is committed or discarded.
   virtual void Finishing() {}

@@ -31,7 +31,7 @@ void RecordBatch::Reset(size_t recordBytes, size_t keyBytes, int capacity, size_
   captionEnds.clear();
   built = 0;
   failure = nullptr;
-  ready = false;
+  skip = 0;
 }
 
 void RecordBatch::Add(std::string_view record, std::string_view key, const WalkStep& step) {

@@ -4,12 +4,12 @@
 // caption), then taken back in record order by the loop.
 //
 // The walk's part is written by the walk alone and the format's part by one
-// job alone; `ready` says the format's part is done. A batch keeps its
+// job alone (the executor's ordered map hands the batch from one to the
+// other and then to the loop). A batch keeps its
 // buffers from file to file and from round to round, so that once they have
 // grown nothing is allocated per record.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -57,7 +57,10 @@ struct RecordBatch {
   std::vector<size_t> captionEnds;
   int built = 0;               // records whose piece is whole
   std::exception_ptr failure;  // what record `built` raised
-  std::atomic<bool> ready{false};
+
+  // The records before `skip` were taken by the loop while the batch was
+  // being filled (before a lock wait was served).
+  int skip = 0;
 
   std::string_view Record(int i) const { return Slice(records, i, recordSize); }
   std::string_view Key(int i) const { return Slice(keys, i, keySize); }

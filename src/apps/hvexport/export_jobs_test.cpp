@@ -16,7 +16,7 @@
 #include "apps/hvexport/file_export.h"
 #include "apps/hvexport/lock_wait.h"
 #include "engine/record_engine.h"
-#include "output/batch_reader.h"
+#include "output/batch_fill.h"
 #include "platform/errors.h"
 #include "platform/record_codes.h"
 #include "testing/export_test_run.h"
@@ -339,7 +339,7 @@ TEST(ExportJobs, AWalkWhoseRecordsBreakItsCheck) {
   // unique key repeated), or the file counts one record fewer than it holds:
   // the walk stops before that record, as after a failed get, in the first
   // batch, at a batch's end or start and in the last.
-  constexpr int kBatch = output::BatchReader::kBatchRecords;
+  constexpr int kBatch = output::BatchFill::kBatchRecords;
   struct Breach {
     int backAt, repeatAt;
     uint32_t countLess;
@@ -404,7 +404,7 @@ TEST(ExportJobs, ALockWaitPartWayIsShownAfterTheRecordsBeforeIt) {
     int freesAfterMs;
     int boundSeconds;
   };
-  constexpr int kBatch = output::BatchReader::kBatchRecords;
+  constexpr int kBatch = output::BatchFill::kBatchRecords;
   const Wait waits[] = {{0, 300, 30},          {500, 300, 30},        {kBatch - 2, 300, 30},
                         {kBatch - 1, 300, 30}, {kBatch - 1, 5000, 1}, {700, 5000, 1}};
   for (const Wait w : waits) {
@@ -458,7 +458,7 @@ TEST(ExportJobs, OnATerminalALockWaitTakesItsKeysInTheSameOrder) {
   // and its second a "w" that it drops (the lock then frees, and Esc at the
   // poll of 40 records later ends the file) or an Esc that gives the wait up
   // (the walk fails with status 85, its message 121 closed by an Esc).
-  constexpr int kBatch = output::BatchReader::kBatchRecords;
+  constexpr int kBatch = output::BatchFill::kBatchRecords;
   for (int at : {0, kBatch - 2, kBatch - 1}) {
     for (bool giveUp : {false, true}) {
       Case setup = Of(Records(kBatch + 52));

@@ -62,6 +62,13 @@ void ExportScreen::Progress(int64_t done, int64_t total, bool whole) {
   ShowRecordProgress(run_, done, total, progress_, whole);
 }
 
+void ExportScreen::BatchDone() {
+  // The value row 8 is to show outlives its batch.
+  if (!drawPending_) return;
+  kept_.assign(pending_);
+  pending_ = kept_;
+}
+
 void ExportScreen::DrawRow8() {
   if (!drawPending_) return;
   drawPending_ = false;

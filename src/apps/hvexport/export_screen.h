@@ -48,6 +48,7 @@ class ExportScreen : public output::ExportObserver {
               std::string_view piece) override;
   void Progress(int64_t done, int64_t total, bool whole) override;
   LockWaitWatcher* LockWaits() override { return run_.lockWaits; }
+  void BatchDone() override;
   void Finishing() override { DrawRow8(); }
 
  private:
@@ -60,6 +61,7 @@ class ExportScreen : public output::ExportObserver {
   bool firstCharValue_;  // the value table has the entry row 8 shows
   std::string_view pending_;
   bool drawPending_ = false;
+  std::string kept_;  // pending_'s text once its batch is done
   std::string rowValue_;
   std::string progress_;
 };

@@ -52,7 +52,7 @@ struct ToolExportJobs : ::testing::Test {
   std::string data;
   void SetUp() override {
     // More records than a statement and two batches of the loop take
-    // (output/batch_reader.h), so that the jobs share each file.
+    // (output/batch_fill.h), so that the jobs share each file.
     DemoSuiteOptions options{dir.path(), DemoScale{9000, 3}, {"HVDETAIL", "CUSTOMER"}, 1, {}};
     std::string error;
     ASSERT_TRUE(WriteDemoSuite(
