@@ -3,7 +3,9 @@
 namespace hv::tool {
 
 void AppendCsvField(std::string_view text, std::string& out, bool quote) {
-  if (!quote && text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // One pass over the text: find_first_of looks for each character in turn.
+  for (const char c : text) quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
+  if (!quote) {
     out.append(text);
     return;
   }
