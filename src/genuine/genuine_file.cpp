@@ -5,6 +5,7 @@
 
 #include "platform/little_endian.h"
 #include "platform/record_codes.h"
+#include "platform/status.h"
 
 namespace hv::genuine {
 
@@ -57,14 +58,11 @@ int16_t GenuineFile::CheckBuffers(uint16_t dataLength, const std::string& key,
   return status::kOk;
 }
 
-Result<KeyOrder*> GenuineFile::OrderOf(int16_t path) {
-  if (!orders_[path]) {
-    auto order = std::make_unique<KeyOrder>();
-    if (const int16_t status = order->Build(*reader_, layout_.keys[path]))
-      return {nullptr, Status::Record(status)};
-    orders_[path] = std::move(order);
-  }
-  return {orders_[path].get(), {}};
+int16_t GenuineFile::BuildOrder(int16_t path) {
+  auto order = std::make_unique<KeyOrder>();
+  if (const int16_t status = order->Build(*reader_, layout_.keys[path])) return status;
+  orders_[path] = std::move(order);
+  return status::kOk;
 }
 
 int16_t GenuineFile::Take(int16_t path, size_t index, char* data, uint16_t& dataLength,
@@ -99,9 +97,8 @@ int16_t GenuineFile::Take(int16_t path, size_t index, char* data, uint16_t& data
 }
 
 int16_t GenuineFile::PlaceOn(int16_t path, size_t& index) {
-  const Result<KeyOrder*> found = OrderOf(path);
-  if (!found.ok()) return found.status.code();
-  KeyOrder* order = found.value;
+  if (const int16_t status = EnsureOrder(path)) return status;
+  const KeyOrder* order = orders_[path].get();
   size_t length = 0;
   const int16_t status =
       reader_->Read(current_, reinterpret_cast<uint8_t*>(record_.data()), record_.size(), length);
@@ -117,9 +114,8 @@ int16_t GenuineFile::Get(engine::GetOp op, char* data, uint16_t& dataLength, std
                          int16_t keyNumber) {
   using engine::GetOp;
   if (int16_t st = CheckBuffers(dataLength, key, keyNumber)) return st;
-  const Result<KeyOrder*> found = OrderOf(keyNumber);
-  if (!found.ok()) return found.status.code();
-  const KeyOrder* order = found.value;
+  if (const int16_t status = EnsureOrder(keyNumber)) return status;
+  const KeyOrder* order = orders_[keyNumber].get();
   const size_t n = order->size();
   size_t at = n;  // the entry to take; n: none
   switch (op) {
@@ -186,9 +182,11 @@ int16_t GenuineFile::GetDirect(char* data, uint16_t& dataLength, std::string& ke
     return status::kDataBufferTooShort;
   }
   const uint32_t address = ReadLE32(data);
-  const Result<KeyOrder*> found = layout_.keys.empty() ? Result<KeyOrder*>{} : OrderOf(keyNumber);
-  if (!found.ok()) return found.status.code();
-  const KeyOrder* order = found.value;
+  const KeyOrder* order = nullptr;
+  if (!layout_.keys.empty()) {
+    if (const int16_t status = EnsureOrder(keyNumber)) return status;
+    order = orders_[keyNumber].get();
+  }
   int16_t status = status::kOk;
   size_t length = 0;
   if (address == 0 || address > 0x7FFFFFFF) return status::kBadRecordAddress;

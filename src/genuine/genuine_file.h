@@ -20,7 +20,6 @@
 #include "engine/record_engine.h"
 #include "genuine/key_order.h"
 #include "genuine/reader.h"
-#include "platform/status.h"
 
 namespace hv::genuine {
 
@@ -43,9 +42,13 @@ class GenuineFile : public engine::EngineFile {
 
  private:
   int16_t CheckBuffers(uint16_t dataLength, const std::string& key, int16_t keyNumber) const;
-  // The key order of a path, built on first use; null with the status of
-  // the build when it fails.
-  Result<KeyOrder*> OrderOf(int16_t path);
+  // 0 once the key order of a path (orders_[path]) is there, built on its
+  // first use; or the status of the build that failed. Inline: every get
+  // asks.
+  int16_t EnsureOrder(int16_t path) {
+    return orders_[path] ? int16_t{status::kOk} : BuildOrder(path);
+  }
+  int16_t BuildOrder(int16_t path);
   // Reads entry `index` of the path's order and makes it current.
   int16_t Take(int16_t path, size_t index, char* data, uint16_t& dataLength, std::string& key);
   // The current record's entry on another path (8 when it has none there).
