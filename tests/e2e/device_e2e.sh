@@ -8,11 +8,8 @@
 set -uo pipefail
 source "$(dirname "$0")/prologue.sh" || exit 1
 exe="$(realpath "$1")" help="$(realpath "$2")" samples="$(cd "$3" && pwd)"
-command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
-
-suite="$(scratch_dir device)"
-tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null; rm -rf "$suite"' EXIT
+source "$(dirname "$0")/tmux_pane.sh"
+tmux_scratch device
 
 cd "$suite" || exit 1
 cp "$samples/HVPASS" "$samples/PCODE" "$samples/COLORS.DAT" "$samples/HV6CRET.FYL" . || exit 1
@@ -39,8 +36,6 @@ cat >bin/NEXT <<'NEXT'
 } >"$RECORD"
 NEXT
 chmod +x bin/NEXT
-
-source "$(dirname "$0")/tmux_pane.sh"
 cursor() { tmux_ display-message -p -t hv '#{cursor_x},#{cursor_y}'; }
 # Waits until the path field (row 16, from column 20) shows the text and the
 # cursor is at the position in it (from 1).

@@ -7,11 +7,8 @@
 set -uo pipefail
 source "$(dirname "$0")/prologue.sh" || exit 1
 exe="$(realpath "$1")" tool="$(realpath "$2")" samples="$(cd "$3" && pwd)"
-command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
-
-suite="$(scratch_dir device-timeout)"
-tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null; rm -rf "$suite"' EXIT
+source "$(dirname "$0")/tmux_pane.sh"
+tmux_scratch device-timeout
 
 cd "$suite" || exit 1
 cp "$samples/HVPASS" "$samples/PCODE" "$samples/COLORS.DAT" "$samples/HV6CRET.FYL" . || exit 1
@@ -23,8 +20,6 @@ awk '/^@@ / { in128 = ($2 == 128) } in128 && /^<<LENGTH/ { print $0 ";DELAY(2)";
   "$samples/messages.txt" >messages.txt
 grep -q 'EXITKEY(123456789<ESC>);DELAY(2)$' messages.txt || { echo "FAIL: message 128 not changed"; exit 1; }
 "$tool" msg build messages.txt HVHELP.DAT >/dev/null || { echo "FAIL: the message file"; exit 1; }
-
-source "$(dirname "$0")/tmux_pane.sh"
 
 tmux_ -u new-session -d -s hv -x 80 -y 25 \
   env -i PATH="$PATH" HOME="$suite" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen \

@@ -7,11 +7,9 @@
 set -uo pipefail
 source "$(dirname "$0")/prologue.sh" || exit 1
 tool="$(realpath "$1")" fixtures="$(realpath "$2")"
-command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
-
-work="$(scratch_dir progress)"
-tmux_() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "$0")/tmux_pane.sh"
+tmux_scratch progress
+work="$suite"
 
 tmux_ -u new-session -d -s hv -x 100 -y 30 \
   env -i PATH="$PATH" HOME="$work" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen bash --norc --noprofile

@@ -8,12 +8,8 @@
 set -uo pipefail
 source "$(dirname "$0")/prologue.sh" || exit 1
 exe="$(realpath "$1")" tool="$(realpath "$2")" stop_helper="$(realpath "$3")"
-command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
-
-suite="$(scratch_dir abort)"
-tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null; rm -rf "$suite"' EXIT
 source "$(dirname "$0")/tmux_pane.sh"
+tmux_scratch abort
 
 cd "$suite" || exit 1
 records=150000

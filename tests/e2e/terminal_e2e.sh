@@ -6,11 +6,8 @@
 set -uo pipefail
 source "$(dirname "$0")/prologue.sh" || exit 1
 exe="$(realpath "$1")" help="$(realpath "$2")" samples="$(cd "$3" && pwd)"
-command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
-
-suite="$(scratch_dir term)"
-tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null; rm -rf "$suite"' EXIT
+source "$(dirname "$0")/tmux_pane.sh"
+tmux_scratch term
 
 cp "$samples/HVPASS" "$samples/PCODE" "$samples/COLORS.DAT" "$samples/HV6CRET.FYL" "$suite/"
 cp "$help" "$suite/HVHELP.DAT"
@@ -18,8 +15,6 @@ mkdir -p "$suite/DATA"
 # A known data file that is not one: its open fails and the program waits
 # in the message dialog, with the start screen behind it.
 echo "not a data file" >"$suite/DATA/PROPERTY.DAT"
-
-source "$(dirname "$0")/tmux_pane.sh"
 
 tmux_ -u new-session -d -s hv -x 80 -y 25 \
   env -i PATH="$PATH" HOME="$suite" HISTFILE=/dev/null LANG=C.UTF-8 TERM=screen \

@@ -1,5 +1,15 @@
 # Reading the tmux pane "hv" in the terminal tests. The sourcing script
-# defines tmux_ (tmux on its own socket) and fail (counts a failure).
+# has sourced prologue.sh (fail, scratch_dir) and defines tmux_ (tmux on its
+# own socket), or has tmux_scratch define it.
+# tmux_scratch NAME: tmux is needed; suite is a scratch folder of the test's
+# own that holds the tmux socket too (tmux_ runs tmux there), and the
+# server and the folder go at the exit.
+tmux_scratch() {
+  command -v tmux >/dev/null || { echo "FAIL: tmux is needed for this test"; exit 1; }
+  suite="$(scratch_dir "$1")"
+  tmux_() { tmux -S "$suite/tmux.socket" -f /dev/null "$@"; }
+  trap 'tmux_ kill-server 2>/dev/null; rm -rf "$suite"' EXIT
+}
 pane() { tmux_ capture-pane -p -t hv; }
 row() { pane | sed -n "${1}p"; }
 # The bells the terminal has rung, one line each in the file bells.
