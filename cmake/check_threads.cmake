@@ -1,4 +1,4 @@
-# cmake -DSOURCE_DIR=... [-DSTAMP=...] -P check_threads.cmake
+# cmake -DSOURCE_DIR=... [-DSTAMP=...] [-DALLOWED=...] -P check_threads.cmake
 # Threads start in one place: platform/executor.h (a pool, parts side by
 # side, an ordered parallel map). This check reads every header and source
 # under src/ outside src/platform and fails, naming the file and line, when
@@ -7,13 +7,16 @@
 # std::async or pthread_create. Tests (*_test.cpp) may start threads of
 # their own: a second writer, a signal sent while a walk runs.
 #
-# The files still allowed are those whose replacement is under way. The list
-# must shrink to empty, and the check fails for an entry that is no longer
-# needed (the file is gone, or no longer names a thread), so that it does:
-# the change that moves a file's threads onto the executor (or removes the
-# file) removes its line here.
+# The list of files still allowed to start threads of their own was for
+# the parts still being moved onto the executor; it is empty now, and should
+# stay so. An entry no longer needed (the file is gone, or no longer names a
+# thread) is a warning in the build and fails the test layers.threads.
+# -DALLOWED=... gives another list (the check's own tests).
 cmake_minimum_required(VERSION 3.25)
-set(still_allowed)
+set(still_allowed "")
+if(DEFINED ALLOWED)
+  set(still_allowed ${ALLOWED})
+endif()
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(faults "")
@@ -36,15 +39,24 @@ foreach(file IN LISTS files)
     endif()
   endforeach()
 endforeach()
+set(stale "")
 foreach(file IN LISTS still_allowed)
   if(NOT file IN_LIST needed)
-    string(APPEND faults "  src/${file}: allowed in cmake/check_threads.cmake, but starts no "
-                         "thread (any more): remove it from the list\n")
+    string(APPEND stale "  src/${file}\n")
   endif()
 endforeach()
 if(faults)
   message(FATAL_ERROR "A thread is started outside platform/executor.h:\n${faults}"
                       "Run the work on platform::ThreadPool, RunParts or OrderedMap.")
+endif()
+if(stale)
+  # The build goes on (a stale entry starts no thread); the test fails.
+  set(level FATAL_ERROR)
+  if(STAMP)
+    set(level WARNING)
+  endif()
+  message(${level} "Listed but starting no thread: remove from cmake/check_threads.cmake\n"
+                   "${stale}")
 endif()
 if(STAMP)
   file(TOUCH ${STAMP})
