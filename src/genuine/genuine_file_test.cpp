@@ -451,5 +451,28 @@ TEST(GenuineFile, DescribesWhatItFindsForPeople) {
   EXPECT_EQ(text, "not a genuine record-manager file");
 }
 
+TEST(GenuineFile, TheOpenerNamesTheFileItRefuses) {
+  hv::testing::TempDir dir;
+  SyntheticFile spec;
+  spec.recordLength = 32;
+  KeySegment account;
+  account.length = 4;
+  spec.segments = {account};
+  WriteSyntheticFile(dir.path() + "GOOD.DAT", spec, 3,
+                     [](size_t i, std::string& out) { out = std::to_string(1000 + i); });
+  dir.Write("TEXT.DAT", std::string(4096, 'x'));
+  struct Case {
+    const char* name;
+    int16_t status;
+  };
+  for (const Case& c : {Case{"GOOD.DAT", status::kOk}, Case{"TEXT.DAT", status::kNotDataFile}}) {
+    SCOPED_TRACE(c.name);
+    const engine::OpenedFile opened = OpenGenuineFile(dir.path() + c.name, true);
+    EXPECT_EQ(opened.status.code(), c.status);
+    EXPECT_EQ(opened.value != nullptr, c.status == status::kOk);
+    EXPECT_EQ(opened.status.file(), c.status == status::kOk ? "" : dir.path() + c.name);
+  }
+}
+
 }  // namespace
 }  // namespace hv::genuine
