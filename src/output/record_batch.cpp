@@ -50,13 +50,14 @@ void RecordBatch::AddMany(std::string_view newRecords, std::string_view newKeys,
 }
 
 void FormatBatch(RecordEncoder& encoder, RecordBatch& batch) {
+  const int count = batch.count;
   try {
-    for (int i = 0; i < batch.count; ++i) {
+    for (int i = 0; i < count; ++i) {
       encoder.Format(batch.Record(i), batch.pieces, batch.events, batch.captions);
       batch.captionEnds.push_back(batch.captions.size());
       batch.pieceEnds.push_back(batch.pieces.size());
       batch.eventEnds.push_back(batch.events.size());
-      ++batch.built;
+      batch.built = i + 1;
     }
   } catch (...) {
     // The caption of the record that raised is what its encoder made of

@@ -30,7 +30,10 @@ struct WalkStep {
   int16_t lastOperation = 0;  // the operation that read it
 };
 
-struct RecordBatch {
+// The walk's part and the format's part each on cache lines of their own, and
+// every batch on its own: the walk fills one batch while a job formats the
+// batch beside it in the ring.
+struct alignas(64) RecordBatch {
   // The walk's part.
   int count = 0;
   size_t recordSize = 0;
@@ -49,7 +52,7 @@ struct RecordBatch {
 
   // The format's part, per record: the end of its piece, of its events and
   // of its caption in the buffers.
-  std::string pieces;
+  alignas(64) std::string pieces;
   std::vector<size_t> pieceEnds;
   std::vector<RecordEvent> events;
   std::vector<size_t> eventEnds;
@@ -59,8 +62,8 @@ struct RecordBatch {
   std::exception_ptr failure;  // what record `built` raised
 
   // The records before `skip` were taken by the loop while the batch was
-  // being filled (before a lock wait was served).
-  int skip = 0;
+  // being filled (before a lock wait was served); the walk's to set.
+  alignas(64) int skip = 0;
 
   std::string_view Record(int i) const { return Slice(records, i, recordSize); }
   std::string_view Key(int i) const { return Slice(keys, i, keySize); }
