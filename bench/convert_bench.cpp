@@ -31,7 +31,8 @@ class NoRecords : public RecordManager {
 struct BenchRun {
   BenchRun()
       : platform{presenter, keys, clock, speaker, files, shell, records, diagnostics, true, false},
-        run(platform) {}
+        env(platform),
+        run(env) {}
   HeadlessPresenter presenter;
   HeadlessKeySource keys;
   SystemClock clock;
@@ -41,6 +42,7 @@ struct BenchRun {
   NoRecords records;
   StandardErrorDiagnostics diagnostics;
   Platform platform;
+  RunEnv env;
   ScreenRun run;
 };
 

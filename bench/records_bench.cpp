@@ -50,7 +50,9 @@ struct BenchRun {
   engine::RecordEngine engine;
   StandardErrorDiagnostics diagnostics;
   Platform platform{presenter, keys, clock, speaker, files, shell, engine, diagnostics, true, true};
-  DataRun run{platform};
+  RunEnv env{platform};
+  ScreenRun screen{env};
+  DataRun run{env, screen};
   testing::DictionaryEvents events;
   bool ready = false;
 

@@ -56,20 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hv::fuzz::InScratch here;
 
   hv::fuzz::FuzzPlatform fp(in.Rest());
-  hv::ScreenRun run(fp.platform);
-  run.pass.first = 0;
-  run.pass.last = 9;
-  run.pass.values.assign(30, "");
-  for (size_t i = 0; i < devices.size(); ++i) run.pass.At(-11 - static_cast<int>(i)) = devices[i];
+  hv::RunEnv env(fp.platform);
+  hv::ScreenRun run(env);
+  run.env.pass.first = 0;
+  run.env.pass.last = 9;
+  run.env.pass.values.assign(30, "");
+  for (size_t i = 0; i < devices.size(); ++i)
+    run.env.pass.At(-11 - static_cast<int>(i)) = devices[i];
   run.msg.helpFileName = "HVHELP.DAT";
-  run.driver.driverName = "PCODE";
-  run.device.deviceName = "before.txt";
-  hv::OpenOutputDevice(run, "A", "N");
+  run.env.driver.driverName = "PCODE";
+  run.env.device.deviceName = "before.txt";
+  hv::OpenOutputDevice(run.env, "A", "N");
   hv::InstallDeviceSelection(run);
   try {
     hv::SelectOutputDevice(run);
   } catch (const hv::fuzz::OutOfKeys&) {
   }
-  if (run.device.selectionOpen) hv::fuzz::Fault("the selection stays open");
+  if (run.env.device.selectionOpen) hv::fuzz::Fault("the selection stays open");
   return 0;
 }

@@ -65,14 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       mark == std::string_view::npos ? std::string_view() : rest.substr(mark + kMark.size());
 
   hv::fuzz::FuzzPlatform fp;
-  hv::DataRun run(fp.platform);
-  run.msg.helpFileName = "HVHELP.DAT";
+  hv::RunEnv env(fp.platform);
+  hv::ScreenRun screen(env);
+  hv::DataRun run(env, screen);
+  run.screen.msg.helpFileName = "HVHELP.DAT";
   // Parameters for the lengths that name one (PT$(p)[d]).
-  run.pass.first = 0;
-  run.pass.last = 9;
-  run.pass.values.assign(30, "");
+  run.env.pass.first = 0;
+  run.env.pass.last = 9;
+  run.env.pass.values.assign(30, "");
   const char* params[] = {"12", "0", "x", "-5", "40000", "2.5"};
-  for (int p = 0; p < 6; ++p) run.pass.At(p) = params[p];
+  for (int p = 0; p < 6; ++p) run.env.pass.At(p) = params[p];
   hv::CreateModel(run.model, 1);
   run.model.fileDefs.at(1).keyNumber = static_cast<int16_t>(flags & 3);
   hv::ReadOptions options;

@@ -28,10 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string exitTable = hv::ExitKeyEntry(in.TextUntil('\n'));
 
   hv::fuzz::FuzzPlatform fp(in.Rest());
-  hv::ScreenRun run(fp.platform);
-  run.pass.first = 0;
-  run.pass.last = 9;
-  run.pass.values.assign(30, "");
+  hv::RunEnv env(fp.platform);
+  hv::ScreenRun run(env);
+  run.env.pass.first = 0;
+  run.env.pass.last = 9;
+  run.env.pass.values.assign(30, "");
   run.msg.helpFileName = "HVHELP.DAT";
   int16_t exitCode = -1;
   std::string exitKey, escaped, spare, tabbed, beepFlags;

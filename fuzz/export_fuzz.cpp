@@ -41,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hv::engine::RecordEngine engine(hv::genuine::WithGenuineFiles(options));
   hv::fuzz::FuzzPlatform fp(&engine);
   hv::Run run(fp.platform);
-  run.msg.helpFileName = "HVHELP.DAT";
-  hv::CreateModel(run.model, hv::kMaxFileSlot);
-  run.pass.first = 0;
-  run.pass.last = 10;
-  run.pass.values.assign(31, std::string());
-  run.pass.At(6) = "DATA/";
+  run.screen.msg.helpFileName = "HVHELP.DAT";
+  hv::CreateModel(run.data.model, hv::kMaxFileSlot);
+  run.env.pass.first = 0;
+  run.env.pass.last = 10;
+  run.env.pass.values.assign(31, std::string());
+  run.env.pass.At(6) = "DATA/";
   try {
     hv::ExportDataFile(run, listed);
   } catch (const hv::FatalError& e) {

@@ -55,11 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   hv::fuzz::FuzzPlatform fp(keys);
   fp.platform.headless = (flags & 1) == 0;
-  hv::ScreenRun run(fp.platform);
-  run.pass.first = 0;
-  run.pass.last = 9;
-  run.pass.values.assign(30, "");
-  run.pass.At(5) = hv::fuzz::ScratchDir();
+  hv::RunEnv env(fp.platform);
+  hv::ScreenRun run(env);
+  run.env.pass.first = 0;
+  run.env.pass.last = 9;
+  run.env.pass.values.assign(30, "");
+  run.env.pass.At(5) = hv::fuzz::ScratchDir();
   run.msg.helpFileName = "HVHELP.DAT";
   run.msg.lastStatus = lastStatus;
   for (size_t i = 0; i < 4; ++i) run.msg.args[i] = args[i];

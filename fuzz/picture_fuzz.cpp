@@ -58,7 +58,8 @@ std::string Cached(const hv::NumberValue& value, std::string_view picture,
 
 void ConvertWithPicture(const hv::NumberValue& value, uint8_t flags, const std::string& picture) {
   hv::fuzz::FuzzPlatform fp;
-  hv::ScreenRun run(fp.platform);
+  hv::RunEnv env(fp.platform);
+  hv::ScreenRun run(env);
   static constexpr const char* kLetters[] = {"I", "L", "S", "N", "$"};
   const char* letter = kLetters[static_cast<int>(value.type)];
   const int16_t justify = flags & 1;

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = in.Rest();
 
   hv::fuzz::FuzzPlatform fp;
-  hv::ScreenRun run(fp.platform);
+  hv::RunEnv env(fp.platform);
+  hv::ScreenRun run(env);
   Values v;
   if (!Convert(run, text, letter, v)) return 0;
 

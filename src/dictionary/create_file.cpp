@@ -11,9 +11,9 @@ namespace hv {
 namespace {
 
 void RunPostCreateCommand(DataRun& run, const std::string& directory, const std::string& file) {
-  const std::string command = TrimText(Trim::kBoth, run.pass.Get(9));
+  const std::string command = TrimText(Trim::kBoth, run.env.pass.Get(9));
   if (command.empty()) return;
-  run.os.shell.RunCommand(PostCreateCommand(command, directory + file));
+  run.env.os.shell.RunCommand(PostCreateCommand(command, directory + file));
 }
 
 }  // namespace
@@ -28,13 +28,13 @@ int16_t CreateDataFile(DataRun& run, DictionaryReport& report, int16_t slot,
   const std::string fileName = TrimText(Trim::kTrailing, f.name);
   std::string& key = m.keyBuffers.at(slot);
 
-  run.channels.Close(slot);
+  run.env.channels.Close(slot);
   int16_t length = 0;
   int16_t status = RecordCall(run, op::kClose, slot, length, key, 0);
 
-  if (options.confirmReplace && run.os.files.Exists(directory + fileName) &&
+  if (options.confirmReplace && run.env.os.files.Exists(directory + fileName) &&
       !report.ReplaceExisting(directory, fileName, status)) {
-    run.channels.Close(slot);
+    run.env.channels.Close(slot);
     return 1;  // declined: nothing created (any status but 0 says so)
   }
   if (options.showProgress) report.CreateBegins(f.name);
@@ -49,10 +49,10 @@ int16_t CreateDataFile(DataRun& run, DictionaryReport& report, int16_t slot,
   status = RecordCall(run, op::kCreate, slot, length, key, 0);
   if (status != status::kOk) {
     report.CreateFailed(f.name, status);
-  } else if (run.values.lockBias != 0) {
+  } else if (run.env.values.lockBias != 0) {
     RunPostCreateCommand(run, directory, fileName);
   }
-  run.channels.Close(slot);
+  run.env.channels.Close(slot);
   if (status == status::kOk) {
     length = structureLength;
     status = RecordCall(run, op::kClose, slot, length, key, 0);

@@ -30,8 +30,8 @@ void FitToRecordLength(DataRun& run, int16_t slot) {
 }  // namespace
 
 void HoldSlotChannel(DataRun& run, int16_t slot, int recordLength) {
-  run.channels.Close(slot);
-  const int rc = run.channels.Open(slot, "\\DEV\\NUL", ChannelMode::kRandom, recordLength);
+  run.env.channels.Close(slot);
+  const int rc = run.env.channels.Open(slot, "\\DEV\\NUL", ChannelMode::kRandom, recordLength);
   if (rc != 0) RaiseError(rc);
 }
 

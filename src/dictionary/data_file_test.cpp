@@ -161,7 +161,7 @@ TEST_F(OpenTest, AnOpenClosesFirstAndLeavesTheSlotReady) {
   EXPECT_EQ(rm.calls[1].keyNumber, -2);  // the option's mode, not the key number
   EXPECT_EQ(rm.calls[2].op, 15);
   EXPECT_EQ(t.run.model.keyBuffers.at(1), std::string(10, ' '));
-  EXPECT_TRUE(t.run.channels.IsOpen(1));
+  EXPECT_TRUE(t.run.env.channels.IsOpen(1));
 }
 
 TEST_F(OpenTest, AFailedOpenIsReportedUnlessQuiet) {
@@ -313,13 +313,13 @@ TEST_F(CreateTest, AFailedCreateIsReportedThenItsEnd) {
 }
 
 TEST_F(CreateTest, ThePostCreationCommandGetsThePathAsOneQuotedWord) {
-  t.run.pass.first = 20;
-  t.run.pass.last = 9;
-  t.run.pass.values.assign(10, "");
-  t.run.pass.values[9] = "  chmod 644 <file> ; true  ";
+  t.run.env.pass.first = 20;
+  t.run.env.pass.last = 9;
+  t.run.env.pass.values.assign(10, "");
+  t.run.env.pass.values[9] = "  chmod 644 <file> ; true  ";
   Create();
   EXPECT_TRUE(t.tp.shell.commands.empty());  // only with a lock bias
-  t.run.values.lockBias = 100;
+  t.run.env.values.lockBias = 100;
   directory = dir.path() + "it's $(rm -rf x)/";
   Create();
   ASSERT_EQ(t.tp.shell.commands.size(), 1u);

@@ -1,5 +1,6 @@
-// The run state of the data layers: the screen toolkit's state plus the
-// file definition model and its value tables.
+// The run state of the data layers: the file definition model and its value
+// tables, beside the run environment and the screen toolkit's state that the
+// data layers still report through.
 #pragma once
 
 #include "dictionary/model.h"
@@ -7,8 +8,13 @@
 
 namespace hv {
 
-struct DataRun : ScreenRun {
-  using ScreenRun::ScreenRun;
+struct DataRun {
+  DataRun(RunEnv& runEnv, ScreenRun& screenRun) : env(runEnv), screen(screenRun) {}
+  DataRun(const DataRun&) = delete;
+  DataRun& operator=(const DataRun&) = delete;
+
+  RunEnv& env;
+  ScreenRun& screen;
   Model model;
 };
 

@@ -17,8 +17,8 @@ bool IsHeader(const std::string& line) { return line.find(kHeader) != std::strin
 bool FindDefinition(DataRun& run, ReaderState& st, const std::string& fileName) {
   const std::string sought = AsciiUpper(fileName);
   std::string line;
-  while (!run.channels.AtEnd(st.slot)) {
-    run.channels.ReadLine(st.slot, line);
+  while (!run.env.channels.AtEnd(st.slot)) {
+    run.env.channels.ReadLine(st.slot, line);
     ++st.lineCount;
     if (!IsHeader(line)) continue;
     SplitLineItems(line, st.items);
@@ -32,9 +32,9 @@ bool FindDefinition(DataRun& run, ReaderState& st, const std::string& fileName) 
 
 void ParseDefinition(DataRun& run, ReaderState& st) {
   st.line = "Reset";
-  while (!run.channels.AtEnd(st.slot) && !IsHeader(st.line)) {
+  while (!run.env.channels.AtEnd(st.slot) && !IsHeader(st.line)) {
     ++st.lineCount;
-    run.channels.ReadLine(st.slot, st.line);
+    run.env.channels.ReadLine(st.slot, st.line);
     if (!IsHeader(st.line)) ApplyStatement(run, st);
   }
 }
@@ -51,7 +51,7 @@ void BuildFileSpec(DataRun& run, int16_t slot) {
 }
 
 void Finish(DataRun& run, int16_t slot) {
-  run.channels.Close(slot);
+  run.env.channels.Close(slot);
   Model& m = run.model;
   SizeValueTables(m);
   const FileDef& f = m.fileDefs.at(slot);
@@ -63,8 +63,8 @@ void Finish(DataRun& run, int16_t slot) {
 
 void Read(DataRun& run, ReaderState& st, const std::string& dictionaryName,
           const std::string& fileName) {
-  run.channels.Close(st.slot);
-  const int opened = run.channels.Open(st.slot, dictionaryName, ChannelMode::kInput);
+  run.env.channels.Close(st.slot);
+  const int opened = run.env.channels.Open(st.slot, dictionaryName, ChannelMode::kInput);
   if (opened != 0) RaiseError(opened);
   FileDef& f = run.model.fileDefs.at(st.slot);
   f.definedRecLen = 0;
@@ -72,7 +72,7 @@ void Read(DataRun& run, ReaderState& st, const std::string& dictionaryName,
   f.keyLength = 0;
   f.lastSegment = -1;
   if (!FindDefinition(run, st, fileName)) {
-    run.channels.Close(st.slot);
+    run.env.channels.Close(st.slot);
     st.report.DefinitionMissing(fileName);
     RaiseError(err::kDefinitionError);
   }

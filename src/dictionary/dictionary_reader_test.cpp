@@ -89,7 +89,7 @@ TEST_F(ReaderTest, ATwoKeyFileGivesItsLayoutKeysAndCreateStructure) {
   EXPECT_EQ(t.run.model.charValues.at(1, 1), std::string(6, ' '));
   EXPECT_EQ(t.run.model.intValues.bound(), 2);
   EXPECT_EQ(t.run.model.currencyValues.bound(), 1);
-  EXPECT_FALSE(t.run.channels.IsOpen(1));
+  EXPECT_FALSE(t.run.env.channels.IsOpen(1));
 }
 
 TEST_F(ReaderTest, TheHeaderAndProgressAreAskedForOnlyByTheOptions) {
@@ -207,16 +207,16 @@ TEST_F(ReaderTest, AMissingDictionaryIsError53) {
 }
 
 TEST_F(ReaderTest, APassthruLengthComesFromTheParameterOrTheBrackets) {
-  t.run.pass.first = 20;
-  t.run.pass.last = 9;
-  t.run.pass.values.assign(10, "");
+  t.run.env.pass.first = 20;
+  t.run.env.pass.last = 9;
+  t.run.env.pass.values.assign(10, "");
   Write(
       "DEFINE FILE NAME: P\r\nDEFINE NUMBER OF FIELDS: 0\r\n"
       "DEFINE FIELD(0): Name; pt$(3)[10]; A(0); C; C; ; 1\r\n");
   const std::pair<std::string, int> cases[] = {{"", 10},    {"   ", 10}, {"0", 10},
                                                {"abc", 10}, {"24", 24},  {" 7.5 ", 8}};
   for (const auto& [param, length] : cases) {
-    t.run.pass.values[3] = param;
+    t.run.env.pass.values[3] = param;
     Read("P");
     ASSERT_TRUE(read) << param;
     EXPECT_EQ(Field(0).length, length) << param;

@@ -18,7 +18,7 @@ char FirstChar(const std::string& item) { return item.empty() ? ' ' : item[0]; }
 int16_t LengthItem(DataRun& run, const std::string& item) {
   if (!Has(AsciiUpper(item), "PT$(")) return NumberItem(item);
   const int16_t p = NumberItem(TextBetween(item, "(", ")"));
-  const int16_t fromParam = NumberItem(run.pass.Get(p));
+  const int16_t fromParam = NumberItem(run.env.pass.Get(p));
   return fromParam != 0 ? fromParam : NumberItem(TextBetween(item, "[", "]"));
 }
 

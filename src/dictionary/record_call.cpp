@@ -18,7 +18,7 @@ int16_t RecordCall(DataRun& run, int16_t op, int16_t slot, int16_t& dataLength,
   uint16_t length = static_cast<uint16_t>(offered < buffer.size() ? offered : buffer.size());
   run.model.fileDefs.at(slot).lastOperation = op;
   const int16_t status =
-      run.os.records.Call(op, positionBlock, buffer.data(), length, keyBuffer, keyNumber);
+      run.env.os.records.Call(op, positionBlock, buffer.data(), length, keyBuffer, keyNumber);
   dataLength = static_cast<int16_t>(length);
   return status;
 }
@@ -30,8 +30,8 @@ int16_t RecordGet(DataRun& run, int16_t op, int16_t slot, int16_t& dataLength,
   const size_t offered = dataLength < 0 ? 0 : static_cast<size_t>(dataLength);
   uint16_t length = static_cast<uint16_t>(offered < buffer.size() ? offered : buffer.size());
   run.model.fileDefs.at(slot).lastOperation = op;
-  const int16_t status = run.os.records.GetWithPosition(op, positionBlock, buffer.data(), length,
-                                                        keyBuffer, keyNumber, position);
+  const int16_t status = run.env.os.records.GetWithPosition(op, positionBlock, buffer.data(),
+                                                            length, keyBuffer, keyNumber, position);
   dataLength = static_cast<int16_t>(length);
   return status;
 }

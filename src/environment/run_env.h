@@ -1,10 +1,11 @@
 // The run-wide values of the run environment, gathered with the platform
 // bundle, the screen grid and the numbered channels.
 //
-// Every layer above extends this struct with its own tables (screen/
-// screen_run.h, dictionary/data_run.h, apps/hvexport/run.h); an operation takes the
-// narrowest of them that holds what it needs. Nothing here is global: main
-// builds one Run, a test builds whichever layer it exercises.
+// The layers above keep their own state beside this one and refer to it
+// (screen/screen_run.h, dictionary/data_run.h, apps/hvexport/run.h); an
+// operation takes the narrowest part that holds what it needs. Nothing here
+// is global: main builds one Run, which owns every part, and a test builds
+// the parts of the layer it exercises.
 #pragma once
 
 #include <array>

@@ -59,7 +59,7 @@ void FillListArgs(ScreenRun& run, const std::vector<DeviceEntry>& entries) {
   for (int i = 0; i <= 5; ++i) args[i].clear();
   for (size_t k = 1; k <= entries.size(); ++k)
     args[k - 1] = NumberText(static_cast<long long>(k)) + " : " + entries[k - 1].description;
-  args[5] = "<Current Selection: " + TrimText(Trim::kTrailing, run.device.deviceName) + ">";
+  args[5] = "<Current Selection: " + TrimText(Trim::kTrailing, run.env.device.deviceName) + ">";
 }
 
 // The entry number a reply names, or 0.
@@ -72,20 +72,20 @@ size_t ChosenNumber(const std::string& reply, size_t listed) {
 // Whether the list waits for a key before it closes: only with a keyboard,
 // and only when a message file can show it at all.
 bool ListWaitsForKeys(const ScreenRun& run) {
-  return !run.os.headless && !TrimText(Trim::kBoth, run.msg.helpFileName).empty();
+  return !run.env.os.headless && !TrimText(Trim::kBoth, run.msg.helpFileName).empty();
 }
 
 // The path entry box of a text-file device; true with the path created.
 bool EnterPath(ScreenRun& run, const std::string& device, int16_t boxRow, std::string& path) {
-  ScreenGrid& grid = run.grid;
-  SelectColourSet(run, 3);
+  ScreenGrid& grid = run.env.grid;
+  SelectColourSet(run.env, 3);
   ScreenBuffer under;
   SaveScreenArea(grid, boxRow, 18, static_cast<int16_t>(boxRow + 3), 73, under);
-  int16_t fg = run.colours.normalFg;
-  int16_t bg = run.colours.normalBg;
+  int16_t fg = run.env.colours.normalFg;
+  int16_t bg = run.env.colours.normalBg;
   DrawBox(grid, boxRow, 18, static_cast<int16_t>(boxRow + 2), 62, fg, bg, kDefaultFrame, 1);
   const int16_t titleCol = static_cast<int16_t>(40 - static_cast<int>(kDevicePathTitle.size()) / 2);
-  PrintMarked(run, boxRow, titleCol, kDevicePathTitle);
+  PrintMarked(run.env, boxRow, titleCol, kDevicePathTitle);
 
   std::string formatFlags, cursorFlags, picture, exitKey, escaped, spare, tabbed, beepFlags;
   int16_t position = 1, insertMode = 0, cursorMode = 0, exitCode = 0;
@@ -99,16 +99,16 @@ bool EnterPath(ScreenRun& run, const std::string& device, int16_t boxRow, std::s
 
   if (escaped == "Y") return false;
   if (Contains(path, " ")) {
-    run.os.speaker.Beep();
+    run.env.os.speaker.Beep();
     return false;
   }
-  if (run.channels.Open(channel::kScratch, path, ChannelMode::kOutput) != 0) return false;
-  return run.channels.Close(channel::kScratch) == 0;
+  if (run.env.channels.Open(channel::kScratch, path, ChannelMode::kOutput) != 0) return false;
+  return run.env.channels.Close(channel::kScratch) == 0;
 }
 
 // Takes entry k (from 1); true when its device is now the run's device.
 bool TakeDevice(ScreenRun& run, const DeviceEntry& entry, size_t k, int16_t boxRow) {
-  DeviceState& dev = run.device;
+  DeviceState& dev = run.env.device;
   const DeviceState before = dev;
   const std::string upper = AsciiUpper(entry.device);
   std::string device = entry.device;
@@ -116,7 +116,7 @@ bool TakeDevice(ScreenRun& run, const DeviceEntry& entry, size_t k, int16_t boxR
   std::string printerName;
   int16_t spoolNumber = 0;
   if (Contains(upper, "ENVIRON")) {
-    device = TrimText(Trim::kBoth, run.os.shell.GetEnv("VOKDEVICE"));
+    device = TrimText(Trim::kBoth, run.env.os.shell.GetEnv("VOKDEVICE"));
     if (device.empty()) return false;
   } else if (Contains(upper, "ASCII")) {
     if (!EnterPath(run, entry.device, boxRow, device)) return false;
@@ -125,14 +125,14 @@ bool TakeDevice(ScreenRun& run, const DeviceEntry& entry, size_t k, int16_t boxR
     printerName = "\"" + printerName + "\"";
     spoolNumber = static_cast<int16_t>(k);
     dev.spoolNumber = spoolNumber;
-    device = NextSpoolFileName(run);
+    device = NextSpoolFileName(run.env);
   }
 
-  const DriverConfig driverBefore = run.driver;
+  const DriverConfig driverBefore = run.env.driver;
   int16_t error = 0;
-  LoadPrinterDriver(run, entry.driver, error);
+  LoadPrinterDriver(run.env, entry.driver, error);
   if (error != 0) {
-    run.driver = driverBefore;
+    run.env.driver = driverBefore;
     dev = before;
     return false;
   }
@@ -142,16 +142,16 @@ bool TakeDevice(ScreenRun& run, const DeviceEntry& entry, size_t k, int16_t boxR
   dev.deviceName = device;
   dev.selectedName = device;
   dev.selectedName.resize(kSelectedNameLength, ' ');
-  const bool wasOpen = run.channels.IsOpen(channel::kOutput);
+  const bool wasOpen = run.env.channels.IsOpen(channel::kOutput);
   try {
-    SetupOutputDevice(run);
+    SetupOutputDevice(run.env);
   } catch (const FatalError&) {
     // The device cannot be opened: the one before stays, reopened to go
     // on where it was.
-    run.os.speaker.Beep();
-    run.driver = driverBefore;
+    run.env.os.speaker.Beep();
+    run.env.driver = driverBefore;
     dev = before;
-    if (wasOpen) OpenOutputDevice(run, "A", "N");
+    if (wasOpen) OpenOutputDevice(run.env, "A", "N");
     return false;
   }
   return true;
@@ -160,9 +160,9 @@ bool TakeDevice(ScreenRun& run, const DeviceEntry& entry, size_t k, int16_t boxR
 }  // namespace
 
 void SelectOutputDevice(ScreenRun& run) {
-  DeviceState& dev = run.device;
+  DeviceState& dev = run.env.device;
   if (dev.selectionOpen) return;
-  const std::vector<DeviceEntry> entries = ListedDevices(run);
+  const std::vector<DeviceEntry> entries = ListedDevices(run.env);
   if (entries.empty()) return;
 
   // The flag is held while the selection is open, however it ends.
@@ -172,8 +172,8 @@ void SelectOutputDevice(ScreenRun& run) {
     ~Guard() { flag = value; }
   } guard{dev.selectionOpen, dev.selectionOpen};
   dev.selectionOpen = true;
-  ScreenGrid& grid = run.grid;
-  const int16_t set = run.currentSet;
+  ScreenGrid& grid = run.env.grid;
+  const int16_t set = run.env.currentSet;
   const int row = grid.cursorRow, col = grid.cursorCol;
   const bool visible = grid.cursorVisible;
   const int shapeStart = grid.cursorStart, shapeEnd = grid.cursorEnd;
@@ -193,14 +193,14 @@ void SelectOutputDevice(ScreenRun& run) {
     if (reply == key::kEsc || (reply.empty() && !ListWaitsForKeys(run))) break;
     const size_t k = ChosenNumber(reply, entries.size());
     if (k == 0) {
-      run.os.speaker.Beep();
+      run.env.os.speaker.Beep();
       continue;
     }
     if (TakeDevice(run, entries[k - 1], k, boxRow)) break;
   }
 
   MoveCursor(grid, row, col);
-  SelectColourSet(run, set);
+  SelectColourSet(run.env, set);
   grid.cursorVisible = visible;
   grid.cursorStart = shapeStart;
   grid.cursorEnd = shapeEnd;

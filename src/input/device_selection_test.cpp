@@ -65,9 +65,9 @@ struct RecordingPresenter : Presenter {
 
 struct DeviceTest : ::testing::Test {
   DeviceTest() {
-    run.pass.first = 0;
-    run.pass.last = 9;
-    run.pass.values.assign(30, "");
+    run.env.pass.first = 0;
+    run.env.pass.last = 9;
+    run.env.pass.values.assign(30, "");
     run.msg.helpFileName = "HVHELP.DAT";
     std::vector<MessageText> messages;
     std::string bytes, error;
@@ -76,25 +76,25 @@ struct DeviceTest : ::testing::Test {
     dir.Write("HVHELP.DAT", bytes);
     dir.Write("DRV2", DriverText('2', "\x1b@2"));
 
-    run.driver.driverName = "START";
-    run.driver.codes[0] = "S";
-    run.driver.codes[2] = kSet1;
-    run.driver.codes[4] = kSet2;
-    run.driver.codes[5] = kSet3;
-    run.driver.codes[36] = "S-INIT";
-    run.values.fieldFillChar = '.';
-    SelectColourSet(run, 1);
-    run.device.deviceName = "before.txt";
-    OpenOutputDevice(run, "A", "N");
-    run.channels.Write(channel::kOutput, "kept|");
+    run.env.driver.driverName = "START";
+    run.env.driver.codes[0] = "S";
+    run.env.driver.codes[2] = kSet1;
+    run.env.driver.codes[4] = kSet2;
+    run.env.driver.codes[5] = kSet3;
+    run.env.driver.codes[36] = "S-INIT";
+    run.env.values.fieldFillChar = '.';
+    SelectColourSet(run.env, 1);
+    run.env.device.deviceName = "before.txt";
+    OpenOutputDevice(run.env, "A", "N");
+    run.env.channels.Write(channel::kOutput, "kept|");
     InstallDeviceSelection(run);
-    MoveCursor(run.grid, 10, 30);
+    MoveCursor(run.env.grid, 10, 30);
   }
   void TearDown() override { EXPECT_TRUE(tp.keys.Empty()) << "keys left unread"; }
 
   void Devices(std::initializer_list<std::string> lists) {
     int n = -11;
-    for (const auto& l : lists) run.pass.At(n--) = l;
+    for (const auto& l : lists) run.env.pass.At(n--) = l;
   }
   void Keys(std::initializer_list<std::string> keys) { tp.keys.Add(keys); }
   void Type(const std::string& chars) {
@@ -103,12 +103,12 @@ struct DeviceTest : ::testing::Test {
   int Beeps() const { return tp.speaker.beeps; }
   std::string Screen() const {
     std::string s;
-    for (int r = 1; r <= 25; ++r) s += run.grid.RowText(r) + run.grid.RowAttrs(r) + "\n";
+    for (int r = 1; r <= 25; ++r) s += run.env.grid.RowText(r) + run.env.grid.RowAttrs(r) + "\n";
     return s;
   }
   // What the device file holds once the output channel is closed.
   std::string Written(const std::string& name) {
-    run.channels.Close(channel::kOutput);
+    run.env.channels.Close(channel::kOutput);
     return dir.Read(name);
   }
   // The first grid shown with the path entry's frame text at row `boxRow`.
@@ -118,16 +118,16 @@ struct DeviceTest : ::testing::Test {
     return nullptr;
   }
   void ExpectDeviceUnchanged() {
-    EXPECT_EQ(run.device.deviceName, "before.txt");
-    EXPECT_EQ(run.device.selectedName, "");
-    EXPECT_EQ(run.device.printerName, "");
-    EXPECT_EQ(run.device.spoolNumber, 0);
-    EXPECT_EQ(run.device.spoolFile, "");
-    EXPECT_EQ(run.driver.driverName, "START");
-    EXPECT_EQ(run.driver.codes[0], "S");
-    EXPECT_EQ(run.driver.codes[2], kSet1);
-    EXPECT_EQ(run.driver.codes[36], "S-INIT");
-    EXPECT_FALSE(run.device.selectionOpen);
+    EXPECT_EQ(run.env.device.deviceName, "before.txt");
+    EXPECT_EQ(run.env.device.selectedName, "");
+    EXPECT_EQ(run.env.device.printerName, "");
+    EXPECT_EQ(run.env.device.spoolNumber, 0);
+    EXPECT_EQ(run.env.device.spoolFile, "");
+    EXPECT_EQ(run.env.driver.driverName, "START");
+    EXPECT_EQ(run.env.driver.codes[0], "S");
+    EXPECT_EQ(run.env.driver.codes[2], kSet1);
+    EXPECT_EQ(run.env.driver.codes[36], "S-INIT");
+    EXPECT_FALSE(run.env.device.selectionOpen);
   }
 
   testing::TempDir dir;
@@ -136,7 +136,8 @@ struct DeviceTest : ::testing::Test {
   testing::TestPlatform tp;
   Platform os{presenter, tp.keys,      tp.clock,       tp.speaker, files,
               tp.shell,  tp.noRecords, tp.diagnostics, false,      false};
-  ScreenRun run{os};
+  RunEnv env{os};
+  ScreenRun run{env};
   testing::MessageLog log{run};
 };
 
@@ -147,7 +148,7 @@ TEST_F(DeviceTest, NoDeviceConfiguredShowsNothingAndCanBeAskedAgain) {
     EXPECT_EQ(WaitKey(run), next);
     EXPECT_EQ(Screen(), before);
     EXPECT_TRUE(log.shown.empty());
-    EXPECT_FALSE(run.device.selectionOpen);
+    EXPECT_FALSE(run.env.device.selectionOpen);
   }
   ExpectDeviceUnchanged();
 }
@@ -155,7 +156,7 @@ TEST_F(DeviceTest, NoDeviceConfiguredShowsNothingAndCanBeAskedAgain) {
 TEST_F(DeviceTest, EscAtTheListLeavesEverythingAsItWas) {
   Devices({"ASCII(out.txt);DRV2;Text file", "(Office Laser);DRV2;Office laser"});
   const std::string before = Screen();
-  const ColourRoles colours = run.colours;
+  const ColourRoles colours = run.env.colours;
   Keys({key::kEsc});
   SelectOutputDevice(run);
   ASSERT_EQ(log.shown.size(), 1u);
@@ -165,13 +166,13 @@ TEST_F(DeviceTest, EscAtTheListLeavesEverythingAsItWas) {
   EXPECT_EQ(log.shown[0].args[2], "");
   EXPECT_EQ(log.shown[0].args[5], "<Current Selection: before.txt>");
   ExpectDeviceUnchanged();
-  EXPECT_EQ(run.currentSet, 1);
-  EXPECT_EQ(run.colours.normalFg, colours.normalFg);
-  EXPECT_EQ(run.colours.normalBg, colours.normalBg);
-  EXPECT_EQ(run.colours.highlightFg, colours.highlightFg);
+  EXPECT_EQ(run.env.currentSet, 1);
+  EXPECT_EQ(run.env.colours.normalFg, colours.normalFg);
+  EXPECT_EQ(run.env.colours.normalBg, colours.normalBg);
+  EXPECT_EQ(run.env.colours.highlightFg, colours.highlightFg);
   EXPECT_EQ(Screen(), before);
-  EXPECT_EQ(run.grid.cursorRow, 10);
-  EXPECT_EQ(run.grid.cursorCol, 30);
+  EXPECT_EQ(run.env.grid.cursorRow, 10);
+  EXPECT_EQ(run.env.grid.cursorCol, 30);
   EXPECT_EQ(Written("before.txt"), "kept|");
   EXPECT_EQ(Beeps(), 0);
 }
@@ -194,31 +195,31 @@ TEST_F(DeviceTest, SpoolPrinterKeepsItsFileAndAnotherPrinterGetsANewOne) {
   Devices({"LPT1:;DRV2;Port", "(Office Laser  );DRV2;Laser", "Desk Jet;DRV2;Desk jet"});
   Keys({"2"});
   SelectOutputDevice(run);
-  EXPECT_EQ(run.device.deviceName, "WinSpool.200");
-  EXPECT_EQ(run.device.spoolFile, "WinSpool.200");
-  EXPECT_EQ(run.device.spoolNumber, 2);
-  EXPECT_EQ(run.device.printerName, "\"Office Laser\"");
-  EXPECT_EQ(run.driver.driverName, "DRV2");
+  EXPECT_EQ(run.env.device.deviceName, "WinSpool.200");
+  EXPECT_EQ(run.env.device.spoolFile, "WinSpool.200");
+  EXPECT_EQ(run.env.device.spoolNumber, 2);
+  EXPECT_EQ(run.env.device.printerName, "\"Office Laser\"");
+  EXPECT_EQ(run.env.driver.driverName, "DRV2");
 
   Keys({"2"});
   SelectOutputDevice(run);
-  EXPECT_EQ(run.device.deviceName, "WinSpool.200") << "the same printer keeps its spool file";
-  EXPECT_EQ(run.device.spoolFile, "WinSpool.200");
+  EXPECT_EQ(run.env.device.deviceName, "WinSpool.200") << "the same printer keeps its spool file";
+  EXPECT_EQ(run.env.device.spoolFile, "WinSpool.200");
 
   Keys({"3"});
   SelectOutputDevice(run);
-  EXPECT_EQ(run.device.deviceName, "WinSpool.300");
-  EXPECT_EQ(run.device.spoolNumber, 3);
-  EXPECT_EQ(run.device.printerName, "\"Desk Jet\"");
+  EXPECT_EQ(run.env.device.deviceName, "WinSpool.300");
+  EXPECT_EQ(run.env.device.spoolNumber, 3);
+  EXPECT_EQ(run.env.device.printerName, "\"Desk Jet\"");
   EXPECT_EQ(Written("WinSpool.300"), "\x1b@2");
 
   Keys({"1"});
   SelectOutputDevice(run);
-  EXPECT_EQ(run.device.deviceName, "LPT1:");
-  EXPECT_EQ(run.device.printerName, "");
-  EXPECT_EQ(run.device.spoolNumber, 0);
-  EXPECT_EQ(run.device.lineWidth, 255);
-  EXPECT_EQ(run.driver.codes[3], "\r");
+  EXPECT_EQ(run.env.device.deviceName, "LPT1:");
+  EXPECT_EQ(run.env.device.printerName, "");
+  EXPECT_EQ(run.env.device.spoolNumber, 0);
+  EXPECT_EQ(run.env.device.lineWidth, 255);
+  EXPECT_EQ(run.env.driver.codes[3], "\r");
   EXPECT_EQ(Beeps(), 0);
 }
 
@@ -227,24 +228,24 @@ TEST_F(DeviceTest, SpoolFilesPresentGiveTheNextSequence) {
   Devices({"(Laser);DRV2;Laser"});
   Keys({"1"});
   SelectOutputDevice(run);
-  EXPECT_EQ(run.device.deviceName, "WinSpool.104");
+  EXPECT_EQ(run.env.device.deviceName, "WinSpool.104");
   EXPECT_EQ(dir.Read("WinSpool.103"), "old");
   EXPECT_EQ(Written("WinSpool.104"), "\x1b@2");
 }
 
 TEST_F(DeviceTest, ChosenTextFileGetsTheDriversInitialisationCodes) {
   Devices({"ASCII(out.txt);DRV2;Text file"});
-  run.grid.cursorVisible = true;
+  run.env.grid.cursorVisible = true;
   const std::string before = Screen();
   Keys({"1", key::kEnter});
   SelectOutputDevice(run);
-  EXPECT_EQ(run.device.deviceName, "out.txt");
-  EXPECT_EQ(run.device.selectedName, "out.txt" + std::string(43, ' '));
-  EXPECT_EQ(run.device.printerName, "");
-  EXPECT_EQ(run.device.spoolNumber, 0);
-  EXPECT_EQ(run.driver.driverName, "DRV2");
-  EXPECT_EQ(run.driver.codes[3], "\r\n");
-  run.channels.Write(channel::kOutput, "line\r\n");
+  EXPECT_EQ(run.env.device.deviceName, "out.txt");
+  EXPECT_EQ(run.env.device.selectedName, "out.txt" + std::string(43, ' '));
+  EXPECT_EQ(run.env.device.printerName, "");
+  EXPECT_EQ(run.env.device.spoolNumber, 0);
+  EXPECT_EQ(run.env.driver.driverName, "DRV2");
+  EXPECT_EQ(run.env.driver.codes[3], "\r\n");
+  run.env.channels.Write(channel::kOutput, "line\r\n");
   EXPECT_EQ(Written("out.txt"), "\x1b@2line\r\n");
   EXPECT_EQ(dir.Read("before.txt"), "kept|");
   ASSERT_EQ(log.shown.size(), 1u);
@@ -252,14 +253,14 @@ TEST_F(DeviceTest, ChosenTextFileGetsTheDriversInitialisationCodes) {
   // Set 1 again, now from the new driver, in its normal colours (the suite's
   // shared colour flag, never set by this program, does not ask for the
   // highlight ones); cursor and screen as they were.
-  EXPECT_EQ(run.currentSet, 1);
-  EXPECT_EQ(run.colours.normalFg, 2);
-  EXPECT_EQ(run.grid.fg, 2);
-  EXPECT_EQ(run.grid.bg, 0);
-  EXPECT_EQ(run.grid.cursorRow, 10);
-  EXPECT_EQ(run.grid.cursorCol, 30);
-  EXPECT_TRUE(run.grid.cursorVisible);
-  EXPECT_FALSE(run.device.selectionOpen);
+  EXPECT_EQ(run.env.currentSet, 1);
+  EXPECT_EQ(run.env.colours.normalFg, 2);
+  EXPECT_EQ(run.env.grid.fg, 2);
+  EXPECT_EQ(run.env.grid.bg, 0);
+  EXPECT_EQ(run.env.grid.cursorRow, 10);
+  EXPECT_EQ(run.env.grid.cursorCol, 30);
+  EXPECT_TRUE(run.env.grid.cursorVisible);
+  EXPECT_FALSE(run.env.device.selectionOpen);
   EXPECT_EQ(Screen(), before);
 }
 
@@ -282,7 +283,7 @@ TEST_F(DeviceTest, PathEntryBoxBelowTheCursor) {
 
 TEST_F(DeviceTest, PathEntryAboveTheCursorNearTheBottom) {
   Devices({"ASCII(out.txt);DRV2;Text file"});
-  MoveCursor(run.grid, 22, 30);
+  MoveCursor(run.env.grid, 22, 30);
   Keys({"1", key::kEnter});
   SelectOutputDevice(run);
   EXPECT_NE(PathBox(18), nullptr) << "row 22 - 4";
@@ -297,7 +298,7 @@ TEST_F(DeviceTest, AsciiWithoutParenthesesStartsEmptyAndUpperCasesTyping) {
   const ScreenGrid* g = PathBox(11);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->RowText(12).substr(19, 40), std::string(40, '.'));
-  EXPECT_EQ(run.device.deviceName, "X.TXT");
+  EXPECT_EQ(run.env.device.deviceName, "X.TXT");
   EXPECT_EQ(Written("X.TXT"), "\x1b@2");
 }
 
@@ -305,7 +306,7 @@ TEST_F(DeviceTest, UnclosedParenthesisOffersTheRestOfTheField) {
   Devices({"ASCII(half.txt;DRV2;Text file"});
   Keys({"1", key::kEnter});
   SelectOutputDevice(run);
-  EXPECT_EQ(run.device.deviceName, "half.txt");
+  EXPECT_EQ(run.env.device.deviceName, "half.txt");
 }
 
 TEST_F(DeviceTest, PathWithABlankIsRefusedAndTheListShownAgain) {
@@ -346,7 +347,7 @@ TEST_F(DeviceTest, SecondListedEntryIsTheOneAfterAnEmptyList) {
   Devices({"LPT1:;DRV2;Port", "", "LPT2:;DRV2;Second port"});
   Keys({"2"});
   SelectOutputDevice(run);
-  EXPECT_EQ(run.device.deviceName, "LPT2:");
+  EXPECT_EQ(run.env.device.deviceName, "LPT2:");
 }
 
 TEST_F(DeviceTest, EnvironmentDeviceNeedsVokdevice) {
@@ -359,7 +360,7 @@ TEST_F(DeviceTest, EnvironmentDeviceNeedsVokdevice) {
   tp.shell.env["VOKDEVICE"] = "env.txt";
   Keys({"1"});
   SelectOutputDevice(run);
-  EXPECT_EQ(run.device.deviceName, "env.txt");
+  EXPECT_EQ(run.env.device.deviceName, "env.txt");
   EXPECT_EQ(Written("env.txt"), "\x1b@2");
   EXPECT_FALSE(files.Exists("ENVIRON"));
 }
@@ -381,7 +382,7 @@ TEST_F(DeviceTest, DeviceThatCannotBeOpenedLeavesTheOneBeforeOpen) {
   EXPECT_EQ(Beeps(), 1);
   EXPECT_EQ(log.shown.size(), 2u);
   ExpectDeviceUnchanged();
-  run.channels.Write(channel::kOutput, "more");
+  run.env.channels.Write(channel::kOutput, "more");
   EXPECT_EQ(Written("before.txt"), "kept|more");
 }
 
@@ -390,19 +391,19 @@ TEST_F(DeviceTest, F9InsideTheSelectionDoesNothing) {
   Keys({key::kF9, "1", key::kF9, key::kEnter});
   SelectOutputDevice(run);
   EXPECT_EQ(log.shown.size(), 1u);
-  EXPECT_EQ(run.device.deviceName, "out.txt");
+  EXPECT_EQ(run.env.device.deviceName, "out.txt");
 
-  run.device.selectionOpen = true;
+  run.env.device.selectionOpen = true;
   SelectOutputDevice(run);
   EXPECT_EQ(log.shown.size(), 1u);
-  EXPECT_TRUE(run.device.selectionOpen);
+  EXPECT_TRUE(run.env.device.selectionOpen);
 }
 
 TEST_F(DeviceTest, F9InAKeyWaitChoosesAndTheWaitGoesOn) {
   Devices({"LPT1:;DRV2;Port", "(Laser);DRV2;Laser"});
   Keys({key::kF9, "2", "x"});
   EXPECT_EQ(WaitKey(run), "x");
-  EXPECT_EQ(run.device.deviceName, "WinSpool.200");
+  EXPECT_EQ(run.env.device.deviceName, "WinSpool.200");
 }
 
 TEST_F(DeviceTest, AListThatTimesOutBeepsAndIsShownAgain) {
@@ -421,7 +422,7 @@ TEST_F(DeviceTest, AListThatTimesOutBeepsAndIsShownAgain) {
   SelectOutputDevice(run);
   EXPECT_EQ(log.shown.size(), 5u);
   EXPECT_EQ(Beeps(), 3);
-  EXPECT_EQ(run.device.deviceName, "LPT1:");
+  EXPECT_EQ(run.env.device.deviceName, "LPT1:");
 }
 
 TEST_F(DeviceTest, WithoutAMessageFileTheListThatCannotBeShownEndsTheSelection) {
@@ -443,12 +444,12 @@ TEST_F(DeviceTest, RunWithoutATerminalEndsTheSelectionAtOnce) {
 }
 
 TEST_F(DeviceTest, DeviceListsBeyondThePassthruListCountAsEmpty) {
-  run.pass.first = 5;  // parameters -15 to 9
-  run.pass.values.assign(25, "");
-  run.pass.At(-11) = "LPT1:;DRV2;Port";
+  run.env.pass.first = 5;  // parameters -15 to 9
+  run.env.pass.values.assign(25, "");
+  run.env.pass.At(-11) = "LPT1:;DRV2;Port";
   Keys({"1"});
   SelectOutputDevice(run);
-  EXPECT_EQ(run.device.deviceName, "LPT1:");
+  EXPECT_EQ(run.env.device.deviceName, "LPT1:");
 }
 
 }  // namespace

@@ -51,13 +51,13 @@ std::string StartingText(const Edit& e) {
 }
 
 void ShapeCursor(Edit& e) {
-  e.run.grid.cursorStart = e.Inserting() ? 0 : e.overtypeStart;
-  e.run.grid.cursorEnd = e.overtypeEnd;
+  e.run.env.grid.cursorStart = e.Inserting() ? 0 : e.overtypeStart;
+  e.run.env.grid.cursorEnd = e.overtypeEnd;
 }
 
 void PrintField(Edit& e, const std::string& shown) {
-  MoveCursor(e.run.grid, e.row, e.column);
-  e.run.grid.Write((shown + e.fill).substr(0, static_cast<size_t>(e.width)));
+  MoveCursor(e.run.env.grid, e.row, e.column);
+  e.run.env.grid.Write((shown + e.fill).substr(0, static_cast<size_t>(e.width)));
 }
 
 void SetExit(Edit& e, int16_t code) { e.exitCode = code; }
@@ -69,14 +69,14 @@ void EndWithKey(Edit& e, const std::string& k) {
 }
 
 void RunExternalHelp(ScreenRun& run) {
-  run.os.presenter.Suspend();
-  run.os.shell.RunProgram(kExternalHelpProgram, {});
-  run.os.presenter.Resume();
+  run.env.os.presenter.Suspend();
+  run.env.os.shell.RunProgram(kExternalHelpProgram, {});
+  run.env.os.presenter.Resume();
 }
 
 void ShowSharedMessage(ScreenRun& run, int16_t number) {
   std::string reply;
-  ShowMessage(run, number, reply, run.values.sharedColourSet, kSharedColourFlag);
+  ShowMessage(run, number, reply, run.env.values.sharedColourSet, kSharedColourFlag);
 }
 
 // The keys that change the text: Backspace, Ctrl-C, Del, Ctrl-R and
@@ -143,12 +143,12 @@ bool MoveInField(Edit& e, const std::string& k) {
 // The help keys: Ctrl-V, F1, F2 and Ctrl-K. False for any other key.
 bool ShowHelp(Edit& e, const std::string& k, int16_t helpMessage) {
   if (k == key::kCtrlV) {
-    ShowProgramInfo(e.run, e.run.values.programPath, e.run.values.sharedColourSet,
+    ShowProgramInfo(e.run, e.run.env.values.programPath, e.run.env.values.sharedColourSet,
                     kSharedColourFlag);
   } else if (k == key::kF1) {
-    e.run.grid.cursorVisible = false;
+    e.run.env.grid.cursorVisible = false;
     ShowSharedMessage(e.run, helpMessage);
-    e.run.grid.cursorVisible = true;
+    e.run.env.grid.cursorVisible = true;
   } else if (k == key::kF2) {
     RunExternalHelp(e.run);
   } else if (k == key::kCtrlK) {
@@ -196,7 +196,7 @@ void EnterChar(Edit& e, char c) {
   const int pos = e.position;
   std::string& t = e.text;
   if (pos > e.width) {
-    e.run.os.speaker.Beep();
+    e.run.env.os.speaker.Beep();
   } else if (e.Inserting()) {
     if (e.notedMode == 1 || e.Length() < e.width) {
       // Blanks fill the gap up to the cursor, so the character lands there.
@@ -204,7 +204,7 @@ void EnterChar(Edit& e, char c) {
       t.insert(static_cast<size_t>(pos - 1), 1, c);
       ++e.position;
     } else {
-      e.run.os.speaker.Beep();
+      e.run.env.os.speaker.Beep();
     }
   } else {
     if (e.Length() < pos) t.resize(static_cast<size_t>(pos), ' ');
@@ -240,10 +240,11 @@ void StartPosition(Edit& e, const std::string& cursorFlags) {
 
 // The cursor shape outside insert mode, from the driver's code 28.
 void TakeCursorShape(Edit& e) {
-  const std::string& shape = e.run.driver.codes[28];
+  const std::string& shape = e.run.env.driver.codes[28];
   e.overtypeStart =
-      shape.size() >= 2 ? static_cast<unsigned char>(shape[0]) : e.run.grid.cursorStart;
-  e.overtypeEnd = shape.size() >= 2 ? static_cast<unsigned char>(shape[1]) : e.run.grid.cursorEnd;
+      shape.size() >= 2 ? static_cast<unsigned char>(shape[0]) : e.run.env.grid.cursorStart;
+  e.overtypeEnd =
+      shape.size() >= 2 ? static_cast<unsigned char>(shape[1]) : e.run.env.grid.cursorEnd;
   ShapeCursor(e);
 }
 
@@ -252,7 +253,7 @@ void ReadKeys(Edit& e, const std::string& exitKeyTable, int16_t helpMessage,
               const std::string& beepFlags) {
   while (e.exitCode == 0 && e.escaped != "Y") {
     PrintField(e, e.text);
-    MoveCursor(e.run.grid, e.row, e.column + e.position - 1);
+    MoveCursor(e.run.env.grid, e.row, e.column + e.position - 1);
 
     const std::string k = WaitKey(e.run);
     std::string typed = ActOnKey(e, k, helpMessage);
@@ -269,7 +270,7 @@ void ReadKeys(Edit& e, const std::string& exitKeyTable, int16_t helpMessage,
       if (FilterTypedChar(e.fieldType, c)) EnterChar(e, c);
     }
 
-    if (beepFlags[0] == '1' && e.position == e.Length()) e.run.os.speaker.Beep();
+    if (beepFlags[0] == '1' && e.position == e.Length()) e.run.env.os.speaker.Beep();
   }
 }
 
@@ -278,10 +279,10 @@ void ReadKeys(Edit& e, const std::string& exitKeyTable, int16_t helpMessage,
 std::string FinishEdit(Edit& e, const std::string& picture, const std::string& formatFlags) {
   if (e.exitCode < 0) e.exitCode = 0;
   const bool blankZero =
-      e.run.values.sharedBlankZero || formatFlags[3] == '3' || formatFlags[3] == '4';
+      e.run.env.values.sharedBlankZero || formatFlags[3] == '3' || formatFlags[3] == '4';
   FinishFieldText(e.run, e.fieldType, picture, blankZero, e.width, e.text);
 
-  e.run.grid.cursorVisible = false;
+  e.run.env.grid.cursorVisible = false;
   PrintField(e, TrimText(Trim::kTrailing, e.text));
 
   if (e.cursorMode == 0) {
@@ -305,7 +306,7 @@ std::string EditField(ScreenRun& run, const std::string& text, const std::string
   if (width < 0) width = 0;
   Edit e{run,        fieldType,  width,    row,     column,  position,
          insertMode, cursorMode, exitCode, exitKey, escaped, tabbed};
-  e.fill.assign(static_cast<size_t>(width), run.values.fieldFillChar);
+  e.fill.assign(static_cast<size_t>(width), run.env.values.fieldFillChar);
   exitCode = 0;
   escaped.clear();
   spare.clear();
@@ -322,7 +323,7 @@ std::string EditField(ScreenRun& run, const std::string& text, const std::string
   StartPosition(e, cursorFlags);
   TakeCursorShape(e);
 
-  if (run.pass.optionLevel < 2) run.os.keys.Flush();
+  if (run.env.pass.optionLevel < 2) run.env.os.keys.Flush();
   ReadKeys(e, exitKeyTable, helpMessage, beepFlags);
   return FinishEdit(e, picture, formatFlags);
 }

@@ -42,11 +42,11 @@ struct Snapshot {
 
 struct EditorTest : ::testing::Test {
   EditorTest() {
-    f.run.values.fieldFillChar = '.';
-    f.run.pass.optionLevel = 2;
+    f.run.env.values.fieldFillChar = '.';
+    f.run.env.pass.optionLevel = 2;
     f.run.selectOutputDevice = [this](ScreenRun& r) {
-      snaps.push_back({r.grid.cursorRow, r.grid.cursorCol, r.grid.cursorStart, r.grid.cursorEnd,
-                       r.grid.cursorVisible, r.grid.RowText(10)});
+      snaps.push_back({r.env.grid.cursorRow, r.env.grid.cursorCol, r.env.grid.cursorStart,
+                       r.env.grid.cursorEnd, r.env.grid.cursorVisible, r.env.grid.RowText(10)});
     };
   }
   void Keys(std::initializer_list<std::string> keys) { f.tp.keys.Add(keys); }
@@ -83,7 +83,7 @@ TEST_F(EditorTest, UpperCaseFieldKeepsTheStartingTextAndShowsFill) {
   EXPECT_EQ(snaps[0].row, 10);
   EXPECT_EQ(snaps[0].col, 5);
   EXPECT_TRUE(snaps[0].visible);
-  EXPECT_FALSE(f.run.grid.cursorVisible);
+  EXPECT_FALSE(f.run.env.grid.cursorVisible);
 }
 
 TEST_F(EditorTest, OnlyTypedCharactersAreUpperCased) {
@@ -388,7 +388,7 @@ TEST_F(EditorTest, BeepFlagsAreCutToTenCharacters) {
 }
 
 TEST_F(EditorTest, CursorShapeFromTheDriverAndABlockInInsertMode) {
-  f.run.driver.codes[28] = std::string("\x05\x07", 2);
+  f.run.env.driver.codes[28] = std::string("\x05\x07", 2);
   field.cursorMode = 1;
   Keys({key::kF9, key::kIns, key::kF9, key::kIns, key::kF9, key::kEnter});
   field.Edit(f.run);
@@ -403,7 +403,7 @@ TEST_F(EditorTest, CursorShapeFromTheDriverAndABlockInInsertMode) {
 TEST_F(EditorTest, HelpKeysShowTheirMessagesInTheSharedColours) {
   testing::MessageLog log(f.run);
   f.run.msg.helpFileName = "HVHELP.DAT";  // not there: each shows its "Sorry" line
-  f.run.values.sharedColourSet = 2;
+  f.run.env.values.sharedColourSet = 2;
   field.text = "AB";
   Keys({key::kF1, key::kEsc, key::kCtrlK, key::kEsc, key::kEnter});
   EXPECT_EQ(field.Edit(f.run), "AB        ");
@@ -412,7 +412,7 @@ TEST_F(EditorTest, HelpKeysShowTheirMessagesInTheSharedColours) {
   EXPECT_EQ(log.shown[1].number, 120);
   // The dialogs hand back set 2 in its normal colours, and the field is
   // drawn in them.
-  EXPECT_EQ(f.run.currentSet, 2);
+  EXPECT_EQ(f.run.env.currentSet, 2);
   EXPECT_EQ(f.Attrs(10, 5, 14), ScreenFixture::Repeat("70", 10));
 }
 
@@ -421,8 +421,8 @@ TEST_F(EditorTest, CtrlVShowsTheProgramInformation) {
   f.run.msg.helpFileName = "HVHELP.DAT";
   testing::TempDir dir;
   dir.Write("HVEXPORT", "12345");
-  f.run.values.programPath = dir.path() + "HVEXPORT";
-  f.run.values.programTitle = "Export";
+  f.run.env.values.programPath = dir.path() + "HVEXPORT";
+  f.run.env.values.programTitle = "Export";
   Keys({key::kCtrlV, key::kEsc, key::kEnter});
   field.Edit(f.run);
   ASSERT_EQ(log.shown.size(), 1u);
@@ -461,7 +461,7 @@ TEST_F(EditorTest, NumericFieldIsReformattedWithItsPicture) {
 }
 
 TEST_F(EditorTest, SharedBlankZeroSwitchBlanksAZeroToo) {
-  f.run.values.sharedBlankZero = true;
+  f.run.env.values.sharedBlankZero = true;
   field.type = "N";
   field.picture = "0.00";
   Type("0");
@@ -495,8 +495,9 @@ TEST_F(EditorTest, F2RunsTheExternalHelpProgramWithTheTerminalLent) {
     shell.programAvailable = available;
     Platform os{presenter, f.tp.keys,      f.tp.clock,       f.tp.speaker, f.tp.files,
                 shell,     f.tp.noRecords, f.tp.diagnostics, false,        false};
-    ScreenRun run(os);
-    run.values.fieldFillChar = '.';
+    RunEnv env(os);
+    ScreenRun run(env);
+    run.env.values.fieldFillChar = '.';
     Field fd;
     fd.text = "AB";
     fd.position = 3;
@@ -511,7 +512,7 @@ TEST_F(EditorTest, F2RunsTheExternalHelpProgramWithTheTerminalLent) {
 TEST_F(EditorTest, LowOptionLevelDropsKeysTypedAhead) {
   for (const int16_t level : {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{5}}) {
     f.tp.keys.flushes = 0;
-    f.run.pass.optionLevel = level;
+    f.run.env.pass.optionLevel = level;
     Field fd;
     Keys({key::kEnter});
     fd.Edit(f.run);

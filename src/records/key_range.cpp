@@ -156,7 +156,7 @@ std::string_view RangeCursor::key() const { return run_.model.keyBuffers.at(slot
 int16_t RangeCursor::lastOperation() const { return run_.model.fileDefs.at(slot_).lastOperation; }
 int16_t RangeCursor::keyNumber() const { return run_.model.fileDefs.at(slot_).keyNumber; }
 
-RecordManager& RangeCursor::manager() { return run_.os.records; }
+RecordManager& RangeCursor::manager() { return run_.env.os.records; }
 
 int64_t RangeCursor::FileRecords() { return FileStat(run_, report_, slot_, "RECORDS").value; }
 

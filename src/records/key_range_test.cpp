@@ -126,7 +126,7 @@ struct WalkTest : ::testing::Test {
 
 TEST_F(WalkTest, AnEmptyFileGivesMinus1AndStatus9Silently) {
   Make({});
-  t.run.values.lockBias = 100;
+  t.run.env.values.lockBias = 100;
   EXPECT_EQ(Walk(), "");
   EXPECT_EQ(status, -1);
   // What the caller reports (106: the file, the get, its status).
@@ -135,7 +135,7 @@ TEST_F(WalkTest, AnEmptyFileGivesMinus1AndStatus9Silently) {
   EXPECT_EQ(last.managerStatus(), 9);
   EXPECT_EQ(last.operation(), op::kGetFirst + 100);
   EXPECT_TRUE(t.log.shown.empty());
-  EXPECT_EQ(t.run.msg.lastStatus, 0);  // the caller's to set
+  EXPECT_EQ(t.run.screen.msg.lastStatus, 0);  // the caller's to set
 }
 
 TEST_F(WalkTest, OneRecordEndsWithoutAnotherRead) {
@@ -176,7 +176,7 @@ TEST_F(WalkTest, ARecordManagerThatGivesPositionsIsAskedOnceARecord) {
 
 TEST_F(WalkTest, EveryOperationCarriesTheLockBias) {
   Make({{"AAA", 1}, {"BBB", 2}});
-  t.run.values.lockBias = 100;
+  t.run.env.values.lockBias = 100;
   EXPECT_EQ(Walk(), "AAA1 BBB2 ");
   ASSERT_FALSE(rm.ops.empty());
   for (int16_t op : rm.ops) EXPECT_GE(op, 100);
@@ -311,7 +311,7 @@ TEST_F(WalkTest, AFailedReadSaysWhatWasAskedAndDrawsNothing) {
   EXPECT_EQ(s.operation(), op::kGetGreaterOrEqual);
   EXPECT_EQ(KeyToText(t.run, key, 1), "ZZZ");  // the key sought is kept
   EXPECT_TRUE(t.log.shown.empty());
-  EXPECT_EQ(t.run.msg.lastStatus, 0);
+  EXPECT_EQ(t.run.screen.msg.lastStatus, 0);
 }
 
 // What a walk of Next calls (bytes only) leaves: every record's

@@ -15,7 +15,7 @@ namespace {
 constexpr int16_t kLastReadOperation = 34;
 
 int16_t Biased(const DataRun& run, int16_t operation) {
-  return static_cast<int16_t>(operation + run.values.lockBias);
+  return static_cast<int16_t>(operation + run.env.values.lockBias);
 }
 
 // Copies key into the key buffer left-aligned, blank-padded or cut; the key
@@ -73,8 +73,8 @@ void GetNextRun(DataRun& run, int16_t slot, RecordRunOut& records) {
   const size_t offered = file.recLen < 0 ? 0 : static_cast<size_t>(file.recLen);
   const auto length = static_cast<uint16_t>(std::min(offered, buffer.size()));
   file.lastOperation = Biased(run, op::kGetNext);
-  run.os.records.GetRun(file.lastOperation, m.positionBlocks.at(slot), buffer, length,
-                        m.keyBuffers.at(slot), file.keyNumber, records);
+  run.env.os.records.GetRun(file.lastOperation, m.positionBlocks.at(slot), buffer, length,
+                            m.keyBuffers.at(slot), file.keyNumber, records);
 }
 
 ReadStatus GetPosition(DataRun& run, int16_t slot, int32_t& position) {

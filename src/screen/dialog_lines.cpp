@@ -59,10 +59,10 @@ void PrepareLine(ScreenRun& run, DialogState& d, std::string line, int16_t& mess
 }
 
 void LoadMessage(ScreenRun& run, DialogState& d, int16_t& messageNumber) {
-  const std::string dir = run.pass.Has(5) ? run.pass.Get(5) : std::string();
+  const std::string dir = run.env.pass.Has(5) ? run.env.pass.Get(5) : std::string();
   MessageFile file;
   int first = 0, next = 0;
-  if (!file.Open(run.os.files, dir + TrimText(Trim::kBoth, run.msg.helpFileName)) ||
+  if (!file.Open(run.env.os.files, dir + TrimText(Trim::kBoth, run.msg.helpFileName)) ||
       !file.Find(messageNumber, first, next)) {
     d.lines[1] = kMessageNotAvailable;
     d.count = 1;

@@ -85,7 +85,7 @@ TEST(ShowMessage, MalformedOptionsAndPlaceholdersNeverFail) {
     f.Messages(std::string("@@ 130\nT EW$(12) EW$(\n") + option +
                "\nEW$(0) EW$(99999999999) EW$(-7)\n[unpaired\nEW$(0)EW$(0)\n");
     f.run.msg.args[0] = std::string(200, 'Z');
-    MoveCursor(f.run.grid, 12, 40);
+    MoveCursor(f.run.env.grid, 12, 40);
     f.tp.keys.Add({key::kEnd, key::kPgDn, key::kUp, key::kEsc});
     f.tp.keys.Pause(1e6);  // closes by time-out where Esc does not
     f.Show(130);
@@ -109,7 +109,7 @@ TEST(ShowMessage, LinesAreCutToWidthColumnsWhereverTheCodesAre) {
       "@@ 130\nT\n<<WIDTH(10)\n[abcdefghijklmnop\nabcdefghijkl|m|\nab[cd]efghijkl\n"
       "EW$(0)\n");
   f.run.msg.args[0] = std::string(200, 'Z');
-  MoveCursor(f.run.grid, 1, 1);  // columns 2-16, text in 4-13
+  MoveCursor(f.run.env.grid, 1, 1);  // columns 2-16, text in 4-13
   f.tp.keys.AddCheck([&] {
     EXPECT_EQ(f.Text(3, 4, 16), " abcdefghi  \xB3");
     EXPECT_EQ(f.Text(4, 4, 16), "abcdefghij  \xB3");
@@ -124,7 +124,7 @@ TEST(ShowMessage, OptionsInAnArgumentApplyAndCutTheLine) {
   DialogFixture f;
   f.Messages("@@ 130\nT\nsee EW$(0) after\n");
   f.run.msg.args[0] = "it<<BEEP";
-  MoveCursor(f.run.grid, 1, 1);
+  MoveCursor(f.run.env.grid, 1, 1);
   f.tp.keys.AddCheck([&] { EXPECT_EQ(f.Text(3, 4, 12), "see it   "); });
   f.tp.keys.Add(key::kEsc);
   f.Show(130);

@@ -24,7 +24,7 @@ std::string Cols(DialogFixture& f, int row, int from, int to) { return f.Text(ro
 TEST(ShowMessage, StatusLinkFollowsOnlyANonZeroStatus) {
   DialogFixture f;
   f.Messages("@@ 109\nOpen\nCannot open it.\n<<STATUS LINK\n@@ 212\nStatus 12: file not found.\n");
-  MoveCursor(f.run.grid, 1, 1);
+  MoveCursor(f.run.env.grid, 1, 1);
   f.tp.keys.AddCheck([&] {
     EXPECT_EQ(Cols(f, 3, 4, 18), "Cannot open it.");
     EXPECT_EQ(Cols(f, 4, 4, 10), "       ");
@@ -34,7 +34,7 @@ TEST(ShowMessage, StatusLinkFollowsOnlyANonZeroStatus) {
   EXPECT_EQ(f.number, 109);
 
   f.run.msg.lastStatus = 12;
-  MoveCursor(f.run.grid, 1, 1);
+  MoveCursor(f.run.env.grid, 1, 1);
   f.tp.keys.AddCheck([&] {
     EXPECT_EQ(Cols(f, 3, 4, 18), "Cannot open it.");
     EXPECT_EQ(Cols(f, 4, 4, 29), "Status 12: file not found.");
@@ -48,7 +48,7 @@ TEST(ShowMessage, StatusLinkFollowsOnlyANonZeroStatus) {
 TEST(ShowMessage, ShortArgumentIsPaddedToThePlaceholderAndStoredBack) {
   DialogFixture f;
   f.Messages("@@ 111\n\nName EW$(1)! end\n");
-  MoveCursor(f.run.grid, 1, 1);
+  MoveCursor(f.run.env.grid, 1, 1);
   f.run.msg.args[1] = " AB";
   f.tp.keys.AddCheck([&] {
     EXPECT_EQ(Cols(f, 3, 4, 19), "Name AB    ! end");
@@ -64,11 +64,11 @@ TEST(ShowMessage, BlankHelpFileNameDoesNothing) {
   f.Messages("@@ 102\nT\nx\n");
   f.run.msg.helpFileName = "   ";
   f.run.msg.args[0] = "kept";
-  f.run.currentSet = 3;  // neither the dialog's set nor the one it hands back
+  f.run.env.currentSet = 3;  // neither the dialog's set nor the one it hands back
   f.Show(102);
   EXPECT_EQ(f.run.msg.args[0], "kept");
   EXPECT_EQ(f.reply, "unchanged");
-  EXPECT_EQ(f.run.currentSet, 3);  // no colour set was selected
+  EXPECT_EQ(f.run.env.currentSet, 3);  // no colour set was selected
 }
 
 TEST(ShowMessage, SorryWhenTheMessageCannotBeRead) {
@@ -90,7 +90,7 @@ TEST(ShowMessage, SorryWhenTheMessageCannotBeRead) {
   for (const Case& c : cases) {
     DialogFixture f;
     c.setUp(f);
-    MoveCursor(f.run.grid, 1, 1);
+    MoveCursor(f.run.env.grid, 1, 1);
     f.tp.keys.AddCheck([&] {
       EXPECT_EQ(Cols(f, 2, 2, 76), "\xD5" + std::string(73, '\xCD') + "\xB8") << c.name;
       EXPECT_EQ(Cols(f, 3, 4, 31), "Sorry, message not available") << c.name;
@@ -106,7 +106,7 @@ TEST(ShowMessage, SorryWhenTheMessageCannotBeRead) {
 TEST(ShowMessage, MissingOrRepeatedChainEndsQuietly) {
   DialogFixture f;
   f.Messages("@@ 5\nT\nfirst\n<<APPEND(77)\n@@ 6\nT\nagain\n<<APPEND(6)\n");
-  MoveCursor(f.run.grid, 1, 1);
+  MoveCursor(f.run.env.grid, 1, 1);
   f.tp.keys.AddCheck([&] {
     EXPECT_EQ(Cols(f, 3, 4, 8), "first");
     EXPECT_EQ(Cols(f, 4, 4, 10), "       ");
@@ -115,7 +115,7 @@ TEST(ShowMessage, MissingOrRepeatedChainEndsQuietly) {
   f.Show(5);
   EXPECT_EQ(f.number, 77);
 
-  MoveCursor(f.run.grid, 1, 1);
+  MoveCursor(f.run.env.grid, 1, 1);
   f.tp.keys.AddCheck([&] {
     EXPECT_EQ(Cols(f, 3, 4, 8), "again");
     EXPECT_EQ(Cols(f, 4, 4, 10), "       ");
@@ -128,7 +128,7 @@ TEST(ShowMessage, MissingOrRepeatedChainEndsQuietly) {
 TEST(ShowMessage, MessageWithoutLinesShowsAnEmptyWindow) {
   DialogFixture f;
   f.Messages("@@ 113\n@@ 114\nT\nx\n");
-  MoveCursor(f.run.grid, 1, 1);
+  MoveCursor(f.run.env.grid, 1, 1);
   f.tp.keys.AddCheck([&] {
     EXPECT_EQ(Cols(f, 2, 2, 76), "\xD5" + std::string(73, '\xCD') + "\xB8");
     EXPECT_EQ(Cols(f, 3, 2, 76), kSide + std::string(73, ' ') + kSide);
@@ -159,7 +159,7 @@ TEST(ShowMessage, HeadlessWritesTheTextAndClosesAtOnce) {
   EXPECT_EQ(f.tp.diagnostics.text, "Error\nIn ReadDictionary\n\nlast \u2550\n");
   EXPECT_EQ(f.reply, "unchanged");
   EXPECT_EQ(f.run.msg.args[0], "");
-  EXPECT_EQ(f.run.currentSet, 1);
+  EXPECT_EQ(f.run.env.currentSet, 1);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void ApplyPiece(ScreenRun& run, DialogState& d, const std::string& piece, int16_
   if (has("LINES")) d.forcedLines = To16(v);
   if (has("WIDTH")) d.width = std::clamp<int>(To16(v), 1, kMaxWidth);
   if (has("RETURNMODE")) d.returnMode = To16(v);
-  if (has("BEEP")) run.os.speaker.Beep();
+  if (has("BEEP")) run.env.os.speaker.Beep();
   if (has("DELAY")) d.delay = v;
   if (has("DIMENSION")) {
     const int lines = std::clamp<int>(To16(v), -1, kMaxDimension) + 1;  // 0 to the last

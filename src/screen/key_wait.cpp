@@ -7,25 +7,25 @@
 namespace hv {
 
 std::string WaitKey(ScreenRun& run) {
-  run.grid.cursorVisible = true;
+  run.env.grid.cursorVisible = true;
   for (;;) {
-    run.os.presenter.Present(run.grid, true);
+    run.env.os.presenter.Present(run.env.grid, true);
     std::string k;
-    while (k.empty()) k = run.os.keys.ReadKey(kKeySliceMs);
+    while (k.empty()) k = run.env.os.keys.ReadKey(kKeySliceMs);
     if (k == key::kF9) {
       if (run.selectOutputDevice) run.selectOutputDevice(run);
       continue;
     }
-    run.grid.cursorVisible = false;
+    run.env.grid.cursorVisible = false;
     return k;
   }
 }
 
 void AskQuitOrContinue(ScreenRun& run, int16_t row, int16_t col, std::string& answer) {
-  PrintMarked(run, row, col,
+  PrintMarked(run.env, row, col,
               "Press " + keyname::kQuit + " to quit or " + keyname::kAnyOtherKey + " to continue ");
   const std::string k = WaitKey(run);
-  ClearToLineEnd(run.grid, row, col);
+  ClearToLineEnd(run.env.grid, row, col);
   answer = k == key::kEsc ? "Y" : "N";
 }
 

@@ -76,9 +76,9 @@ void RunKeyLoop(ScreenRun& run, DialogState& d, const ScreenBuffer& under, std::
   int first = 1;
   auto atLeastOne = [](int v) { return v < 1 ? 1 : v; };
   for (;;) {
-    ShowLines(run, d, first);
-    MoveCursor(run.grid, d.bottom - 1, d.right - 2);
-    const std::string k = KeyWithin(run, d.delay);
+    ShowLines(run.env, d, first);
+    MoveCursor(run.env.grid, d.bottom - 1, d.right - 2);
+    const std::string k = KeyWithin(run.env, d.delay);
     if (k == key::kPgUp) {
       first = atLeastOne(first - l);
     } else if (k == key::kPgDn) {
@@ -101,7 +101,7 @@ void RunKeyLoop(ScreenRun& run, DialogState& d, const ScreenBuffer& under, std::
     } else if (k.empty()) {
       return;  // time-out: reply unchanged
     } else if (k == " ") {
-      Peek(run, d, under);
+      Peek(run.env, d, under);
     } else if (k == key::kEnter) {
       reply = key::kEnter;
       if (d.exitKeys.find(key::kEnter) != std::string::npos) return;
@@ -112,7 +112,7 @@ void RunKeyLoop(ScreenRun& run, DialogState& d, const ScreenBuffer& under, std::
       reply = k;
       return;
     } else {
-      run.os.speaker.Beep();
+      run.env.os.speaker.Beep();
     }
   }
 }
@@ -123,30 +123,30 @@ void ShowMessage(ScreenRun& run, int16_t& messageNumber, std::string& reply, int
                  const std::string& restoreFlag) {
   if (TrimText(Trim::kBoth, run.msg.helpFileName).empty()) return;
   if (run.msg.onShow) run.msg.onShow(messageNumber, run.msg.args);
-  SelectColourSet(run, 2);
+  SelectColourSet(run.env, 2);
   DialogState d;
   LoadMessage(run, d, messageNumber);
   SetReturnMode(d);
 
-  if (run.os.headless) {
-    WriteToLog(run.os.diagnostics, d);
+  if (run.env.os.headless) {
+    WriteToLog(run.env.os.diagnostics, d);
   } else {
-    PlaceWindow(d, run.grid.cursorRow, run.grid.cursorCol);
+    PlaceWindow(d, run.env.grid.cursorRow, run.env.grid.cursorCol);
     ScreenBuffer under;
-    SaveUnderWindow(run, d, under);
-    DrawWindow(run, d);
+    SaveUnderWindow(run.env, d, under);
+    DrawWindow(run.env, d);
     RunKeyLoop(run, d, under, reply);
-    RestoreUnderWindow(run, d, under);
+    RestoreUnderWindow(run.env, d, under);
   }
 
-  SelectColourSet(run, restoreSet);
+  SelectColourSet(run.env, restoreSet);
   if (restoreFlag == "R") {
-    SetColours(run.grid, run.colours.highlightFg, run.colours.highlightBg);
+    SetColours(run.env.grid, run.env.colours.highlightFg, run.env.colours.highlightBg);
   } else {
-    SetColours(run.grid, run.colours.normalFg, run.colours.normalBg);
+    SetColours(run.env.grid, run.env.colours.normalFg, run.env.colours.normalBg);
   }
   for (std::string& a : run.msg.args) a.clear();
-  run.os.presenter.Present(run.grid, false);
+  run.env.os.presenter.Present(run.env.grid, false);
 }
 
 }  // namespace hv

@@ -24,7 +24,7 @@ std::string Cols(DialogFixture& f, int row, int from, int to) { return f.Text(ro
 TEST(ShowMessage, TitleLessMessageLayoutFrameShadowAndBottomLine) {
   DialogFixture f;
   f.Messages("@@ 104\n\nLine one\nLine two\n");
-  MoveCursor(f.run.grid, 5, 10);
+  MoveCursor(f.run.env.grid, 5, 10);
   // Cursor (5, 10), mode 2: top 6; left 11 is moved to 78 - 74 = 4.
   f.tp.keys.AddCheck([&] {
     EXPECT_EQ(Cols(f, 6, 4, 78), "\xD5" + std::string(73, '\xCD') + "\xB8");
@@ -38,18 +38,18 @@ TEST(ShowMessage, TitleLessMessageLayoutFrameShadowAndBottomLine) {
     EXPECT_EQ(f.Attrs(13, 6, 80), ScreenFixture::Repeat("08", 75));
     EXPECT_EQ(f.Attrs(13, 4, 5), "0707");  // untouched cells
     EXPECT_EQ(f.Attrs(6, 79, 80), "0707");
-    EXPECT_EQ(f.run.grid.cursorRow, 11);
-    EXPECT_EQ(f.run.grid.cursorCol, 76);
+    EXPECT_EQ(f.run.env.grid.cursorRow, 11);
+    EXPECT_EQ(f.run.env.grid.cursorCol, 76);
   });
   f.tp.keys.Add(key::kEsc);
   f.Show(104);
   EXPECT_EQ(f.reply, key::kEsc);
   EXPECT_EQ(f.number, 104);
-  EXPECT_EQ(f.run.currentSet, 1);
-  EXPECT_EQ(f.run.grid.fg, 7);
-  EXPECT_EQ(f.run.grid.bg, 1);
+  EXPECT_EQ(f.run.env.currentSet, 1);
+  EXPECT_EQ(f.run.env.grid.fg, 7);
+  EXPECT_EQ(f.run.env.grid.bg, 1);
   // The cursor stays where the dialog put it.
-  EXPECT_EQ(f.run.grid.cursorRow, 11);
+  EXPECT_EQ(f.run.env.grid.cursorRow, 11);
 }
 
 TEST(ShowMessage, TwelveLinesWithLengthFiveScroll) {
@@ -57,7 +57,7 @@ TEST(ShowMessage, TwelveLinesWithLengthFiveScroll) {
   std::string source = "@@ 110\nTitle\n<<LENGTH(5)\n";
   for (int i = 1; i <= 12; ++i) source += "L" + std::to_string(100 + i).substr(1) + "\n";
   f.Messages(source);
-  MoveCursor(f.run.grid, 1, 1);  // window rows 2-8, columns 2-76, marks in column 75
+  MoveCursor(f.run.env.grid, 1, 1);  // window rows 2-8, columns 2-76, marks in column 75
   auto shows = [&](int firstLine, const std::string& top, const std::string& bottom) {
     return [&f, firstLine, top, bottom] {
       for (int i = 0; i < 5; ++i) {
@@ -99,7 +99,7 @@ TEST(ShowMessage, MessageShorterThanLengthDoesNotScroll) {
     EXPECT_EQ(Cols(f, 8, 75, 75), kTop);
   });
   f.tp.keys.Add(key::kEsc);
-  MoveCursor(f.run.grid, 1, 1);
+  MoveCursor(f.run.env.grid, 1, 1);
   f.Show(106);
 }
 
@@ -122,7 +122,7 @@ TEST(ShowMessage, ExitKeysCloseOthersBeep) {
 TEST(ShowMessage, ReturnModeThreeClosesOnAnyKeyButScrollSpaceAndF9) {
   DialogFixture f;
   f.Messages("@@ 125\nNote\n<<RETURNMODE(3)\nDone.\n");
-  MoveCursor(f.run.grid, 1, 1);
+  MoveCursor(f.run.env.grid, 1, 1);
   int selections = 0;
   f.run.selectOutputDevice = [&](ScreenRun&) { ++selections; };
   // Bottom line of 31 characters: column 2 + 37 - 15.5 + 2 = 25.5, so 26.
@@ -142,7 +142,7 @@ TEST(ShowMessage, ReturnModeThreeClosesOnAnyKeyButScrollSpaceAndF9) {
 TEST(ShowMessage, ReturnModeTwoClosesOnEnter) {
   DialogFixture f;
   f.Messages("@@ 121\nQ\n<<RETURNMODE(2)\nGo on?\n");
-  MoveCursor(f.run.grid, 1, 1);
+  MoveCursor(f.run.env.grid, 1, 1);
   f.tp.keys.AddCheck(
       [&] { EXPECT_EQ(Cols(f, 8, 21, 56), " <ESC>  to quit /  <\x11\xD9>  to continue"); });
   f.tp.keys.Add({"a", key::kEnter});
@@ -165,7 +165,7 @@ TEST(ShowMessage, DelayClosesALittleAfterItsSecondsWithTheReplyKept) {
 TEST(ShowMessage, WindowIsMovedLeftAndUpToStayOnTheScreen) {
   DialogFixture f;
   f.Messages("@@ 108\nT\nx\n");
-  MoveCursor(f.run.grid, 23, 70);
+  MoveCursor(f.run.env.grid, 23, 70);
   // Wanted: rows 24-30 from column 71; given: rows 18-24, columns 4-78.
   f.tp.keys.AddCheck([&] {
     EXPECT_EQ(Cols(f, 18, 4, 4), "\xD5");
@@ -180,7 +180,7 @@ TEST(ShowMessage, WindowIsMovedLeftAndUpToStayOnTheScreen) {
 TEST(ShowMessage, WindowAboveRowOneIsMovedDown) {
   DialogFixture f;
   f.Messages("@@ 108\nT\n<<TRACKMODE(4);LENGTH(6)\nx\n");
-  MoveCursor(f.run.grid, 3, 1);  // wanted top: 3 - 6 - 3 = -6
+  MoveCursor(f.run.env.grid, 3, 1);  // wanted top: 3 - 6 - 3 = -6
   f.tp.keys.AddCheck([&] {
     EXPECT_EQ(Cols(f, 1, 2, 2), "\xD5");
     EXPECT_EQ(Cols(f, 8, 2, 2), "\xD4");
@@ -193,7 +193,7 @@ TEST(ShowMessage, SpacePeeksUnderTheWindowUntilSpaceOrFiveSeconds) {
   DialogFixture f;
   f.Messages("@@ 112\nT\nLine\n");
   f.Fill('X');
-  MoveCursor(f.run.grid, 1, 1);
+  MoveCursor(f.run.env.grid, 1, 1);
   const std::string under = f.Screen();
   std::string window;
   f.tp.keys.AddCheck([&] { window = f.Screen(); });
@@ -214,12 +214,12 @@ TEST(ShowMessage, SpacePeeksUnderTheWindowUntilSpaceOrFiveSeconds) {
 TEST(ShowMessage, ClosingSelectsTheCallersSetAndColours) {
   DialogFixture f;
   f.Messages("@@ 120\nT\nx\n");
-  f.tp.keys.AddCheck([&] { EXPECT_EQ(f.run.currentSet, 2); });  // the dialog's own set
+  f.tp.keys.AddCheck([&] { EXPECT_EQ(f.run.env.currentSet, 2); });  // the dialog's own set
   f.tp.keys.Add(key::kEsc);
   f.Show(120, "R");
-  EXPECT_EQ(f.run.currentSet, 1);
-  EXPECT_EQ(f.run.grid.fg, 14);  // set 1 highlight
-  EXPECT_EQ(f.run.grid.bg, 4);
+  EXPECT_EQ(f.run.env.currentSet, 1);
+  EXPECT_EQ(f.run.env.grid.fg, 14);  // set 1 highlight
+  EXPECT_EQ(f.run.env.grid.bg, 4);
 }
 
 }  // namespace

@@ -15,11 +15,12 @@ namespace {
 
 // A run whose messages are recorded and whose dialog closes at once.
 struct MessageRun {
-  MessageRun() : run(test.platform), log(run) {
+  MessageRun() : env(test.platform), run(env), log(run) {
     test.platform.headless = true;
     run.msg.helpFileName = "HVHELP.DAT";
   }
   testing::TestPlatform test;
+  RunEnv env;
   ScreenRun run;
   testing::MessageLog log;
 };

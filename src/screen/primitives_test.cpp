@@ -17,7 +17,7 @@ TEST(DrawBox, InvisiblePairBecomesGreyOnBlackInTheCallersVariables) {
   ScreenFixture f;
   f.Fill('X');
   int16_t fg = 1, bg = 1;
-  DrawBox(f.run.grid, 2, 3, 5, 8, fg, bg, "", 0);
+  DrawBox(f.run.env.grid, 2, 3, 5, 8, fg, bg, "", 0);
   EXPECT_EQ(fg, 7);
   EXPECT_EQ(bg, 0);
   EXPECT_EQ(f.Text(2, 3, 8), "\xD5\xCD\xCD\xCD\xCD\xB8");
@@ -25,15 +25,15 @@ TEST(DrawBox, InvisiblePairBecomesGreyOnBlackInTheCallersVariables) {
   EXPECT_EQ(f.Text(5, 3, 8), "\xD4\xCD\xCD\xCD\xCD\xBE");
   EXPECT_EQ(f.Attrs(2, 3, 8), ScreenFixture::Repeat("07", 6));
   EXPECT_EQ(f.Attrs(3, 4, 4), "70");
-  EXPECT_EQ(f.run.grid.cursorRow, 3);
-  EXPECT_EQ(f.run.grid.cursorCol, 4);
+  EXPECT_EQ(f.run.env.grid.cursorRow, 3);
+  EXPECT_EQ(f.run.env.grid.cursorCol, 4);
 }
 
 TEST(DrawBox, FilledWithTheGivenFrameSet) {
   ScreenFixture f;
   f.Fill('X');
   int16_t fg = 14, bg = 1;
-  DrawBox(f.run.grid, 1, 1, 3, 4, fg, bg, "123456789extra", 1);
+  DrawBox(f.run.env.grid, 1, 1, 3, 4, fg, bg, "123456789extra", 1);
   EXPECT_EQ(f.Text(1, 1, 5), "1223X");
   EXPECT_EQ(f.Text(2, 1, 5), "4556X");
   EXPECT_EQ(f.Text(3, 1, 5), "7889X");
@@ -44,45 +44,45 @@ TEST(DrawBox, FilledWithTheGivenFrameSet) {
 TEST(ClearWorkArea, FromRowSixColumnOneLeavesRowTwentyFive) {
   ScreenFixture f;
   f.Fill('X');
-  ClearWorkArea(f.run.grid, 6, 1);
+  ClearWorkArea(f.run.env.grid, 6, 1);
   for (int r = 1; r <= 5; ++r) EXPECT_EQ(f.Text(r), std::string(80, 'X')) << r;
   for (int r = 6; r <= 24; ++r) {
     EXPECT_EQ(f.Text(r), std::string(80, ' ')) << r;
     EXPECT_EQ(f.Attrs(r), ScreenFixture::Repeat("17", 80)) << r;
   }
   EXPECT_EQ(f.Text(25), std::string(80, 'X'));
-  EXPECT_EQ(f.run.grid.cursorRow, 6);
-  EXPECT_EQ(f.run.grid.cursorCol, 1);
+  EXPECT_EQ(f.run.env.grid.cursorRow, 6);
+  EXPECT_EQ(f.run.env.grid.cursorCol, 1);
 }
 
 TEST(ClearToLineEnd, BlanksFromTheColumnAndPutsTheCursorBack) {
   ScreenFixture f;
   f.Fill('X');
-  ClearToLineEnd(f.run.grid, 9, 78);
+  ClearToLineEnd(f.run.env.grid, 9, 78);
   EXPECT_EQ(f.Text(9, 76, 80), "XX   ");
   EXPECT_EQ(f.Text(10, 1, 1), "X");
-  EXPECT_EQ(f.run.grid.cursorCol, 78);
-  ClearToLineEnd(f.run.grid, 11, 0);  // off the left edge: the whole row
+  EXPECT_EQ(f.run.env.grid.cursorCol, 78);
+  ClearToLineEnd(f.run.env.grid, 11, 0);  // off the left edge: the whole row
   EXPECT_EQ(f.Text(11), std::string(80, ' '));
 }
 
 TEST(SaveScreenArea, RestoresCellExactlyAndAtAnotherPlace) {
   ScreenFixture f;
-  f.run.grid.At(2, 2) = Cell{'A', 0x1E};
-  f.run.grid.At(3, 3) = Cell{'B', 0x8F};
+  f.run.env.grid.At(2, 2) = Cell{'A', 0x1E};
+  f.run.env.grid.At(3, 3) = Cell{'B', 0x8F};
   ScreenBuffer saved;
-  SaveScreenArea(f.run.grid, 2, 2, 3, 3, saved);
+  SaveScreenArea(f.run.env.grid, 2, 2, 3, 3, saved);
   EXPECT_EQ(saved.width, 2);
   EXPECT_EQ(saved.height, 2);
-  PaintAttribute(f.run.grid, 1, 1, 25, 80, 0x08);
-  EXPECT_EQ(f.run.grid.At(2, 2).ch, 'A');
-  EXPECT_EQ(f.run.grid.At(2, 2).attr, 0x08);
-  RestoreScreenArea(f.run.grid, 2, 2, saved);
-  EXPECT_EQ(f.run.grid.At(2, 2), (Cell{'A', 0x1E}));
-  EXPECT_EQ(f.run.grid.At(3, 3), (Cell{'B', 0x8F}));
-  RestoreScreenArea(f.run.grid, 24, 79, saved);  // partly off the screen
-  EXPECT_EQ(f.run.grid.At(24, 79), (Cell{'A', 0x1E}));
-  EXPECT_EQ(f.run.grid.At(25, 80), (Cell{'B', 0x8F}));
+  PaintAttribute(f.run.env.grid, 1, 1, 25, 80, 0x08);
+  EXPECT_EQ(f.run.env.grid.At(2, 2).ch, 'A');
+  EXPECT_EQ(f.run.env.grid.At(2, 2).attr, 0x08);
+  RestoreScreenArea(f.run.env.grid, 2, 2, saved);
+  EXPECT_EQ(f.run.env.grid.At(2, 2), (Cell{'A', 0x1E}));
+  EXPECT_EQ(f.run.env.grid.At(3, 3), (Cell{'B', 0x8F}));
+  RestoreScreenArea(f.run.env.grid, 24, 79, saved);  // partly off the screen
+  EXPECT_EQ(f.run.env.grid.At(24, 79), (Cell{'A', 0x1E}));
+  EXPECT_EQ(f.run.env.grid.At(25, 80), (Cell{'B', 0x8F}));
 }
 
 void FillPassParams(PassParams& pass) {
@@ -97,11 +97,11 @@ void FillPassParams(PassParams& pass) {
 
 TEST(DrawScreenHeader, FourRowsAtTheirColumns) {
   ScreenFixture f;
-  FillPassParams(f.run.pass);
-  f.run.values.programTitle = "Export";
-  f.run.values.siteName = "Site";
+  FillPassParams(f.run.env.pass);
+  f.run.env.values.programTitle = "Export";
+  f.run.env.values.siteName = "Site";
   f.Fill('X');
-  DrawScreenHeader(f.run);
+  DrawScreenHeader(f.run.env);
   const std::string r1 = f.Text(1);
   // Parameter 4 (15 characters) highlighted from column 40 - 8 = 32.
   EXPECT_EQ(r1.substr(0, 31), "\xD5" + std::string(30, '\xCD'));
@@ -127,18 +127,18 @@ TEST(DrawScreenHeader, FourRowsAtTheirColumns) {
 
 TEST(ApplyScreenFlags, EachFlagDoesItsPart) {
   ScreenFixture f;
-  FillPassParams(f.run.pass);
+  FillPassParams(f.run.env.pass);
   f.Fill('X');
-  ApplyScreenFlags(f.run, "0010", 8, 5);
+  ApplyScreenFlags(f.run.env, "0010", 8, 5);
   EXPECT_EQ(f.Text(8), "XXXX" + std::string(76, ' '));
   EXPECT_EQ(f.Text(9), std::string(80, 'X'));
-  ApplyScreenFlags(f.run, "01", 20, 1);
+  ApplyScreenFlags(f.run.env, "01", 20, 1);
   EXPECT_EQ(f.Text(21), std::string(80, ' '));
   EXPECT_EQ(f.Text(19), std::string(80, 'X'));
   EXPECT_EQ(f.tp.speaker.beeps, 0);
-  ApplyScreenFlags(f.run, "0001", 1, 1);
+  ApplyScreenFlags(f.run.env, "0001", 1, 1);
   EXPECT_EQ(f.tp.speaker.beeps, 1);
-  ApplyScreenFlags(f.run, "1", 1, 1);
+  ApplyScreenFlags(f.run.env, "1", 1, 1);
   EXPECT_EQ(f.Text(1, 1, 1), "\xD5");
   EXPECT_EQ(f.Text(19), std::string(80, ' '));
 }
@@ -149,13 +149,13 @@ TEST(WaitKey, F9OpensTheDeviceSelectionAndTheWaitGoesOn) {
   bool visibleDuringWait = false;
   f.run.selectOutputDevice = [&](ScreenRun& r) {
     ++selections;
-    visibleDuringWait = r.grid.cursorVisible;
+    visibleDuringWait = r.env.grid.cursorVisible;
   };
   f.tp.keys.Add({"", key::kF9, "", "a"});
   EXPECT_EQ(WaitKey(f.run), "a");
   EXPECT_EQ(selections, 1);
   EXPECT_TRUE(visibleDuringWait);
-  EXPECT_FALSE(f.run.grid.cursorVisible);
+  EXPECT_FALSE(f.run.env.grid.cursorVisible);
   // Without a selection F9 is simply passed over.
   f.run.selectOutputDevice = nullptr;
   f.tp.keys.Add({key::kF9, key::kF1});
@@ -179,7 +179,7 @@ TEST(AskQuitOrContinue, PromptText) {
   std::string answer;
   // Look at the prompt while the wait runs, through the device selection.
   std::string shown;
-  f.run.selectOutputDevice = [&](ScreenRun& r) { shown = r.grid.RowText(22); };
+  f.run.selectOutputDevice = [&](ScreenRun& r) { shown = r.env.grid.RowText(22); };
   f.tp.keys.Add({key::kF9, "x"});
   AskQuitOrContinue(f.run, 22, 1, answer);
   EXPECT_EQ(shown.substr(0, 53), "Press  <ESC>  to quit or  Any Other Key  to continue ");

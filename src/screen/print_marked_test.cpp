@@ -15,30 +15,30 @@ using testing::ScreenFixture;
 TEST(PrintMarked, HighlightPairShowsBlanksAroundTheKeyAndEndsNormal) {
   ScreenFixture f;
   std::string text = "Press [F1] now";
-  PrintMarked(f.run, 5, 10, TranslateMarkup(text));
+  PrintMarked(f.run.env, 5, 10, TranslateMarkup(text));
   EXPECT_EQ(f.Text(5, 10, 23), "Press  F1  now");
   EXPECT_EQ(f.Attrs(5, 10, 23), ScreenFixture::Repeat("17", 6) + ScreenFixture::Repeat("4E", 4) +
                                     ScreenFixture::Repeat("17", 4));
-  EXPECT_EQ(f.run.grid.fg, 7);
-  EXPECT_EQ(f.run.grid.bg, 1);
-  EXPECT_EQ(f.run.grid.cursorRow, 5);
-  EXPECT_EQ(f.run.grid.cursorCol, 24);
+  EXPECT_EQ(f.run.env.grid.fg, 7);
+  EXPECT_EQ(f.run.env.grid.bg, 1);
+  EXPECT_EQ(f.run.env.grid.cursorRow, 5);
+  EXPECT_EQ(f.run.env.grid.cursorCol, 24);
 }
 
 TEST(PrintMarked, UnclosedHighlightLeavesHighlightColoursCurrent) {
   ScreenFixture f;
-  PrintMarked(f.run, 1, 1, "a" + markup::kHighlightOn + "b");
-  EXPECT_EQ(f.run.grid.fg, 14);
-  EXPECT_EQ(f.run.grid.bg, 4);
+  PrintMarked(f.run.env, 1, 1, "a" + markup::kHighlightOn + "b");
+  EXPECT_EQ(f.run.env.grid.fg, 14);
+  EXPECT_EQ(f.run.env.grid.bg, 4);
   // The next call starts with its toggles off but in those colours.
-  PrintMarked(f.run, 2, 1, "c");
+  PrintMarked(f.run.env, 2, 1, "c");
   EXPECT_EQ(f.Attrs(2, 1, 1), "4E");
 }
 
 TEST(PrintMarked, LeadingClearLineCodeBlanksTheRowThenPrints) {
   ScreenFixture f;
   f.Fill('X');
-  PrintMarked(f.run, 7, 5, markup::kClearLine + "Hi");
+  PrintMarked(f.run.env, 7, 5, markup::kClearLine + "Hi");
   EXPECT_EQ(f.Text(7), "XXXXHi" + std::string(74, ' '));
   EXPECT_EQ(f.Attrs(7, 1, 4), ScreenFixture::Repeat("70", 4));
   EXPECT_EQ(f.Attrs(7, 5, 80), ScreenFixture::Repeat("17", 76));
@@ -48,7 +48,7 @@ TEST(PrintMarked, LeadingClearLineCodeBlanksTheRowThenPrints) {
 TEST(PrintMarked, ClearWorkAreaCodeClearsBelowAndGoesOnFromTheStart) {
   ScreenFixture f;
   f.Fill('X');
-  PrintMarked(f.run, 20, 3, "ab" + markup::kClearWorkArea + "c");
+  PrintMarked(f.run.env, 20, 3, "ab" + markup::kClearWorkArea + "c");
   EXPECT_EQ(f.Text(20), "XXc" + std::string(77, ' '));
   EXPECT_EQ(f.Text(24), std::string(80, ' '));
   EXPECT_EQ(f.Text(25), std::string(80, 'X'));
@@ -72,7 +72,7 @@ TEST(PrintMarked, ColourTogglesAndTheirCombinations) {
   for (const Case& c : cases) {
     ScreenFixture f;
     std::string text = c.source;
-    PrintMarked(f.run, 3, 1, TranslateMarkup(text));
+    PrintMarked(f.run.env, 3, 1, TranslateMarkup(text));
     const size_t n = std::string(c.shown).size();
     EXPECT_EQ(f.Text(3, 1, static_cast<int>(n)), c.shown) << c.source;
     EXPECT_EQ(f.Attrs(3, 1, static_cast<int>(n)), c.attrs) << c.source;
@@ -81,7 +81,7 @@ TEST(PrintMarked, ColourTogglesAndTheirCombinations) {
 
 TEST(PrintMarked, A255WithoutACodeByteIsPrintedAndPrintingGoesOn) {
   ScreenFixture f;
-  PrintMarked(f.run, 1, 1,
+  PrintMarked(f.run.env, 1, 1,
               std::string("a\xFF"
                           "bc\xFF",
                           5));

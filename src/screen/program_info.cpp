@@ -20,18 +20,18 @@ std::string AfterFirstBlank(const std::string& text) {
 void ShowProgramInfo(ScreenRun& run, const std::string& programPath, int16_t colourSet,
                      const std::string& flag) {
   auto& args = run.msg.args;
-  args[0] = run.values.programTitle;
-  args[1] = AfterFirstBlank(run.values.versionText);
-  args[2] = AfterFirstBlank(run.pass.Has(1) ? run.pass.Get(1) : std::string());
-  args[3] = run.values.siteName;
+  args[0] = run.env.values.programTitle;
+  args[1] = AfterFirstBlank(run.env.values.versionText);
+  args[2] = AfterFirstBlank(run.env.pass.Has(1) ? run.env.pass.Get(1) : std::string());
+  args[3] = run.env.values.siteName;
 
   std::string name, sizeText, date, time;
   if (programPath.find_first_not_of(' ') != std::string::npos) {
     std::string file = programPath + ".EXE";
-    if (!run.os.files.Exists(file)) file = programPath;  // no extension on this system
-    if (run.os.files.Exists(file)) {
+    if (!run.env.os.files.Exists(file)) file = programPath;  // no extension on this system
+    if (run.env.os.files.Exists(file)) {
       uint32_t size = 0;
-      FileStamp(run.os.files, file, name, size, date, time);
+      FileStamp(run.env.os.files, file, name, size, date, time);
       sizeText = std::to_string(size);
     }
   }

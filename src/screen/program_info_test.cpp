@@ -24,17 +24,18 @@ void SetLocalStamp(const std::string& path, int year, int month, int day, int ho
 }
 
 struct InfoRun {
-  InfoRun() : run(test.platform), log(run) {
+  InfoRun() : env(test.platform), run(env), log(run) {
     test.platform.headless = true;
     run.msg.helpFileName = "HVHELP.DAT";
-    run.values.programTitle = "Export to ASCII";
-    run.values.versionText = "Version 6.2.00";
-    run.values.siteName = "Town of Hillview";
-    run.pass.first = 21;
-    run.pass.last = 1;
-    run.pass.values = {"Release   3.1"};
+    run.env.values.programTitle = "Export to ASCII";
+    run.env.values.versionText = "Version 6.2.00";
+    run.env.values.siteName = "Town of Hillview";
+    run.env.pass.first = 21;
+    run.env.pass.last = 1;
+    run.env.pass.values = {"Release   3.1"};
   }
   testing::TestPlatform test;
+  RunEnv env;
   ScreenRun run;
   testing::MessageLog log;
   testing::TempDir dir;
@@ -64,8 +65,8 @@ TEST(ShowProgramInfo, AcceptsAProgramWithoutExtension) {
 
 TEST(ShowProgramInfo, BlankFileLineWhenThereIsNoFile) {
   InfoRun r;
-  r.run.values.versionText = "6.2";
-  r.run.pass.values = {""};
+  r.run.env.values.versionText = "6.2";
+  r.run.env.pass.values = {""};
   ShowProgramInfo(r.run, "", 1, "N");
   ShowProgramInfo(r.run, r.dir.path() + "MISSING", 1, "N");
   ASSERT_EQ(r.log.shown.size(), 2u);

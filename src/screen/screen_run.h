@@ -28,9 +28,14 @@ struct MessageState {
   std::function<void(int16_t number, const MessageArgs& args)> onShow;
 };
 
-struct ScreenRun : RunEnv {
-  using RunEnv::RunEnv;
+// The screen toolkit's part of a run, beside the run environment it draws
+// with.
+struct ScreenRun {
+  explicit ScreenRun(RunEnv& runEnv) : env(runEnv) {}
+  ScreenRun(const ScreenRun&) = delete;
+  ScreenRun& operator=(const ScreenRun&) = delete;
 
+  RunEnv& env;
   MessageState msg;
   // Opens the output device selection; empty until the input layer sets it.
   std::function<void(ScreenRun&)> selectOutputDevice;

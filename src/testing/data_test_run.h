@@ -1,8 +1,8 @@
 // For tests only: a run on the test platform, headless so that every dialog
 // closes at once, with the messages it shows recorded. HeadlessTestRun<R>
-// builds any run from DataRun up (R is DataRun or a run built on it, such as
-// the export's Run, see export_test_run.h); TestDataRun is the data layers'
-// one.
+// builds the data layers' DataRun with the parts it refers to, or a run that
+// owns its parts, such as the export's Run (see export_test_run.h);
+// TestDataRun is the data layers' one.
 #pragma once
 
 #include <cstdint>
@@ -14,20 +14,44 @@
 
 namespace hv::testing {
 
+// A run that owns its parts, built from the platform alone.
+template <typename R>
+struct RunParts {
+  explicit RunParts(Platform& platform) : whole(platform) {}
+  R& Run() { return whole; }
+  ScreenRun& Screen() { return whole.screen; }
+  DataRun& Data() { return whole.data; }
+  R whole;
+};
+
+// The data layers' run with the run environment and screen state it refers
+// to.
+template <>
+struct RunParts<DataRun> {
+  explicit RunParts(Platform& platform) : env(platform), screen(env), data(env, screen) {}
+  DataRun& Run() { return data; }
+  ScreenRun& Screen() { return screen; }
+  DataRun& Data() { return data; }
+  RunEnv env;
+  ScreenRun screen;
+  DataRun data;
+};
+
 template <typename R>
 struct HeadlessTestRun {
   // files: the file system, when not the real one as it is.
   explicit HeadlessTestRun(RecordManager* records = nullptr, int16_t maxFileSlot = 1,
                            FileSystem* files = nullptr)
-      : tp(records, files), run(Headless(tp)), log(run) {
-    run.msg.helpFileName = "HVHELP.DAT";
-    CreateModel(run.model, maxFileSlot);
+      : tp(records, files), parts(Headless(tp)), run(parts.Run()), log(parts.Screen()) {
+    parts.Screen().msg.helpFileName = "HVHELP.DAT";
+    CreateModel(parts.Data().model, maxFileSlot);
   }
   // The numbers of the messages shown so far.
   std::vector<int> Shown() const { return log.Numbers(); }
 
   TestPlatform tp;
-  R run;
+  RunParts<R> parts;
+  R& run;
   MessageLog log;
 
  private:

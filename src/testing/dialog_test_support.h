@@ -16,10 +16,10 @@ namespace hv::testing {
 
 struct DialogFixture : ScreenFixture {
   DialogFixture() {
-    run.pass.first = 0;
-    run.pass.last = 9;
-    run.pass.values.assign(30, "");
-    run.pass.At(5) = dir.path();
+    run.env.pass.first = 0;
+    run.env.pass.last = 9;
+    run.env.pass.values.assign(30, "");
+    run.env.pass.At(5) = dir.path();
     run.msg.helpFileName = "HVHELP.DAT";
   }
 
@@ -45,7 +45,8 @@ struct DialogFixture : ScreenFixture {
   // Every row's characters and attributes.
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
-    for (int r = 1; r <= 25; ++r) rows.push_back(run.grid.RowText(r) + run.grid.RowAttrs(r));
+    for (int r = 1; r <= 25; ++r)
+      rows.push_back(run.env.grid.RowText(r) + run.env.grid.RowAttrs(r));
     return rows;
   }
   std::string Screen() const {

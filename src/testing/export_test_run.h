@@ -12,11 +12,11 @@ namespace hv::testing {
 struct TestRun : HeadlessTestRun<Run> {
   explicit TestRun(RecordManager* records = nullptr, FileSystem* files = nullptr)
       : HeadlessTestRun(records, 1, files) {
-    run.pass.first = 0;
-    run.pass.last = 10;
-    run.pass.values.assign(31, std::string());
+    run.env.pass.first = 0;
+    run.env.pass.last = 10;
+    run.env.pass.values.assign(31, std::string());
   }
-  void SetParam(int n, const std::string& text) { run.pass.At(n) = text; }
+  void SetParam(int n, const std::string& text) { run.env.pass.At(n) = text; }
 };
 
 }  // namespace hv::testing

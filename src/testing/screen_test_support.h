@@ -17,24 +17,25 @@ inline const std::string kSet2("\x00\x07\x0F\x02\x05\x0B", 6);
 
 struct ScreenFixture {
   ScreenFixture() {
-    run.driver.codes[2] = kSet1;
-    run.driver.codes[4] = kSet2;
-    SelectColourSet(run, 1);
+    run.env.driver.codes[2] = kSet1;
+    run.env.driver.codes[4] = kSet2;
+    SelectColourSet(run.env, 1);
   }
   // The characters of columns from..to of a row.
   std::string Text(int row, int from = 1, int to = 80) const {
-    return run.grid.RowText(row).substr(static_cast<size_t>(from - 1),
-                                        static_cast<size_t>(to - from + 1));
+    return run.env.grid.RowText(row).substr(static_cast<size_t>(from - 1),
+                                            static_cast<size_t>(to - from + 1));
   }
   // The attribute hex pairs of columns from..to of a row.
   std::string Attrs(int row, int from = 1, int to = 80) const {
-    return run.grid.RowAttrs(row).substr(static_cast<size_t>(2 * (from - 1)),
-                                         static_cast<size_t>(2 * (to - from + 1)));
+    return run.env.grid.RowAttrs(row).substr(static_cast<size_t>(2 * (from - 1)),
+                                             static_cast<size_t>(2 * (to - from + 1)));
   }
   // Fills every cell with one character in attribute 0x70.
   void Fill(char c) {
     for (int r = 1; r <= 25; ++r)
-      for (int col = 1; col <= 80; ++col) run.grid.At(r, col) = Cell{static_cast<uint8_t>(c), 0x70};
+      for (int col = 1; col <= 80; ++col)
+        run.env.grid.At(r, col) = Cell{static_cast<uint8_t>(c), 0x70};
   }
   // A repeated attribute pair, for comparing with Attrs.
   static std::string Repeat(const std::string& pair, int n) {
@@ -44,7 +45,8 @@ struct ScreenFixture {
   }
 
   TestPlatform tp;
-  ScreenRun run{tp.platform};
+  RunEnv env{tp.platform};
+  ScreenRun run{env};
 };
 
 }  // namespace hv::testing

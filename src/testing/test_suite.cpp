@@ -85,12 +85,14 @@ void TestSuite::MakeDataFile(const std::string& name, const std::vector<std::str
   engine::RecordEngine engine;
   TestPlatform tp(&engine);
   tp.platform.headless = true;
-  DataRun run(tp.platform);
+  RunEnv env(tp.platform);
+  ScreenRun screen(env);
+  DataRun run(env, screen);
   DictionaryEvents events;  // failures are checked by their status
   CreateModel(run.model, 1);
-  run.pass.first = 0;
-  run.pass.last = 10;
-  run.pass.values.assign(31, dataDir());
+  run.env.pass.first = 0;
+  run.env.pass.last = 10;
+  run.env.pass.values.assign(31, dataDir());
 
   run.model.fileDefs.at(1).keyNumber = 0;
   Check(ReadDictionary(run, events, 1, dir_.path() + "HV6CRET.FYL", name, ReadOptions{}),

@@ -44,7 +44,7 @@ TEST(DeviceChoice, ChosenInTheErrorDialogAndHandedBack) {
   ASSERT_TRUE(BuildMessageFile(messages, bytes, error));
   dir.Write("HVHELP.DAT", bytes);
 
-  InstallDeviceSelection(run);
+  InstallDeviceSelection(run.screen);
   // The general error dialog: F9, the text file device with its path as
   // offered, then Esc closes the dialog.
   tp.keys.Add({key::kF9, "1", key::kEnter, key::kEsc});

@@ -22,7 +22,7 @@ inline bool IsDeviceWaiting(int errorNumber) {
 }
 
 // Sounds the bell, shows "Printer not responding." at (23, 1), asks quit or
-// continue at (24, 1) into run.values.quitAnswer and clears rows 23 and 24.
+// continue at (24, 1) into run.env.values.quitAnswer and clears rows 23 and 24.
 // True when the output is to be tried again (any key but Esc).
 bool AskDeviceRetry(ScreenRun& run);
 

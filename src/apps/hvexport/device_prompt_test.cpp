@@ -15,10 +15,11 @@ struct DevicePromptTest : ::testing::Test {
       if (failures-- > 0) RaiseError(number);
     };
   }
-  std::string Row(int row) const { return run.grid.RowText(row); }
+  std::string Row(int row) const { return run.env.grid.RowText(row); }
 
   testing::TestPlatform tp;
-  ScreenRun run{tp.platform};
+  RunEnv env{tp.platform};
+  ScreenRun run{env};
   int runs = 0;
 };
 
@@ -29,7 +30,7 @@ TEST_F(DevicePromptTest, AnyOtherKeyRunsTheFailedOutputAgainUntilItWorks) {
   RetryDeviceOutput(run, Output(err::kOutOfPaper, 1));
   EXPECT_EQ(runs, 4);
   EXPECT_EQ(tp.speaker.beeps, 2);
-  EXPECT_EQ(run.values.quitAnswer, "N");
+  EXPECT_EQ(run.env.values.quitAnswer, "N");
   EXPECT_TRUE(tp.keys.Empty());
   EXPECT_EQ(Row(23), std::string(80, ' '));
   EXPECT_EQ(Row(24), std::string(80, ' '));
@@ -39,7 +40,7 @@ TEST_F(DevicePromptTest, EscQuitsWithoutRunningTheOutputAgain) {
   tp.keys.Add({"x", "\x1b"});
   EXPECT_THROW(RetryDeviceOutput(run, Output(err::kDeviceFault, 5)), DeviceQuit);
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(run.values.quitAnswer, "Y");
+  EXPECT_EQ(run.env.values.quitAnswer, "Y");
 }
 
 TEST_F(DevicePromptTest, ThePromptAsksOnRowsTwentyThreeAndTwentyFour) {
@@ -56,8 +57,9 @@ TEST_F(DevicePromptTest, ThePromptAsksOnRowsTwentyThreeAndTwentyFour) {
   Platform platform = tp.platform;
   Platform watched{platform.presenter, keys,           platform.clock,   platform.speaker,
                    platform.files,     platform.shell, platform.records, platform.diagnostics};
-  ScreenRun r(watched);
-  keys.grid = &r.grid;
+  RunEnv watchedEnv(watched);
+  ScreenRun r(watchedEnv);
+  keys.grid = &r.env.grid;
   keys.Add("\x1b");
   EXPECT_THROW(RetryDeviceOutput(r, Output(err::kDeviceFault, 1)), DeviceQuit);
   EXPECT_EQ(keys.seen.substr(0, 23), "Printer not responding.");

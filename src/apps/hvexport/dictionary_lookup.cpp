@@ -18,29 +18,30 @@ void LookUpAndOpen(Run& run, const std::string& listedName) {
   }
   const std::string base = BaseName(listedName);
   const int16_t slot = kExportSlot;
-  CloseDataFile(run, slot);
-  run.model.fileDefs.at(slot).keyNumber = 0;
+  CloseDataFile(run.data, slot);
+  run.data.model.fileDefs.at(slot).keyNumber = 0;
 
-  DictionaryMessages messages(run);
+  DictionaryMessages messages(run.screen);
   // A file the reader could not give is passed over (it has shown its
   // messages) and the scan goes on.
-  run.status = ReadDictionary(run, messages, slot, kDictionaryName, base, kExportReadOptions)
+  run.status = ReadDictionary(run.data, messages, slot, kDictionaryName, base, kExportReadOptions)
                    ? status::kOk
                    : int16_t{-1};
   if (run.status != status::kOk) return;
 
-  FileDef& def = run.model.fileDefs.at(slot);
+  FileDef& def = run.data.model.fileDefs.at(slot);
   def.pathParam = 6;
-  run.model.filePaths.at(slot) = run.pass.Get(6);
+  run.data.model.filePaths.at(slot) = run.env.pass.Get(6);
   def.name = base + ".DAT";
   def.name.resize(13, ' ');
 
-  run.status = OpenDataFile(run, messages, slot, run.model.filePaths.at(slot), kExportOpenOptions);
+  run.status =
+      OpenDataFile(run.data, messages, slot, run.data.model.filePaths.at(slot), kExportOpenOptions);
   // The report line of 250 keeps an empty ErrorContext (message 109 has
   // named the file); the headless line names it.
   if (run.status != status::kOk) {
     throw FatalError(err::kDataFileOpen, __LINE__)
-        .Doing("opening " + run.model.filePaths.at(slot) + base + ".DAT");
+        .Doing("opening " + run.data.model.filePaths.at(slot) + base + ".DAT");
   }
 }
 

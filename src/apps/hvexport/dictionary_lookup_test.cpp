@@ -69,15 +69,15 @@ TEST_F(LookupTest, ANameWithoutUpperCaseDatIsPassedOverQuietly) {
 }
 
 TEST_F(LookupTest, TheFileIsOpenedInTheDataDirectoryWhateverTheDictionaryNames) {
-  t.run.model.fileDefs.at(1).keyNumber = 2;
+  t.run.data.model.fileDefs.at(1).keyNumber = 2;
   LookUpAndOpen(t.run, "METERS.DAT");
   EXPECT_EQ(t.run.status, 0);
   EXPECT_TRUE(t.Shown().empty());
-  const FileDef& def = t.run.model.fileDefs.at(1);
+  const FileDef& def = t.run.data.model.fileDefs.at(1);
   EXPECT_EQ(def.name, "METERS.DAT   ");
   EXPECT_EQ(def.pathParam, 6);
   EXPECT_EQ(def.keyNumber, 0);
-  EXPECT_EQ(t.run.model.filePaths.at(1), dir.path() + "data/");
+  EXPECT_EQ(t.run.data.model.filePaths.at(1), dir.path() + "data/");
   ASSERT_EQ(records.openKeys.size(), 1u);
   EXPECT_EQ(records.openKeys[0].substr(0, dir.path().size() + 19),
             dir.path() + "data/METERS.DAT   " + std::string(1, '\0'));

@@ -12,16 +12,16 @@
 namespace hv {
 
 void DictionaryMessages::ReadBegins(const std::string& fileName, const ReadOptions& options) {
-  if (options.drawHeader) DrawScreenHeader(run_);
+  if (options.drawHeader) DrawScreenHeader(run_.env);
   if (options.showProgress) {
-    ClearToLineEnd(run_.grid, 24, 1);
-    PrintMarked(run_, 24, 1, "Reading file dictionary: " + fileName + std::string(10, ' '));
+    ClearToLineEnd(run_.env.grid, 24, 1);
+    PrintMarked(run_.env, 24, 1, "Reading file dictionary: " + fileName + std::string(10, ' '));
   }
 }
 
 void DictionaryMessages::DefinitionMissing(const std::string& fileName) {
   run_.msg.args[0] = fileName;
-  if (run_.values.messageFilter.find("NO-111") == std::string::npos) ShowMessage(run_, 111);
+  if (run_.env.values.messageFilter.find("NO-111") == std::string::npos) ShowMessage(run_, 111);
 }
 
 void DictionaryMessages::FieldMissing(const std::string& fileName, const std::string& fieldName) {
@@ -45,13 +45,13 @@ void DictionaryMessages::DefinitionFailed(const DefinitionFault& fault) {
   run_.msg.args[0] = fault.refusal;
   run_.msg.args[1] = "Line Count: " + NumberText(fault.lineCount);
   run_.msg.args[2] = fault.line;
-  run_.msg.args[3] = run_.values.errorContext;
+  run_.msg.args[3] = run_.env.values.errorContext;
   run_.msg.args[4] = "Error#:" + NumberText(fault.errorNumber);
   ShowMessage(run_, 126);
 }
 
 void DictionaryMessages::OpenBegins(const std::string& directory, const std::string& fileName) {
-  PrintMarked(run_, 24, 1, markup::kClearLine + "Opening file: " + directory + fileName);
+  PrintMarked(run_.env, 24, 1, markup::kClearLine + "Opening file: " + directory + fileName);
 }
 
 void DictionaryMessages::OpenFailed(const std::string& fileName, int16_t status,
@@ -86,7 +86,7 @@ bool DictionaryMessages::ReplaceExisting(const std::string& directory, const std
 }
 
 void DictionaryMessages::CreateBegins(const std::string& fileName) {
-  PrintMarked(run_, 24, 1,
+  PrintMarked(run_.env, 24, 1,
               markup::kClearWorkArea + "Creating " + fileName + ", one moment please....");
 }
 

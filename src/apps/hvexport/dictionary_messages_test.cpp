@@ -71,41 +71,41 @@ TEST(DictionaryMessages, EveryReportIsItsNumberedMessageWithItsArguments) {
   };
   for (const Case& c : cases) {
     testing::TestDataRun t;
-    t.run.values.errorContext = "doing it";
-    t.run.msg.lastStatus = -1;
-    DictionaryMessages messages(t.run);
+    t.run.env.values.errorContext = "doing it";
+    t.run.screen.msg.lastStatus = -1;
+    DictionaryMessages messages(t.run.screen);
     c.report(messages);
     ASSERT_EQ(t.Shown(), std::vector<int>{c.number}) << c.event;
     for (size_t a = 0; a < t.log.shown[0].args.size(); ++a) {
       const std::string expected = a < c.args.size() ? c.args[a] : "";
       EXPECT_EQ(t.log.shown[0].args[a], expected) << c.event << ", argument " << a;
     }
-    EXPECT_EQ(t.run.msg.lastStatus, c.lastStatus) << c.event;
+    EXPECT_EQ(t.run.screen.msg.lastStatus, c.lastStatus) << c.event;
   }
 }
 
 TEST(DictionaryMessages, TheMessageFilterKeeps111Back) {
   testing::TestDataRun t;
-  t.run.values.messageFilter = "NO-111";
-  DictionaryMessages messages(t.run);
+  t.run.env.values.messageFilter = "NO-111";
+  DictionaryMessages messages(t.run.screen);
   messages.DefinitionMissing("CUSTOMER");
   EXPECT_TRUE(t.Shown().empty());
 }
 
 TEST(DictionaryMessages, ProgressGoesToLine24) {
   testing::TestDataRun t;
-  DictionaryMessages messages(t.run);
+  DictionaryMessages messages(t.run.screen);
   messages.ReadBegins("METERS", ReadOptions{});
-  EXPECT_EQ(t.run.grid.RowText(24).find("Reading"), std::string::npos);
+  EXPECT_EQ(t.run.env.grid.RowText(24).find("Reading"), std::string::npos);
   ReadOptions progress;
   progress.showProgress = true;
   messages.ReadBegins("METERS", progress);
-  EXPECT_EQ(t.run.grid.RowText(24).substr(0, 31), "Reading file dictionary: METERS");
+  EXPECT_EQ(t.run.env.grid.RowText(24).substr(0, 31), "Reading file dictionary: METERS");
   messages.OpenBegins("DATA/", "METERS.DAT   ");
-  EXPECT_EQ(t.run.grid.RowText(24).substr(0, 40),
+  EXPECT_EQ(t.run.env.grid.RowText(24).substr(0, 40),
             "Opening file: DATA/METERS.DAT" + std::string(11, ' '));
   messages.CreateBegins("METERS.DAT   ");
-  EXPECT_EQ(t.run.grid.RowText(24).substr(0, 52),
+  EXPECT_EQ(t.run.env.grid.RowText(24).substr(0, 52),
             "Creating METERS.DAT   , one moment please....       ");
   EXPECT_TRUE(t.Shown().empty());
 }

@@ -222,7 +222,7 @@ Outcome Export(const Case& setup, const std::string& jobs) {
   const WatchedLockWaits lockWaits(t.run, setup.lockWaitSeconds);
   Outcome o;
   if (setup.keys)
-    setup.keys(t.tp.keys, [&] { o.looks += t.run.grid.RowText(23) + "\n"; });
+    setup.keys(t.tp.keys, [&] { o.looks += t.run.env.grid.RowText(23) + "\n"; });
   else
     t.tp.keys.pollsMayRunDry = true;
 
@@ -242,18 +242,18 @@ Outcome Export(const Case& setup, const std::string& jobs) {
   o.keysLeft = t.tp.keys.Remaining();
 
   // What the walk and the decode leave in the run.
-  Model& m = t.run.model;
+  Model& m = t.run.data.model;
   const FileDef& f = m.fileDefs.at(1);
   std::ostringstream s;
   s << "status " << t.run.status << ", failed " << t.run.failedFiles << ", quit '"
-    << t.run.values.quitAnswer << "', operation " << f.lastOperation << "\nkey buffer '"
+    << t.run.env.values.quitAnswer << "', operation " << f.lastOperation << "\nkey buffer '"
     << m.keyBuffers.at(1) << "'\nrecord '" << m.recordBuffers.at(1) << "'\nvalues";
   for (int k = 0; k <= m.charValues.bound(); ++k) s << " '" << m.charValues.at(1, k) << "'";
   for (int k = 0; k <= m.intValues.bound(); ++k) s << " " << m.intValues.at(1, k);
   for (int k = 0; k <= m.currencyValues.bound(); ++k) s << " " << m.currencyValues.at(1, k);
   for (int k = 0; k <= m.doubleValues.bound(); ++k) s << " " << m.doubleValues.at(1, k);
-  s << "\nrow 8 '" << t.run.grid.RowText(8) << "'\nrow 11 '" << t.run.grid.RowText(11)
-    << "'\nrow 23 '" << t.run.grid.RowText(23) << "'";
+  s << "\nrow 8 '" << t.run.env.grid.RowText(8) << "'\nrow 11 '" << t.run.env.grid.RowText(11)
+    << "'\nrow 23 '" << t.run.env.grid.RowText(23) << "'";
   o.state = s.str();
   return o;
 }

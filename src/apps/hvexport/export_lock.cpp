@@ -13,11 +13,11 @@ std::string ExportRunningLine(const std::string& dataDirectory, long holder) {
 }
 
 void TakeExportLock(Run& run) {
-  const std::string dir = run.pass.Has(6) ? run.pass.Get(6) : std::string();
+  const std::string dir = run.env.pass.Has(6) ? run.env.pass.Get(6) : std::string();
   long holder = 0;
-  run.exportLock = run.os.files.LockExclusively(dir + kExportLockName, holder);
+  run.exportLock = run.env.os.files.LockExclusively(dir + kExportLockName, holder);
   if (run.exportLock == nullptr)
-    EndImmediately(run, {ExportRunningLine(dir, holder)}, exit_status::kAfterFatal);
+    EndImmediately(run.env, {ExportRunningLine(dir, holder)}, exit_status::kAfterFatal);
 }
 
 }  // namespace hv

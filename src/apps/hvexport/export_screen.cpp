@@ -12,34 +12,36 @@
 namespace hv {
 
 bool AbortKeyPressed(Run& run) {
-  if (!run.os.keys.LookDue()) return false;
-  const std::string key = run.os.keys.ReadKey(0);
+  if (!run.env.os.keys.LookDue()) return false;
+  const std::string key = run.env.os.keys.ReadKey(0);
   return key == key::kEsc || key == key::kCtrlC;
 }
 
-void ShowCurrentValue(Run& run, int16_t slot) { ShowValue(run, run.model.charValues.at(slot, 0)); }
+void ShowCurrentValue(Run& run, int16_t slot) {
+  ShowValue(run, run.data.model.charValues.at(slot, 0));
+}
 
 void ShowValue(Run& run, const std::string& value) {
-  ClearToLineEnd(run.grid, 8, 25);
-  PrintMarked(run, 8, 25, value);
-  run.os.presenter.Present(run.grid, false);
+  ClearToLineEnd(run.env.grid, 8, 25);
+  PrintMarked(run.env, 8, 25, value);
+  run.env.os.presenter.Present(run.env.grid, false);
 }
 
 ExportScreen::ExportScreen(Run& run, int16_t slot, std::string dataPath)
     : run_(run),
       slot_(slot),
       dataPath_(std::move(dataPath)),
-      lookForKeys_(!run.os.keys.LooksFindNothing()),
-      firstCharValue_(run.model.charValues.row(slot) != nullptr &&
-                      run.model.charValues.bound() >= 0) {}
+      lookForKeys_(!run.env.os.keys.LooksFindNothing()),
+      firstCharValue_(run.data.model.charValues.row(slot) != nullptr &&
+                      run.data.model.charValues.bound() >= 0) {}
 
 output::Verdict ExportScreen::BeforeRecord(int64_t number) {
   // A walk of one record at a time reads this record before it sees the
   // answer.
-  if (number > 1 && run_.values.quitAnswer == "Y") return output::Verdict::kEnd;
+  if (number > 1 && run_.env.values.quitAnswer == "Y") return output::Verdict::kEnd;
   StopIfSignalled(run_);
   if (lookForKeys_ && AbortKeyPressed(run_)) {
-    run_.values.quitAnswer = "Y";
+    run_.env.values.quitAnswer = "Y";
     return output::Verdict::kAbort;
   }
   return output::Verdict::kWrite;
@@ -49,13 +51,13 @@ void ExportScreen::Seen(int64_t /*number*/, std::string_view caption) {
   if (!firstCharValue_) return ShowCurrentValue(run_, slot_);  // raises: no such entry
   pending_ = caption;
   drawPending_ = true;
-  if (run_.os.presenter.Due()) DrawRow8();
+  if (run_.env.os.presenter.Due()) DrawRow8();
 }
 
 void ExportScreen::Events(int64_t number, std::span<const output::RecordEvent> events,
                           std::string_view piece) {
   DrawRow8();
-  ShowLineEvents(run_, slot_, dataPath_, number, events, piece);
+  ShowLineEvents(run_.data, slot_, dataPath_, number, events, piece);
 }
 
 void ExportScreen::Progress(int64_t done, int64_t total, bool whole) {

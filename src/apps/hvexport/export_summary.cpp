@@ -58,14 +58,14 @@ std::string PassedOverLine(const std::string& dataPath) {
 }
 
 void ReportExportSummary(Run& run, const std::string& listedName, const FileExportResult& result) {
-  if (!run.os.headless) return;
-  DictionaryMessages messages(run);
-  const StatValue records = FileStat(run, messages, kExportSlot, "Records");
-  std::string line = ExportSummaryLine(run.pass.Get(6) + listedName, result,
+  if (!run.env.os.headless) return;
+  DictionaryMessages messages(run.screen);
+  const StatValue records = FileStat(run.data, messages, kExportSlot, "Records");
+  std::string line = ExportSummaryLine(run.env.pass.Get(6) + listedName, result,
                                        records.status == status::kOk ? records.value : -1);
   const std::string fit = DefinitionFit(run, listedName);
   if (!fit.empty()) line += ", " + fit;
-  run.os.diagnostics.WriteLine(line);
+  run.env.os.diagnostics.WriteLine(line);
 }
 
 std::string NoKnownFileLine(const std::string& dataDirectory) {
@@ -90,8 +90,8 @@ void ReportDataDirectoryFault(Run& run, const std::string& dataDirectory,
 }
 
 void ReportNoKnownFile(Run& run) {
-  if (!run.os.headless) return;
-  run.os.diagnostics.WriteLine(NoKnownFileLine(run.pass.Get(6)));
+  if (!run.env.os.headless) return;
+  run.env.os.diagnostics.WriteLine(NoKnownFileLine(run.env.pass.Get(6)));
 }
 
 std::string NotRegularLine(const std::string& dataPath, const std::string& kind) {
@@ -99,7 +99,7 @@ std::string NotRegularLine(const std::string& dataPath, const std::string& kind)
 }
 
 void ReportNotRegular(Run& run, const std::string& listedName, const std::string& kind) {
-  run.closingLines.push_back(NotRegularLine(run.pass.Get(6) + listedName, kind));
+  run.closingLines.push_back(NotRegularLine(run.env.pass.Get(6) + listedName, kind));
 }
 
 std::string BlankedNameLine(const std::string& dataPath, const std::string& listedName) {
@@ -108,7 +108,7 @@ std::string BlankedNameLine(const std::string& dataPath, const std::string& list
 }
 
 void ReportBlankedName(Run& run, const std::string& listedName) {
-  run.closingLines.push_back(BlankedNameLine(run.pass.Get(6) + listedName, listedName));
+  run.closingLines.push_back(BlankedNameLine(run.env.pass.Get(6) + listedName, listedName));
 }
 
 std::string MissingDictionaryLine(const std::string& dictionaryPath) {
@@ -120,8 +120,8 @@ namespace {
 
 // The dictionary's path as the user would look for it.
 std::string DictionaryPath(Run& run) {
-  std::string path = run.os.files.Resolve(kDictionaryName);
-  if (path.front() != '/') path = run.os.files.CurrentDirectory() + path;
+  std::string path = run.env.os.files.Resolve(kDictionaryName);
+  if (path.front() != '/') path = run.env.os.files.CurrentDirectory() + path;
   return path;
 }
 
@@ -129,21 +129,21 @@ std::string DictionaryPath(Run& run) {
 
 void ReportPassedOver(Run& run, const std::string& listedName) {
   ++run.passedOverFiles;
-  if (!run.missingDictionarySaid && !run.os.files.Exists(kDictionaryName)) {
+  if (!run.missingDictionarySaid && !run.env.os.files.Exists(kDictionaryName)) {
     // Without the dictionary nothing can be exported: a fault of the run
     // (exit status 1), said before the files headless, and on a terminal
     // once it is the shell's again.
     run.missingDictionarySaid = true;
     ++run.failedFiles;
     const std::string path = DictionaryPath(run);
-    if (run.os.headless) {
-      run.os.diagnostics.WriteLine(MissingDictionaryLine(path));
+    if (run.env.os.headless) {
+      run.env.os.diagnostics.WriteLine(MissingDictionaryLine(path));
     } else {
       run.closingLines.push_back(MissingDictionaryLine(path));
     }
   }
-  if (!run.os.headless) return;
-  run.os.diagnostics.WriteLine(PassedOverLine(run.pass.Get(6) + listedName));
+  if (!run.env.os.headless) return;
+  run.env.os.diagnostics.WriteLine(PassedOverLine(run.env.pass.Get(6) + listedName));
 }
 
 std::string NoUsableDefinitionLine(const std::string& dictionaryPath,
@@ -160,9 +160,9 @@ void ReportIfNothingExported(Run& run) {
   // messages for each; the run says it in one line and fails.
   if (run.exportedFiles > 0 || run.passedOverFiles == 0 || run.missingDictionarySaid) return;
   ++run.failedFiles;
-  const std::string line = NoUsableDefinitionLine(DictionaryPath(run), run.pass.Get(6));
-  if (run.os.headless) {
-    run.os.diagnostics.WriteLine(line);
+  const std::string line = NoUsableDefinitionLine(DictionaryPath(run), run.env.pass.Get(6));
+  if (run.env.os.headless) {
+    run.env.os.diagnostics.WriteLine(line);
   } else {
     run.closingLines.push_back(line);
   }

@@ -12,11 +12,11 @@ void HandleFatalError(Run& run, const FatalError& error) {
   // grow, an index outside a table, text where a number was expected...)
   // names the data file being exported; the open failure of 250 has named
   // it in its own message and keeps its report line as it is.
-  if (run.values.errorContext.empty() && error.doing().empty() &&
+  if (run.env.values.errorContext.empty() && error.doing().empty() &&
       error.number() != err::kDataFileOpen && !run.exportingData.empty())
-    run.values.errorContext = "exporting " + run.exportingData;
+    run.env.values.errorContext = "exporting " + run.exportingData;
   // The data file is closed with the other files before the report.
-  if (run.model.fileDefs.maxSlot() >= kExportSlot) CloseDataFile(run, kExportSlot);
+  if (run.data.model.fileDefs.maxSlot() >= kExportSlot) CloseDataFile(run.data, kExportSlot);
   ReportFatalError(run, error);
 }
 

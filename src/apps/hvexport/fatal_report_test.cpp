@@ -15,8 +15,8 @@ class FatalReportTest : public ::testing::Test {
     t.SetParam(0, "Utility Billing");
     t.SetParam(1, "Month End");
     t.SetParam(6, dir.path());
-    t.run.values.siteName = "Hillview";
-    t.run.values.programTitle = "Export Data";
+    t.run.env.values.siteName = "Hillview";
+    t.run.env.values.programTitle = "Export Data";
     t.tp.clock.now = DateTime{1996, 7, 4, 14, 3, 22};
   }
   std::string Report() { return dir.Read("VOKERROR.DAT"); }
@@ -26,13 +26,13 @@ class FatalReportTest : public ::testing::Test {
 };
 
 TEST_F(FatalReportTest, LineHoldsThirteenQuotedFieldsEndedByCrLf) {
-  t.run.values.errorContext = "say \"hi\"";
-  EXPECT_EQ(ErrorReportLine(t.run, t.tp.clock.now, 61, 12, 7),
+  t.run.env.values.errorContext = "say \"hi\"";
+  EXPECT_EQ(ErrorReportLine(t.run.env, t.tp.clock.now, 61, 12, 7),
             "\"CITY OF HILLVIEW\",\"Utility Billing\",\"Month End\",\"Hillview\",\"07-04-1996\","
             "\"14:03:22\",\"Export Data\",\"Version 6.2.00\",\" 61\",\" 12\",\"say \"hi\"\",\"\","
             "\" 7\"\r\n");
   t.tp.clock.now = DateTime{2031, 12, 9, 0, 0, 5};
-  const std::string late = ErrorReportLine(t.run, t.tp.clock.now, 250, 0, -1);
+  const std::string late = ErrorReportLine(t.run.env, t.tp.clock.now, 250, 0, -1);
   EXPECT_NE(late.find(",\"12-09-2031\",\"00:00:05\","), std::string::npos) << late;
   EXPECT_NE(late.find(",\" 250\",\" 0\","), std::string::npos) << late;
   EXPECT_EQ(late.substr(late.size() - 7), ",\"-1\"\r\n");
@@ -73,16 +73,16 @@ TEST_F(FatalReportTest, EveryReportIsAppendedAndEarlierLinesStay) {
   ReportFatalError(t.run, FatalError(250, 2));
   const std::string both = Report();
   ASSERT_EQ(both.substr(0, first.size()), first);
-  EXPECT_EQ(both.substr(first.size()), ErrorReportLine(t.run, t.tp.clock.now, 250, 2, 3));
+  EXPECT_EQ(both.substr(first.size()), ErrorReportLine(t.run.env, t.tp.clock.now, 250, 2, 3));
 }
 
 TEST_F(FatalReportTest, TheTextFileKeepsWhatWasWrittenBeforeTheFailure) {
-  ASSERT_EQ(
-      t.run.channels.Open(channel::kExportText, dir.path() + "PROPERTY.TXT", ChannelMode::kOutput),
-      0);
-  ASSERT_EQ(t.run.channels.Write(channel::kExportText, "NAME\t\r\nA\t\r\n"), 0);
+  ASSERT_EQ(t.run.env.channels.Open(channel::kExportText, dir.path() + "PROPERTY.TXT",
+                                    ChannelMode::kOutput),
+            0);
+  ASSERT_EQ(t.run.env.channels.Write(channel::kExportText, "NAME\t\r\nA\t\r\n"), 0);
   ReportFatalError(t.run, FatalError(5, 9));
-  EXPECT_FALSE(t.run.channels.IsOpen(channel::kExportText));
+  EXPECT_FALSE(t.run.env.channels.IsOpen(channel::kExportText));
   EXPECT_EQ(dir.Read("PROPERTY.TXT"), "NAME\t\r\nA\t\r\n");
 }
 
@@ -100,10 +100,10 @@ TEST_F(FatalReportTest, AReportThatCannotBeWrittenEndsWithAPlainMessage) {
 }
 
 TEST_F(FatalReportTest, AMissingDirectoryParameterPutsTheReportInTheCurrentDirectory) {
-  t.run.values.errorLogParam = 40;
-  EXPECT_EQ(ErrorReportPath(t.run), "VOKERROR.DAT");
-  t.run.values.errorLogParam = 6;
-  EXPECT_EQ(ErrorReportPath(t.run), dir.path() + "VOKERROR.DAT");
+  t.run.env.values.errorLogParam = 40;
+  EXPECT_EQ(ErrorReportPath(t.run.env), "VOKERROR.DAT");
+  t.run.env.values.errorLogParam = 6;
+  EXPECT_EQ(ErrorReportPath(t.run.env), dir.path() + "VOKERROR.DAT");
 }
 
 }  // namespace

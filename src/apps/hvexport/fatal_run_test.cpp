@@ -36,7 +36,7 @@ struct Printer {
   int failures;
   int uses = 0;
   void operator()(hv::Run& r, const std::string&) {
-    RetryDeviceOutput(r, [this] {
+    RetryDeviceOutput(r.screen, [this] {
       if (++uses <= failures) RaiseError(err::kOutOfPaper);
     });
   }

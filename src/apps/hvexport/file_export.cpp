@@ -26,18 +26,19 @@ constexpr int kMostJobs = 64;
 constexpr unsigned kDefaultMostJobs = 8;
 
 void ShowFileLabels(Run& run, const std::string& baseName) {
-  ClearToLineEnd(run.grid, 8, 1);
-  PrintMarked(run, 8, 1, markup::kHighlightOn + "Currently Processing:" + markup::kHighlightOff);
-  ClearToLineEnd(run.grid, 9, 1);
+  ClearToLineEnd(run.env.grid, 8, 1);
+  PrintMarked(run.env, 8, 1,
+              markup::kHighlightOn + "Currently Processing:" + markup::kHighlightOff);
+  ClearToLineEnd(run.env.grid, 9, 1);
   PrintMarked(
-      run, 9, 1,
+      run.env, 9, 1,
       markup::kHighlightOn + "           File Name:" + markup::kHighlightOff + " " + baseName);
 }
 
 // Raises the sink's failure as a fatal error, ErrorContext naming it.
 [[noreturn]] void RaiseOutputFault(Run& run, const output::OutputFault& fault,
                                    int line = __builtin_LINE()) {
-  run.values.errorContext = fault.context;
+  run.env.values.errorContext = fault.context;
   RaiseError(fault.error, line);
 }
 
@@ -48,16 +49,16 @@ output::ExportLoopResult WriteTextFile(Run& run, const std::string& dataPath,
   const int jobs = ExportJobsOf(run);
   output::TextSinkSetup setup;
   setup.path = textPath;
-  BuildHeaderLine(run, slot, setup.header);
+  BuildHeaderLine(run.data, slot, setup.header);
   setup.header += "\r\n";
   setup.channel = channel::kExportText;
   // One job is a run without threads: the file then has no write-behind.
   setup.writeBehind = jobs > 1;
-  output::TextSink sink(run.channels, run.os.files, std::move(setup));
-  const output::TextLineFormat format(run.model, slot, run.values.exportSeparator,
-                                      run.values.sharedBlankZero);
-  DictionaryMessages messages(run);
-  RangeCursor cursor(run, messages, slot);
+  output::TextSink sink(run.env.channels, run.env.os.files, std::move(setup));
+  const output::TextLineFormat format(run.data.model, slot, run.env.values.exportSeparator,
+                                      run.env.values.sharedBlankZero);
+  DictionaryMessages messages(run.screen);
+  RangeCursor cursor(run.data, messages, slot);
   ExportScreen screen(run, slot, dataPath);
   output::ExportLoopOptions options;
   options.jobs = jobs;
@@ -67,7 +68,7 @@ output::ExportLoopResult WriteTextFile(Run& run, const std::string& dataPath,
 }  // namespace
 
 int ExportJobsOf(Run& run) {
-  return ExportJobs(run.os.shell.GetEnv("HV_EXPORT_JOBS"), std::thread::hardware_concurrency());
+  return ExportJobs(run.env.os.shell.GetEnv("HV_EXPORT_JOBS"), std::thread::hardware_concurrency());
 }
 
 int ExportJobs(const std::string& setting, unsigned cores) {
@@ -83,15 +84,15 @@ int ExportJobs(const std::string& setting, unsigned cores) {
 
 void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& result) {
   result = FileExportResult{};
-  run.values.quitAnswer.clear();
+  run.env.values.quitAnswer.clear();
   ShowFileLabels(run, baseName);
 
-  result.textPath = run.pass.Get(6) + baseName + ".TXT";
-  const std::string dataPath = run.pass.Get(6) + baseName + ".DAT";
+  result.textPath = run.env.pass.Get(6) + baseName + ".TXT";
+  const std::string dataPath = run.env.pass.Get(6) + baseName + ".DAT";
   run.exportingText = result.textPath;
   const output::ExportLoopResult loop = WriteTextFile(run, dataPath, result.textPath);
   run.exportingText.clear();
-  if (loop.start.foundNothing()) run.msg.lastStatus = loop.start.managerStatus();
+  if (loop.start.foundNothing()) run.screen.msg.lastStatus = loop.start.managerStatus();
   // The walk's own end: the early end leaves it at the end of its range.
   run.status = loop.endedEarly ? int16_t{-1} : loop.endStatus;
   result.linesWritten = loop.written;

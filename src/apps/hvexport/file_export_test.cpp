@@ -119,10 +119,10 @@ struct FileExportTest : ::testing::Test {
 TEST_F(FileExportTest, TheScreenShowsTheRecordsDoneOfTheFilesRecords) {
   t.tp.keys.pollsMayRunDry = true;
   Export("PROPERTY.DAT");
-  const std::string row = t.run.grid.RowText(11);
+  const std::string row = t.run.env.grid.RowText(11);
   EXPECT_EQ(row.substr(0, 40), std::string(40, static_cast<char>(219)));
   EXPECT_EQ(row.substr(40, 18), "  3 of 3 records  ");
-  EXPECT_EQ(t.run.grid.RowText(10), std::string(80, ' '));
+  EXPECT_EQ(t.run.env.grid.RowText(10), std::string(80, ' '));
 }
 
 TEST_F(FileExportTest, EveryRecordInKeyOrderEachLineEndedByCrLf) {
@@ -137,8 +137,8 @@ TEST_F(FileExportTest, EveryRecordInKeyOrderEachLineEndedByCrLf) {
 TEST_F(FileExportTest, TheScreenNamesTheFileAndShowsTheLastRecordsValue) {
   t.tp.keys.pollsMayRunDry = true;
   Export("PROPERTY.DAT");
-  const std::string row8 = t.run.grid.RowText(8);
-  const std::string row9 = t.run.grid.RowText(9);
+  const std::string row8 = t.run.env.grid.RowText(8);
+  const std::string row9 = t.run.env.grid.RowText(9);
   EXPECT_EQ(row8.substr(0, 23), " Currently Processing: ");
   EXPECT_EQ(row8.substr(24, 8), "P-003   ");
   EXPECT_EQ(row9.substr(0, 33), "            File Name:  PROPERTY ");
@@ -151,12 +151,12 @@ TEST_F(FileExportTest, EscOrCtrlCEndsTheFileBeforeTheNextLineAndLaterFilesAreCom
     Export("PROPERTY.DAT");
     EXPECT_TRUE(t.tp.keys.Empty());
     EXPECT_EQ(Text("PROPERTY.TXT"), kHeader + kLines[0]) << int(abortKey[0]);
-    EXPECT_EQ(t.run.values.quitAnswer, "Y");
+    EXPECT_EQ(t.run.env.values.quitAnswer, "Y");
     // The next file starts afresh and is exported to its end.
     t.tp.keys.pollsMayRunDry = true;
     Export("CUSTOMER.DAT");
     EXPECT_EQ(Text("CUSTOMER.TXT"), "NAME\t\r\nADAMS\t\r\nBAKER\t\r\n");
-    EXPECT_EQ(t.run.values.quitAnswer, "");
+    EXPECT_EQ(t.run.env.values.quitAnswer, "");
   }
 }
 
@@ -237,7 +237,7 @@ TEST_F(FileExportTest, ATextFileThatCannotBeWrittenIsAFatalErrorWithItsNumberAnd
       FAIL() << name << " exported";
     } catch (const FatalError& e) {
       EXPECT_EQ(e.number(), number) << name;
-      EXPECT_EQ(t.run.values.errorContext, context);
+      EXPECT_EQ(t.run.env.values.errorContext, context);
       HandleFatalError(t.run, e);
     }
     ASSERT_EQ(t.Shown(), std::vector<int>{126}) << name;
@@ -273,7 +273,7 @@ TEST_F(FileExportTest, AWalkThatFailsPartWayIsShownReportedCountedAndKeepsTheEar
   EXPECT_EQ(a[3], " 2");
   EXPECT_EQ(t.run.failedFiles, 1);
   EXPECT_EQ(t.run.status, 2);
-  EXPECT_EQ(t.run.values.errorContext, "");
+  EXPECT_EQ(t.run.env.values.errorContext, "");
   EXPECT_EQ(Text("PROPERTY.TXT"), "the earlier export\r\n");
   EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
   const std::string report = suite.Read("DATA/VOKERROR.DAT");

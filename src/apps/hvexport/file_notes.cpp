@@ -20,10 +20,10 @@ std::string TooShortPlaceLine(const std::string& dataPath, int64_t record,
 
 void ReportTooShortPlace(DataRun& run, int16_t slot, const std::string& dataPath, int64_t record,
                          int16_t field) {
-  if (!run.os.headless) return;
+  if (!run.env.os.headless) return;
   const std::string& name = run.model.fieldDefs.at(slot, field).name;
   const std::string line = TooShortPlaceLine(dataPath, record, TrimText(Trim::kBoth, name));
-  run.os.diagnostics.WriteLine(line);
+  run.env.os.diagnostics.WriteLine(line);
 }
 
 std::string DefinitionFitText(const std::string& definitionName, int definedLength,
@@ -35,21 +35,21 @@ std::string DefinitionFitText(const std::string& definitionName, int definedLeng
 }
 
 std::string DefinitionFit(const Run& run, const std::string& listedName) {
-  const FileDef& f = run.model.fileDefs.at(kExportSlot);
+  const FileDef& f = run.data.model.fileDefs.at(kExportSlot);
   return DefinitionFitText(BaseName(listedName), f.definedRecLen, f.recLen);
 }
 
 void ShowDefinitionFit(Run& run, const std::string& listedName) {
-  if (run.os.headless) return;
-  const int row = run.grid.cursorRow, col = run.grid.cursorCol;
-  ClearToLineEnd(run.grid, kFitRow, 1);
+  if (run.env.os.headless) return;
+  const int row = run.env.grid.cursorRow, col = run.env.grid.cursorCol;
+  ClearToLineEnd(run.env.grid, kFitRow, 1);
   std::string text = DefinitionFit(run, listedName);
   if (!text.empty()) {
     text[0] = 'D';
-    PrintMarked(run, kFitRow, 1, text);
+    PrintMarked(run.env, kFitRow, 1, text);
   }
-  run.grid.cursorRow = row;
-  run.grid.cursorCol = col;
+  run.env.grid.cursorRow = row;
+  run.env.grid.cursorCol = col;
 }
 
 }  // namespace hv

@@ -60,21 +60,21 @@ TEST(FileNotes, ATerminalRunShowsADefinitionThatDoesNotFitOnceForItsFile) {
   std::filesystem::copy_file(other.dataDir() + "CUSTOMER.DAT", suite.dataDir() + "CUSTOMER.DAT");
   suite.MakeDataFile("ZONES", {Chars("NW", 4)});
 
-  t.run.grid.cursorRow = 20;
-  t.run.grid.cursorCol = 7;
+  t.run.env.grid.cursorRow = 20;
+  t.run.env.grid.cursorCol = 7;
   LookUpAndOpen(t.run, "CUSTOMER.DAT");
   ShowDefinitionFit(t.run, "CUSTOMER.DAT");
   const std::string note = "Definition HV6CRET.FYL CUSTOMER is 14 bytes, the file's records are 20";
-  EXPECT_EQ(t.run.grid.RowText(13), note + std::string(80 - note.size(), ' '));
-  EXPECT_EQ(t.run.grid.cursorRow, 20);
-  EXPECT_EQ(t.run.grid.cursorCol, 7);
+  EXPECT_EQ(t.run.env.grid.RowText(13), note + std::string(80 - note.size(), ' '));
+  EXPECT_EQ(t.run.env.grid.cursorRow, 20);
+  EXPECT_EQ(t.run.env.grid.cursorCol, 7);
 
   ExportDataFile(t.run, "CUSTOMER.DAT");
-  EXPECT_EQ(t.run.grid.RowText(13), note + std::string(80 - note.size(), ' '));
+  EXPECT_EQ(t.run.env.grid.RowText(13), note + std::string(80 - note.size(), ' '));
   EXPECT_EQ(suite.Read("DATA/CUSTOMER.TXT"), "NUMBER\tNAME\t\r\nC1\tSMITH\t\r\n");
   // The next file fits its definition: the row is free again.
   ExportDataFile(t.run, "ZONES.DAT");
-  EXPECT_EQ(t.run.grid.RowText(13), std::string(80, ' '));
+  EXPECT_EQ(t.run.env.grid.RowText(13), std::string(80, ' '));
   EXPECT_TRUE(t.Shown().empty());
 }
 

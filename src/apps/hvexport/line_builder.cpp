@@ -9,7 +9,7 @@ namespace hv {
 
 void BuildHeaderLine(const DataRun& run, int16_t slot, std::string& line) {
   line.clear();
-  AppendHeaderLine(run.model, slot, run.values.exportSeparator, line);
+  AppendHeaderLine(run.model, slot, run.env.values.exportSeparator, line);
 }
 
 void BuildDataLine(DataRun& run, int16_t slot, LineBuilder& builder) {
@@ -18,8 +18,8 @@ void BuildDataLine(DataRun& run, int16_t slot, LineBuilder& builder) {
   builder.events.clear();
   std::exception_ptr failure;
   try {
-    AppendDataLine(run.model, slot, run.values.exportSeparator, run.values.sharedBlankZero ? 1 : 0,
-                   builder.pictures, line, builder.events);
+    AppendDataLine(run.model, slot, run.env.values.exportSeparator,
+                   run.env.values.sharedBlankZero ? 1 : 0, builder.pictures, line, builder.events);
   } catch (...) {
     // The numbers before the one that failed are shown first, as they were
     // formatted.
@@ -35,7 +35,7 @@ void ShowLineEvents(DataRun& run, int16_t slot, const std::string& dataPath, int
   for (const LineEvent& event : events) {
     const FieldDef& field = model.fieldDefs.at(slot, event.field);
     const std::string_view letter(&field.dataType, 1);
-    ShowNumberReport(run, event.report, letter, field.picture, line.substr(0, event.end));
+    ShowNumberReport(run.screen, event.report, letter, field.picture, line.substr(0, event.end));
     if (event.report.problem == NumberProblem::kTooShort)
       ReportTooShortPlace(run, slot, dataPath, record, event.field);
   }

@@ -49,7 +49,8 @@ class LineBuilderTest : public ::testing::Test {
   // What Convert#toStr returns for the export's arguments.
   std::string Formatted(char type, const std::string& picture, double d, float s, int16_t i,
                         int32_t l, int64_t c) {
-    return ConvertNumToStr(t.run, 1, 0, std::string(1, type), Pad(picture, 25), d, s, i, l, c);
+    return ConvertNumToStr(t.run.screen, 1, 0, std::string(1, type), Pad(picture, 25), d, s, i, l,
+                           c);
   }
 
   testing::TestDataRun t;

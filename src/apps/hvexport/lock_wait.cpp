@@ -27,40 +27,40 @@ void ExportLockWait::Show(const std::string& path, int waitedMs) {
   const int seconds = waitedMs / 1000;
   if (seconds == shownSeconds_) return;
   shownSeconds_ = seconds;
-  ClearToLineEnd(run_.grid, kRow, 1);
-  PrintMarked(run_, kRow, 1,
+  ClearToLineEnd(run_.env.grid, kRow, 1);
+  PrintMarked(run_.env, kRow, 1,
               "Waiting for " + path + ": another program holds it locked (" +
                   std::to_string(seconds) + " of at most " + std::to_string(boundMs_ / 1000) +
                   " s, Esc stops)");
-  run_.os.presenter.Present(run_.grid, true);
+  run_.env.os.presenter.Present(run_.env.grid, true);
 }
 
 bool ExportLockWait::KeepWaiting(const std::string& path, int waitedMs) {
   if (!shown_) {
     shown_ = true;
     shownSeconds_ = -1;
-    if (run_.os.headless) {
-      run_.os.diagnostics.WriteLine("hvexport: " + path +
-                                    " is locked by another program; waiting up to " +
-                                    std::to_string(boundMs_ / 1000) + " s");
+    if (run_.env.os.headless) {
+      run_.env.os.diagnostics.WriteLine("hvexport: " + path +
+                                        " is locked by another program; waiting up to " +
+                                        std::to_string(boundMs_ / 1000) + " s");
     }
   }
   Show(path, waitedMs);
-  const std::string key = run_.os.keys.ReadKey(0);
+  const std::string key = run_.env.os.keys.ReadKey(0);
   if (key == key::kEsc || key == key::kCtrlC) return false;
-  if (run_.os.shell.PendingStopSignal() != 0) return false;
+  if (run_.env.os.shell.PendingStopSignal() != 0) return false;
   return waitedMs < boundMs_;
 }
 
 void ExportLockWait::WaitEnded(const std::string& path, int waitedMs, int16_t status) {
   if (!shown_) return;
   shown_ = false;
-  ClearToLineEnd(run_.grid, kRow, 1);
-  run_.os.presenter.Present(run_.grid, true);
-  if (!run_.os.headless) return;
+  ClearToLineEnd(run_.env.grid, kRow, 1);
+  run_.env.os.presenter.Present(run_.env.grid, true);
+  if (!run_.env.os.headless) return;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f s", waitedMs / 1000.0);
-  run_.os.diagnostics.WriteLine(
+  run_.env.os.diagnostics.WriteLine(
       "hvexport: " + path +
       (status == status::kFileLocked ? ": still locked after " : ": the lock came free after ") +
       seconds + (status == status::kFileLocked ? ", given up" : ""));

@@ -41,12 +41,12 @@ class ExportLockWait : public LockWaitWatcher {
 class WatchedLockWaits {
  public:
   WatchedLockWaits(Run& run, int boundSeconds) : run_(run), watch_(run, boundSeconds) {
-    run_.os.records.WatchLockWaits(&watch_);
+    run_.env.os.records.WatchLockWaits(&watch_);
     run_.lockWaits = &watch_;
   }
   ~WatchedLockWaits() {
     run_.lockWaits = nullptr;
-    run_.os.records.WatchLockWaits(nullptr);
+    run_.env.os.records.WatchLockWaits(nullptr);
   }
   WatchedLockWaits(const WatchedLockWaits&) = delete;
   WatchedLockWaits& operator=(const WatchedLockWaits&) = delete;

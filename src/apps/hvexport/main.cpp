@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
                         shell,     records, diagnostics, console.headless, monochrome};
 
   auto run = std::make_unique<hv::Run>(platform);
-  hv::InstallDeviceSelection(*run);
+  hv::InstallDeviceSelection(run->screen);
   try {
     return hv::RunExport(*run);
   } catch (const hv::ImmediateEnd& end) {

@@ -38,8 +38,8 @@ void RecordProgressText(int64_t done, int64_t total, std::string& text) {
 void ShowRecordProgress(Run& run, int64_t done, int64_t total, std::string& text, bool force) {
   if (!force && done != 1 && done != total && done % 64 != 0) return;
   RecordProgressText(done, total, text);
-  ClearToLineEnd(run.grid, kProgressRow, 1);
-  PrintMarked(run, kProgressRow, 1, text);
+  ClearToLineEnd(run.env.grid, kProgressRow, 1);
+  PrintMarked(run.env, kProgressRow, 1, text);
 }
 
 }  // namespace hv

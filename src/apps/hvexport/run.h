@@ -1,5 +1,6 @@
-// The export program's whole run state: the data layers' state plus what
-// only the export keeps.
+// The export program's whole run state: it owns the run environment, the
+// screen toolkit's and the data layers' parts, and keeps what only the export
+// needs.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,14 @@ namespace hv {
 // The export uses slot 1 for every data file; slot 0 is never filled.
 inline constexpr int16_t kMaxFileSlot = 1;
 
-struct Run : DataRun {
-  using DataRun::DataRun;
+struct Run {
+  explicit Run(Platform& platform) : env(platform), screen(env), data(env, screen) {}
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  RunEnv env;
+  ScreenRun screen;
+  DataRun data;
 
   // The shared status of the dictionary, open and record operations.
   int16_t status = 0;

@@ -23,10 +23,10 @@ bool IsKnownOnlyWithoutBlanks(const std::string& name) {
 int ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
   // The directory part of the prefix ("DATA/" of "DATA/" or "DATA/HV"); a
   // prefix without one names files of the current directory.
-  const std::string& prefix = run.pass.Get(6);
+  const std::string& prefix = run.env.pass.Get(6);
   const std::string dir = prefix.substr(0, prefix.find_last_of('/') + 1);
   if (!dir.empty()) {
-    const std::string fault = run.os.files.DirectoryFault(dir);
+    const std::string fault = run.env.os.files.DirectoryFault(dir);
     if (!fault.empty()) {
       ReportDataDirectoryFault(run, dir, fault);
       return kDataDirectoryFault;
@@ -37,7 +37,7 @@ int ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
   // The names are taken exactly as listed: " PROPERTY.DAT" is another file
   // than PROPERTY.DAT, and is named rather than exported as it.
   int named = 0;
-  for (const std::string& name : run.os.files.ListMatching(pattern)) {
+  for (const std::string& name : run.env.os.files.ListMatching(pattern)) {
     if (IsKnownOnlyWithoutBlanks(name)) {
       ++named;
       ReportBlankedName(run, name);
@@ -52,7 +52,7 @@ int ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
   }
   // A known name that is a directory, a FIFO or a link to nowhere cannot be
   // exported; it is named rather than passed over, and never opened.
-  for (const NotRegularEntry& entry : run.os.files.ListNotRegular(pattern)) {
+  for (const NotRegularEntry& entry : run.env.os.files.ListNotRegular(pattern)) {
     if (!IsKnownDataFile(entry.name)) continue;
     ++named;
     ReportNotRegular(run, entry.name, entry.kind);

@@ -12,10 +12,10 @@ namespace {
 
 struct ScanRun {
   explicit ScanRun(const std::string& dataDir) : run(tp.platform) {
-    run.pass.first = 0;
-    run.pass.last = 12;
-    run.pass.values.assign(33, "");
-    run.pass.At(6) = dataDir;
+    run.env.pass.first = 0;
+    run.env.pass.last = 12;
+    run.env.pass.values.assign(33, "");
+    run.env.pass.At(6) = dataDir;
   }
   std::vector<std::string> Scan() {
     std::vector<std::string> handed;

@@ -12,29 +12,29 @@ namespace hv {
 namespace {
 
 void HandBackDeviceAndDriver(Run& run) {
-  run.handOver.deviceName = run.device.deviceName;
-  run.handOver.driverName = run.driver.driverName;
+  run.env.handOver.deviceName = run.env.device.deviceName;
+  run.env.handOver.driverName = run.env.driver.driverName;
 }
 
 void CloseSlots(Run& run) {
   for (int16_t slot = 1; slot <= kMaxFileSlot; ++slot) {
-    if (slot <= run.model.maxFileSlot) CloseDataFile(run, slot);
-    run.channels.Close(slot);
+    if (slot <= run.data.model.maxFileSlot) CloseDataFile(run.data, slot);
+    run.env.channels.Close(slot);
   }
 }
 
 void ResetScreen(Run& run) {
-  run.grid.fg = 7;
-  run.grid.bg = 0;
-  run.grid.border = 0;
-  run.grid.Clear();
-  run.os.presenter.Present(run.grid, true);
-  run.os.presenter.Restore();
+  run.env.grid.fg = 7;
+  run.env.grid.bg = 0;
+  run.env.grid.border = 0;
+  run.env.grid.Clear();
+  run.env.os.presenter.Present(run.env.grid, true);
+  run.env.os.presenter.Restore();
 }
 
 // The lines kept for the end, now that the terminal is the shell's again.
 void WriteClosingLines(Run& run) {
-  for (const std::string& line : run.closingLines) run.os.diagnostics.WriteLine(line);
+  for (const std::string& line : run.closingLines) run.env.os.diagnostics.WriteLine(line);
   run.closingLines.clear();
 }
 
@@ -51,8 +51,8 @@ int EndStopped(Run& run) {
 // when the signals are given back (at the hand-over or the end), so none is
 // lost between the look and the end.
 int LastLook(Run& run) {
-  run.os.shell.HoldStopSignals();
-  return run.os.shell.PendingStopSignal();
+  run.env.os.shell.HoldStopSignals();
+  return run.env.os.shell.PendingStopSignal();
 }
 
 }  // namespace
@@ -67,22 +67,22 @@ int Shutdown(Run& run) {
   HandBackDeviceAndDriver(run);
 
   // From here on a failing step is skipped.
-  run.channels.CloseAll();
+  run.env.channels.CloseAll();
   HandBackDeviceAndDriver(run);
   // A run that a signal stopped ends here, its terminal given back.
   if (run.stoppedBy != 0) return EndStopped(run);
-  run.os.presenter.Present(run.grid, true);
-  run.os.presenter.Restore();
+  run.env.os.presenter.Present(run.env.grid, true);
+  run.env.os.presenter.Restore();
   WriteClosingLines(run);
   // A stop that comes from here on is still reported where the run's files
   // are: the directory the run started in is kept to go back to for it.
-  const std::string startDirectory = run.os.files.CurrentDirectory();
-  const bool moved = run.os.files.ChangeDirectory(run.handOver.homeDir) == 0;
-  HandOver& h = run.handOver;
+  const std::string startDirectory = run.env.os.files.CurrentDirectory();
+  const bool moved = run.env.os.files.ChangeDirectory(run.env.handOver.homeDir) == 0;
+  HandOver& h = run.env.handOver;
   h.programPath = h.returnDir + h.returnProgram;
-  PassHandOver(run.os.shell, h);
+  PassHandOver(run.env.os.shell, h);
   const int stop = LastLook(run);
-  const int failure = stop == 0 ? run.os.shell.ReplaceProcess(h.programPath) : 0;
+  const int failure = stop == 0 ? run.env.os.shell.ReplaceProcess(h.programPath) : 0;
 
   // Control was not passed on.
   if (stop == 0) {
@@ -90,16 +90,16 @@ int Shutdown(Run& run) {
     // A program was named but could not be started: say so on the cleared
     // screen, or the user is left at the shell without a word.
     if (!h.programPath.empty()) {
-      run.os.diagnostics.WriteLine("hvexport: control could not be passed to " + h.programPath +
-                                   ": " + std::strerror(failure));
+      run.env.os.diagnostics.WriteLine("hvexport: control could not be passed to " + h.programPath +
+                                       ": " + std::strerror(failure));
     }
   }
   if (const int signal = stop != 0 ? stop : LastLook(run); signal != 0) {
-    if (moved) run.os.files.ChangeDirectory(startDirectory);
+    if (moved) run.env.os.files.ChangeDirectory(startDirectory);
     RecordStop(run, signal);
     return EndStopped(run);
   }
-  run.os.shell.HandSignalsBack();
+  run.env.os.shell.HandSignalsBack();
   return run.fatalReported || run.failedFiles > 0 ? 1 : 0;
 }
 

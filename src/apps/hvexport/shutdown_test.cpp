@@ -13,30 +13,30 @@ TEST(Shutdown, ClosesEverythingAndResetsTheScreenWhenControlIsNotPassed) {
   PosixFileSystem files{dir.path()};  // relative names below dir
   testing::TestPlatform tp{nullptr, &files};
   hv::Run run(tp.platform);
-  run.channels.Open(1, dir.Write("slot1", "x"), ChannelMode::kInput);
-  run.channels.Open(channel::kExportText, dir.path() + "RATES.TXT", ChannelMode::kOutput);
-  run.channels.Write(channel::kExportText, "partial\t\r\n");
-  run.grid.fg = 14;
-  run.grid.bg = 1;
-  run.grid.border = 3;
-  run.grid.Write("something");
-  run.handOver.returnDir = "/nowhere/";
-  run.handOver.returnProgram = "MENU";
-  run.device.deviceName = "LIST.TXT";
+  run.env.channels.Open(1, dir.Write("slot1", "x"), ChannelMode::kInput);
+  run.env.channels.Open(channel::kExportText, dir.path() + "RATES.TXT", ChannelMode::kOutput);
+  run.env.channels.Write(channel::kExportText, "partial\t\r\n");
+  run.env.grid.fg = 14;
+  run.env.grid.bg = 1;
+  run.env.grid.border = 3;
+  run.env.grid.Write("something");
+  run.env.handOver.returnDir = "/nowhere/";
+  run.env.handOver.returnProgram = "MENU";
+  run.env.device.deviceName = "LIST.TXT";
 
   EXPECT_EQ(Shutdown(run), 0);
-  EXPECT_FALSE(run.channels.IsOpen(1));
-  EXPECT_FALSE(run.channels.IsOpen(channel::kExportText));
+  EXPECT_FALSE(run.env.channels.IsOpen(1));
+  EXPECT_FALSE(run.env.channels.IsOpen(channel::kExportText));
   EXPECT_EQ(dir.Read("RATES.TXT"), "partial\t\r\n") << "written text is kept";
   EXPECT_EQ(tp.shell.replacedWith, std::vector<std::string>{"/nowhere/MENU"});
   EXPECT_EQ(tp.shell.env["HV_DEVICE_NAME"], "LIST.TXT");
   EXPECT_EQ(tp.shell.env.size(), 7u);
-  EXPECT_EQ(run.grid.fg, 7);
-  EXPECT_EQ(run.grid.bg, 0);
-  EXPECT_EQ(run.grid.border, 0);
-  EXPECT_EQ(run.grid.RowText(1), std::string(80, ' '));
-  EXPECT_EQ(run.grid.At(1, 1).attr, 0x07);
-  EXPECT_EQ(run.grid.At(25, 80).attr, 0x07);
+  EXPECT_EQ(run.env.grid.fg, 7);
+  EXPECT_EQ(run.env.grid.bg, 0);
+  EXPECT_EQ(run.env.grid.border, 0);
+  EXPECT_EQ(run.env.grid.RowText(1), std::string(80, ' '));
+  EXPECT_EQ(run.env.grid.At(1, 1).attr, 0x07);
+  EXPECT_EQ(run.env.grid.At(25, 80).attr, 0x07);
 
   run.fatalReported = true;
   EXPECT_EQ(Shutdown(run), 1);
@@ -53,9 +53,9 @@ TEST(Shutdown, AStopAtTheLastLookIsReportedAndControlIsNotPassed) {
   PosixFileSystem files{dir.path()};
   testing::TestRun t(nullptr, &files);
   t.SetParam(6, "DATA/");
-  t.run.handOver.homeDir = "home";
-  t.run.handOver.returnDir = dir.path();
-  t.run.handOver.returnProgram = "MENU";
+  t.run.env.handOver.homeDir = "home";
+  t.run.env.handOver.returnDir = dir.path();
+  t.run.env.handOver.returnProgram = "MENU";
   t.tp.shell.stopAtHold = 15;
 
   EXPECT_EQ(Shutdown(t.run), 128 + 15);

@@ -6,9 +6,9 @@
 namespace hv {
 
 void ShowStartScreen(Run& run) {
-  ApplyScreenFlags(run, "1000", 6, 1);
-  PrintMarked(run, 6, 1, "Writing ASCII files, do not disturb...");
-  run.os.presenter.Present(run.grid, true);
+  ApplyScreenFlags(run.env, "1000", 6, 1);
+  PrintMarked(run.env, 6, 1, "Writing ASCII files, do not disturb...");
+  run.env.os.presenter.Present(run.env.grid, true);
 }
 
 }  // namespace hv

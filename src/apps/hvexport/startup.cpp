@@ -22,40 +22,40 @@
 namespace hv {
 
 void StartUp(Run& run) {
-  run.driver.driverName = run.handOver.driverName;
-  LoadStartupDriver(run);
+  run.env.driver.driverName = run.env.handOver.driverName;
+  LoadStartupDriver(run.env);
 
-  run.values.programTitle = run.handOver.programTitle;
-  run.values.versionText = kVersionText;
+  run.env.values.programTitle = run.env.handOver.programTitle;
+  run.env.values.versionText = kVersionText;
 
-  CreateModel(run.model, kMaxFileSlot);
+  CreateModel(run.data.model, kMaxFileSlot);
 
-  ReadPassthru(run, kPassthruFileName);
+  ReadPassthru(run.env, kPassthruFileName);
   // Before anything is written: the output device, the text files, the report.
   TakeExportLock(run);
 
-  run.msg.args = {};
+  run.screen.msg.args = {};
 
-  run.device.deviceName = run.handOver.deviceName;
-  run.values.programPath = run.handOver.programPath;
+  run.env.device.deviceName = run.env.handOver.deviceName;
+  run.env.values.programPath = run.env.handOver.programPath;
 
   // The library opens the output device; a device that does not respond is
   // offered for a retry of the whole step.
-  RetryDeviceOutput(run, [&run] { InitLibrary(run); });
+  RetryDeviceOutput(run.screen, [&run] { InitLibrary(run.env); });
 
-  run.msg.helpFileName = "HVHELP.DAT";
-  run.values.exportSeparator = '\t';
+  run.screen.msg.helpFileName = "HVHELP.DAT";
+  run.env.values.exportSeparator = '\t';
 
   ShowStartScreen(run);
 }
 
 int RunExport(Run& run, const DataFileExport& exportFile) {
-  ReceiveHandOver(run.os.shell, run.handOver);
+  ReceiveHandOver(run.env.os.shell, run.env.handOver);
   // Every failure from here to the shutdown goes to the fatal error handler;
   // failures of the standard library get the numbers of their kind.
   try {
     StartUp(run);
-    const WatchedLockWaits lockWaits(run, LockWaitSeconds(run.os.shell.GetEnv("HV_LOCK_WAIT")));
+    const WatchedLockWaits lockWaits(run, LockWaitSeconds(run.env.os.shell.GetEnv("HV_LOCK_WAIT")));
     if (ScanDataDirectory(run, exportFile) == 0) {
       ReportNoKnownFile(run);
     } else {
@@ -79,7 +79,7 @@ int RunExport(Run& run, const DataFileExport& exportFile) {
     HandleFatalError(run, FatalError(err::kInvalidArgument, 0));
   }
   // A stop signal that came while a dialog or prompt was open closed it.
-  if (const int signal = run.os.shell.PendingStopSignal(); signal != 0) RecordStop(run, signal);
+  if (const int signal = run.env.os.shell.PendingStopSignal(); signal != 0) RecordStop(run, signal);
   return Shutdown(run);
 }
 

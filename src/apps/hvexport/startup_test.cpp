@@ -98,11 +98,11 @@ TEST(RunExport, NormalRunHandsTheValuesToTheNextProgram) {
   EXPECT_EQ(env["HV_HOME_DIR"], s.dir.path() + "home");
   EXPECT_EQ(s.files.Directory(), s.dir.path() + "home/") << "the home directory is made current";
   EXPECT_EQ(s.exitStatus, 0) << "what the program ends with when control is not passed on";
-  EXPECT_EQ(s.run.values.programPath, s.dir.path() + "HVEXPORT");
-  EXPECT_EQ(s.run.values.versionText, "Version 6.2.00") << "option 12 is 2";
-  EXPECT_EQ(s.run.values.lockBias, 300);
-  EXPECT_EQ(s.run.msg.helpFileName, "HVHELP.DAT");
-  EXPECT_EQ(s.run.values.exportSeparator, '\t');
+  EXPECT_EQ(s.run.env.values.programPath, s.dir.path() + "HVEXPORT");
+  EXPECT_EQ(s.run.env.values.versionText, "Version 6.2.00") << "option 12 is 2";
+  EXPECT_EQ(s.run.env.values.lockBias, 300);
+  EXPECT_EQ(s.run.screen.msg.helpFileName, "HVHELP.DAT");
+  EXPECT_EQ(s.run.env.values.exportSeparator, '\t');
 }
 
 // Known files found but none exported, every one passed over for want of a
@@ -159,8 +159,8 @@ TEST(RunExport, DeviceAndDriverChosenDuringTheRunAreHandedBack) {
   s.dir.Write("HVPASS", Passthru());
   s.dir.Write("DATA/RATES.DAT", "");
   ASSERT_FALSE(s.Go([](hv::Run& r, const std::string&) {
-    r.device.deviceName = "WinSpool.300";
-    r.driver.driverName = "LASER1";
+    r.env.device.deviceName = "WinSpool.300";
+    r.env.driver.driverName = "LASER1";
   }));
   EXPECT_EQ(s.tp.shell.env["HV_DEVICE_NAME"], "WinSpool.300");
   EXPECT_EQ(s.tp.shell.env["HV_DRIVER_NAME"], "LASER1");
@@ -204,16 +204,16 @@ TEST(RunExport, StartedWithoutHandOverValues) {
   EXPECT_EQ(s.files.Directory(), current) << "an empty home directory changes nothing";
   EXPECT_EQ(std::filesystem::current_path(), before);
   EXPECT_EQ(s.tp.shell.env["HV_PROGRAM_PATH"], "");
-  EXPECT_EQ(s.run.grid.ToString(), ScreenGrid().ToString()) << "screen reset and cleared";
+  EXPECT_EQ(s.run.env.grid.ToString(), ScreenGrid().ToString()) << "screen reset and cleared";
 }
 
 TEST(StartUp, ShowsTheHeadingAndTheWaitLine) {
   Suite s;
   s.dir.Write("PCODE", Driver());
   s.dir.Write("HVPASS", Passthru());
-  s.run.handOver.programTitle = "Export Data Files";
+  s.run.env.handOver.programTitle = "Export Data Files";
   StartUp(s.run);
-  const auto row = [&](int r) { return s.run.grid.RowText(r); };
+  const auto row = [&](int r) { return s.run.env.grid.RowText(r); };
   EXPECT_NE(row(1).find("Town of Millbrook"), std::string::npos);
   EXPECT_NE(row(2).find("Export"), std::string::npos);
   EXPECT_NE(row(2).find("Utility Billing"), std::string::npos);
@@ -221,7 +221,7 @@ TEST(StartUp, ShowsTheHeadingAndTheWaitLine) {
   EXPECT_EQ(row(3).substr(2, 14), "Version 6.2.00");
   EXPECT_NE(row(3).find("Export Data Files"), std::string::npos);
   EXPECT_EQ(row(6).substr(0, 38), "Writing ASCII files, do not disturb...");
-  EXPECT_EQ(s.run.grid.bg, 1) << "colour set 1 of the driver";
+  EXPECT_EQ(s.run.env.grid.bg, 1) << "colour set 1 of the driver";
 }
 
 }  // namespace

@@ -9,20 +9,20 @@ void RecordStop(Run& run, int signal, int line) {
   run.stoppedBy = signal;
   const std::string name = SignalName(signal);
   std::string message = "hvexport: stopped by " + name;
-  run.values.errorContext = name;
+  run.env.values.errorContext = name;
   if (!run.exportingText.empty()) {
     message +=
         " while writing " + run.exportingText + "; " + run.exportingText + " is left as it was";
-    run.values.errorContext += " while writing " + run.exportingText;
+    run.env.values.errorContext += " while writing " + run.exportingText;
   }
   const int number = err::kStoppedBySignal + signal;
-  const int failed =
-      AppendErrorReport(run, ErrorReportLine(run, run.os.clock.Now(), number, line, run.status));
+  const int failed = AppendErrorReport(
+      run.env, ErrorReportLine(run.env, run.env.os.clock.Now(), number, line, run.status));
   if (failed != 0) {
-    message += "; the error report " + ErrorReportPath(run) + " gave error " +
+    message += "; the error report " + ErrorReportPath(run.env) + " gave error " +
                std::to_string(failed) + " (" + ErrorName(failed) + ")";
   } else {
-    message += "; recorded in " + ErrorReportPath(run);
+    message += "; recorded in " + ErrorReportPath(run.env);
   }
   run.closingLines.push_back(message);
 }

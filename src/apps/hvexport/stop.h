@@ -30,7 +30,8 @@ class RunStopped : public std::exception {
 
 // Throws RunStopped when a stop signal has come.
 inline void StopIfSignalled(Run& run) {
-  if (const int signal = run.os.shell.PendingStopSignal(); signal != 0) throw RunStopped(signal);
+  if (const int signal = run.env.os.shell.PendingStopSignal(); signal != 0)
+    throw RunStopped(signal);
 }
 
 // Records the stop by `signal`: the report line and the line for standard

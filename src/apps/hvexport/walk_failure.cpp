@@ -13,19 +13,19 @@ namespace hv {
 void ReportWalkFailure(Run& run, int16_t slot, const std::string& dataPath, int16_t status,
                        int line) {
   ++run.failedFiles;
-  const FileDef& file = run.model.fileDefs.at(slot);
-  run.msg.args[0] = KeyToText(run, run.model.keyBuffers.at(slot), slot);
-  run.msg.args[1] = file.name;
-  run.msg.args[2] = NumberText(file.lastOperation);
-  run.msg.args[3] = NumberText(status);
-  run.msg.lastStatus = status;
-  ShowMessage(run, 121);
+  const FileDef& file = run.data.model.fileDefs.at(slot);
+  run.screen.msg.args[0] = KeyToText(run.data, run.data.model.keyBuffers.at(slot), slot);
+  run.screen.msg.args[1] = file.name;
+  run.screen.msg.args[2] = NumberText(file.lastOperation);
+  run.screen.msg.args[3] = NumberText(status);
+  run.screen.msg.lastStatus = status;
+  ShowMessage(run.screen, 121);
 
-  run.values.errorContext = "reading " + dataPath;
+  run.env.values.errorContext = "reading " + dataPath;
   const std::string report =
-      ErrorReportLine(run, run.os.clock.Now(), err::kDataFileRead, line, status);
-  const int failed = AppendErrorReport(run, report);
-  run.values.errorContext.clear();
+      ErrorReportLine(run.env, run.env.os.clock.Now(), err::kDataFileRead, line, status);
+  const int failed = AppendErrorReport(run.env, report);
+  run.env.values.errorContext.clear();
   if (failed != 0) ThrowReportFailed(run, err::kDataFileRead, line, failed, "reading " + dataPath);
 }
 

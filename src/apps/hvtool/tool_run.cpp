@@ -9,7 +9,9 @@ ToolRun::ToolRun()
       platform{presenter,          keys, clock, speaker, files, shell, engine, diagnostics,
                /*headless=*/true,
                /*monochrome=*/true},
-      run(platform) {
+      env(platform),
+      screen(env),
+      run(env, screen) {
   CreateModel(run.model, kToolSlot);
 }
 

@@ -40,6 +40,8 @@ struct ToolRun {
   engine::RecordEngine engine;  // genuine files too
   StandardErrorDiagnostics diagnostics;
   Platform platform;
+  RunEnv env;
+  ScreenRun screen;
   DataRun run;
   ToolReport report;
 };

@@ -34,7 +34,7 @@ bool ReadSuitePassthru(ToolRun& t, const std::string& dictionary, const std::str
     return false;
   }
   try {
-    ReadPassthru(t.run, file);
+    ReadPassthru(t.run.env, file);
   } catch (const ImmediateEnd& end) {
     error.clear();
     for (const auto& line : end.lines()) {
@@ -70,7 +70,7 @@ bool ReadDefinition(ToolRun& t, const std::string& dictionary, const std::string
   if (error.empty()) error = "the definition of " + name + " cannot be read";
   // A passthru length reference with no passthru file read: say where the
   // value would have come from.
-  if (t.run.pass.values.empty() && AsciiUpper(error).find("PT$(") != std::string::npos)
+  if (t.run.env.pass.values.empty() && AsciiUpper(error).find("PT$(") != std::string::npos)
     error +=
         "; the line refers to a passthru parameter, and no passthru file was read (HVPASS "
         "beside the dictionary, or --passthru FILE)";

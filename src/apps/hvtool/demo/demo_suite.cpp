@@ -125,12 +125,12 @@ bool FillDataFile(ToolRun& t, const std::string& dir, const std::string& path,
 std::string DemoDataDirectory(const std::string& dir, std::string& error) {
   ToolRun t;
   try {
-    ReadPassthru(t.run, dir + kPassthruFileName);
+    ReadPassthru(t.run.env, dir + kPassthruFileName);
   } catch (const ImmediateEnd&) {
     error = dir + kPassthruFileName + " is unusable";
     return {};
   }
-  const std::string data = t.run.pass.Has(6) ? t.run.pass.Get(6) : std::string();
+  const std::string data = t.run.env.pass.Has(6) ? t.run.env.pass.Get(6) : std::string();
   return !data.empty() && data.front() == '/' ? data : dir + data;
 }
 
