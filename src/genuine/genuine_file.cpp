@@ -72,9 +72,8 @@ int16_t GenuineFile::Take(int16_t path, size_t index, char* data, uint16_t& data
   const uint32_t address = order.address(index);
   // A walk goes on the way it came (forward unless it just stepped back):
   // on entering a batch of entries, the slots of the batch after it are
-  // touched, so that they are in the cache when the walk gets there. With
-  // the slots prefetched, batches of 32 to 128 walked 1,000,000 records in
-  // random places alike, 16 and 256 a few percent slower (nproc 15).
+  // touched, so that they are in the cache when the walk gets there
+  // (hvbench's GenuineOpenAndWalkKey0 times the walk).
   constexpr size_t kBatch = 64;
   const bool back = onPath_ && path_ == path && index < index_;
   if (!back && index % kBatch == 0 && index + kBatch < order.size())

@@ -9,10 +9,8 @@
 // A file of many records is scanned by up to four threads, each a range of
 // its pages, and the first split of the radix sort takes each thread's
 // entries where they lie; the runs it splits into are then sorted side by
-// side. Measured on files of 100-byte records with a 10-byte key (nproc 15,
-// best of 9): 100,000 records 5.7 ms on one thread against 4.4 on four,
-// 200,000 12.9 against 8.3, 1,000,000 about 70 against 35; below about
-// 50,000 one thread is as fast.
+// side. A smaller file is built on one thread, which is as fast there
+// (kParallelFrom; hvbench's GenuineBuildKey0 times the build).
 #pragma once
 
 #include <cstdint>

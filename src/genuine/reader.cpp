@@ -29,9 +29,9 @@ constexpr size_t kMaxScanThreads = 4;
 constexpr uint64_t kMaxMapped = uint64_t{1} << 32;
 
 // How often CheckLease asks the kernel: every this many calls, and at the
-// first call after this long. A walk makes about a call a record: asking
-// every 64 calls took 7 of the 55 ms of a walk of 1,000,000 records (nproc
-// 15); every 4,096 is still well under a millisecond apart.
+// first call after this long. A walk makes about a call a record, so a
+// question every few calls would cost a good part of the walk; every 4,096
+// calls is still well under a millisecond apart.
 constexpr uint32_t kCheckEvery = 4096;
 constexpr int64_t kCheckAfterMs = 50;
 

@@ -91,11 +91,10 @@ class Reader {
   // Asks for every cache line of the slots at these addresses ahead of
   // their reads (a prefetch of each, nothing waiting on them), so that
   // their cache and TLB misses overlap: a walk in key order names the
-  // records it will read next, which lie anywhere in the file. 1,000,000
-  // reads of 100-byte records in random places, 64 touched at a time, took
-  // 40 ms (median of 8) with prefetches against 52 with loads of a byte of
-  // each line (which wait for every miss before the walk goes on), nproc
-  // 15. Does nothing when the file is not mapped;
+  // records it will read next, which lie anywhere in the file. A prefetch
+  // is faster here than a load of a byte of each line, which waits for
+  // every miss before the walk goes on. Does nothing when the file is not
+  // mapped;
   // addresses outside the file are passed over; a prefetch never faults,
   // so a file cut short is found by the read of that record.
   void Touch(const uint32_t* addresses, size_t count);
