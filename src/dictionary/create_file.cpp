@@ -11,7 +11,7 @@ namespace hv {
 namespace {
 
 void RunPostCreateCommand(DataRun& run, const std::string& directory, const std::string& file) {
-  const std::string command = TrimText(Trim::kBoth, run.env.pass.Get(9));
+  const std::string command = TrimText(Trim::kBoth, run.env.pass.CreateCommand());
   if (command.empty()) return;
   run.env.os.shell.RunCommand(PostCreateCommand(command, directory + file));
 }

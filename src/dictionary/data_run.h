@@ -1,6 +1,6 @@
 // The run state of the data layers: the file definition model and its value
-// tables, beside the run environment and the screen toolkit's state that the
-// data layers still report through.
+// tables, beside the run environment and the screen toolkit's state of the
+// run they belong to.
 #pragma once
 
 #include "dictionary/model.h"

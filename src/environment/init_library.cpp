@@ -34,7 +34,7 @@ void TakeSpoolDevice(RunEnv& run) {
   const char tenth = dev.deviceName.size() >= 10 ? dev.deviceName[9] : ' ';
   dev.spoolNumber =
       static_cast<int16_t>(std::isdigit(static_cast<unsigned char>(tenth)) ? tenth - '0' : 0);
-  const auto items = DeviceListItems(run.pass.Get(-10 - dev.spoolNumber));
+  const auto items = DeviceListItems(run.pass.DeviceList(dev.spoolNumber));
   dev.printerName = items[1];
   if (!dev.printerName.empty() && dev.printerName[0] == '(')
     dev.printerName = TextBetween(dev.printerName, "(", ")");
@@ -44,7 +44,7 @@ void TakeSpoolDevice(RunEnv& run) {
 // The device from the default device list, and its driver.
 void TakeDefaultDevice(RunEnv& run) {
   DeviceState& dev = run.device;
-  const auto items = DeviceListItems(run.pass.Get(-11));
+  const auto items = DeviceListItems(run.pass.DeviceList(PassParams::kDefaultDeviceList));
   dev.deviceName = items[1];
   if (Contains(AsciiUpper(dev.deviceName), "ASCII")) {
     dev.deviceName = TextBetween(dev.deviceName, "(", ")");
@@ -96,7 +96,7 @@ void InitLibrary(RunEnv& run) {
   dev.selectionOpen = false;
   dev.selectedName.clear();
 
-  const std::string& options = run.pass.Get(2);
+  const std::string& options = run.pass.ProgramOptions();
   const char c = options.size() >= 12 ? options[11] : ' ';
   values.lockBias = 0;
   if (c == '1') {

@@ -37,7 +37,7 @@ int16_t ReadList(RunEnv& run, const std::string& fileName) {
   }
   ch.Close(channel::kPassthru);
 
-  const std::string& options = pass.Get(2);
+  const std::string& options = pass.ProgramOptions();
   const unsigned char c = options.empty() ? ' ' : static_cast<unsigned char>(options[0]);
   pass.optionLevel = static_cast<int16_t>(std::isdigit(c) ? c - '0' : 0);
   return last;

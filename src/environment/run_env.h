@@ -41,7 +41,12 @@ struct HandOver {
   std::string deviceName;
 };
 
-// The numbered passthru parameters, F - 20 to L.
+// The numbered passthru parameters, F - 20 to L. The parameters this
+// program reads for a purpose of its own have accessors; Get(n) stays for
+// the numbers that a file or setting names (a dictionary's directory and
+// length parameters, the error report's directory parameter). Every
+// accessor raises error 9, as Get does, when the list does not reach its
+// number.
 struct PassParams {
   int16_t first = 0;                // F
   int16_t last = 0;                 // L
@@ -54,6 +59,43 @@ struct PassParams {
   // The parameter's text; a number outside the list raises error 9.
   const std::string& Get(int n) const;
   std::string& At(int n);
+  // The parameter's text, empty when the list does not reach n.
+  std::string TextOrEmpty(int n) const { return Has(n) ? Get(n) : std::string(); }
+
+  // The screen heading: its first row, and the second row's three parts.
+  static constexpr int kHeadingTitle = 4;
+  static constexpr int kHeadingLeft = 7;
+  static constexpr int kHeadingCentre = 0;
+  static constexpr int kHeadingRight = 1;
+  const std::string& HeadingTitle() const { return Get(kHeadingTitle); }
+  const std::string& HeadingLeft() const { return Get(kHeadingLeft); }
+  const std::string& HeadingCentre() const { return Get(kHeadingCentre); }
+  const std::string& HeadingRight() const { return Get(kHeadingRight); }
+
+  // The program's option characters (SystemOptions): the first gives
+  // optionLevel, the twelfth the lock bias.
+  static constexpr int kProgramOptions = 2;
+  const std::string& ProgramOptions() const { return Get(kProgramOptions); }
+
+  // Directory prefixes, each ending with the path separator or empty: the
+  // message file's, and the data directory, where the scan looks and the
+  // text files and the error report are written.
+  static constexpr int kMessageDirectory = 5;
+  static constexpr int kDataDirectory = 6;
+  const std::string& MessageDirectory() const { return Get(kMessageDirectory); }
+  const std::string& DataDirectory() const { return Get(kDataDirectory); }
+
+  // The command run after a data file has been created.
+  static constexpr int kCreateCommand = 9;
+  const std::string& CreateCommand() const { return Get(kCreateCommand); }
+
+  // The device lists, "device;driver" or "printer name;device;driver": list
+  // n (0 to 9) is parameter -10 - n and is spool printer n's; list 1 is the
+  // default device list, and the device selection offers lists 1 to 9.
+  static constexpr int kDefaultDeviceList = 1;
+  static constexpr int kLastDeviceList = 9;
+  bool HasDeviceList(int n) const { return Has(-10 - n); }
+  const std::string& DeviceList(int n) const { return Get(-10 - n); }
 };
 
 // Printer driver codes, settings and the driver's name.

@@ -16,8 +16,6 @@
 namespace hv {
 namespace {
 
-constexpr int kFirstDeviceParam = -11;
-constexpr int kLastDeviceParam = -19;
 constexpr int kSelectedNameLength = 50;
 constexpr int16_t kPathWidth = 40;
 
@@ -42,9 +40,9 @@ std::string InParentheses(const std::string& text) {
 // passthru file does not reach counts as empty.
 std::vector<DeviceEntry> ListedDevices(const RunEnv& run) {
   std::vector<DeviceEntry> entries;
-  for (int n = kFirstDeviceParam; n >= kLastDeviceParam; --n) {
-    if (!run.pass.Has(n)) continue;
-    const std::string& text = run.pass.Get(n);
+  for (int n = PassParams::kDefaultDeviceList; n <= PassParams::kLastDeviceList; ++n) {
+    if (!run.pass.HasDeviceList(n)) continue;
+    const std::string& text = run.pass.DeviceList(n);
     if (TrimText(Trim::kBoth, text).empty()) continue;
     std::vector<std::string> fields(4);
     int16_t count = 0;

@@ -59,7 +59,7 @@ void PrepareLine(ScreenRun& run, DialogState& d, std::string line, int16_t& mess
 }
 
 void LoadMessage(ScreenRun& run, DialogState& d, int16_t& messageNumber) {
-  const std::string dir = run.env.pass.Has(5) ? run.env.pass.Get(5) : std::string();
+  const std::string dir = run.env.pass.TextOrEmpty(PassParams::kMessageDirectory);
   MessageFile file;
   int first = 0, next = 0;
   if (!file.Open(run.env.os.files, dir + TrimText(Trim::kBoth, run.msg.helpFileName)) ||

@@ -22,7 +22,7 @@ void ShowProgramInfo(ScreenRun& run, const std::string& programPath, int16_t col
   auto& args = run.msg.args;
   args[0] = run.env.values.programTitle;
   args[1] = AfterFirstBlank(run.env.values.versionText);
-  args[2] = AfterFirstBlank(run.env.pass.Has(1) ? run.env.pass.Get(1) : std::string());
+  args[2] = AfterFirstBlank(run.env.pass.TextOrEmpty(PassParams::kHeadingRight));
   args[3] = run.env.values.siteName;
 
   std::string name, sizeText, date, time;

@@ -22,13 +22,13 @@ void DrawScreenHeader(RunEnv& run) {
   run.grid.Clear();
   DrawBox(run.grid, 1, 1, 4, 80, run.colours.normalFg, run.colours.normalBg, kDefaultFrame, 1);
 
-  const std::string& heading = run.pass.Get(4);
+  const std::string& heading = run.pass.HeadingTitle();
   PrintMarked(run, 1, static_cast<int16_t>(40 - static_cast<int>((heading.size() + 2) / 2)),
               markup::kHighlightOn + heading + markup::kHighlightOff);
 
-  const std::string& left = run.pass.Get(7);
-  const std::string& centre = run.pass.Get(0);
-  const std::string& right = run.pass.Get(1);
+  const std::string& left = run.pass.HeadingLeft();
+  const std::string& centre = run.pass.HeadingCentre();
+  const std::string& right = run.pass.HeadingRight();
   PrintMarked(run, 2, 3, left);
   PrintMarked(run, 2, Centred(centre.size()), centre);
   PrintMarked(run, 2, RightAligned(right.size()), right);

@@ -31,7 +31,7 @@ void LookUpAndOpen(Run& run, const std::string& listedName) {
 
   FileDef& def = run.data.model.fileDefs.at(slot);
   def.pathParam = 6;
-  run.data.model.filePaths.at(slot) = run.env.pass.Get(6);
+  run.data.model.filePaths.at(slot) = run.env.pass.DataDirectory();
   def.name = base + ".DAT";
   def.name.resize(13, ' ');
 

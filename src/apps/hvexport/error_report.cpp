@@ -9,10 +9,6 @@ namespace hv {
 
 namespace {
 
-std::string Param(const RunEnv& run, int n) {
-  return run.pass.Has(n) ? run.pass.Get(n) : std::string();
-}
-
 std::string TwoDigits(int a, int b, int c, char sep, int widthLast) {
   char text[32];
   std::snprintf(text, sizeof text, "%02d%c%02d%c%0*d", a, sep, b, sep, widthLast, c);
@@ -24,9 +20,9 @@ std::string TwoDigits(int a, int b, int c, char sep, int widthLast) {
 std::string ErrorReportLine(const RunEnv& run, const DateTime& now, int errorNumber, int errorLine,
                             int16_t status) {
   const std::string fields[] = {
-      Param(run, 4),
-      Param(run, 0),
-      Param(run, 1),
+      run.pass.TextOrEmpty(PassParams::kHeadingTitle),
+      run.pass.TextOrEmpty(PassParams::kHeadingCentre),
+      run.pass.TextOrEmpty(PassParams::kHeadingRight),
       run.values.siteName,
       TwoDigits(now.month, now.day, now.year, '-', 4),
       TwoDigits(now.hour, now.minute, now.second, ':', 2),
@@ -50,7 +46,7 @@ std::string ErrorReportLine(const RunEnv& run, const DateTime& now, int errorNum
 }
 
 std::string ErrorReportPath(const RunEnv& run) {
-  return Param(run, run.values.errorLogParam) + run.values.errorLogName;
+  return run.pass.TextOrEmpty(run.values.errorLogParam) + run.values.errorLogName;
 }
 
 int AppendErrorReport(RunEnv& run, const std::string& line) {

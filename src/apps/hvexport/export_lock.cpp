@@ -13,7 +13,7 @@ std::string ExportRunningLine(const std::string& dataDirectory, long holder) {
 }
 
 void TakeExportLock(Run& run) {
-  const std::string dir = run.env.pass.Has(6) ? run.env.pass.Get(6) : std::string();
+  const std::string dir = run.env.pass.TextOrEmpty(PassParams::kDataDirectory);
   long holder = 0;
   run.exportLock = run.env.os.files.LockExclusively(dir + kExportLockName, holder);
   if (run.exportLock == nullptr)

@@ -61,7 +61,7 @@ void ReportExportSummary(Run& run, const std::string& listedName, const FileExpo
   if (!run.env.os.headless) return;
   DictionaryMessages messages(run.screen);
   const StatValue records = FileStat(run.data, messages, kExportSlot, "Records");
-  std::string line = ExportSummaryLine(run.env.pass.Get(6) + listedName, result,
+  std::string line = ExportSummaryLine(run.env.pass.DataDirectory() + listedName, result,
                                        records.status == status::kOk ? records.value : -1);
   const std::string fit = DefinitionFit(run, listedName);
   if (!fit.empty()) line += ", " + fit;
@@ -91,7 +91,7 @@ void ReportDataDirectoryFault(Run& run, const std::string& dataDirectory,
 
 void ReportNoKnownFile(Run& run) {
   if (!run.env.os.headless) return;
-  run.env.os.diagnostics.WriteLine(NoKnownFileLine(run.env.pass.Get(6)));
+  run.env.os.diagnostics.WriteLine(NoKnownFileLine(run.env.pass.DataDirectory()));
 }
 
 std::string NotRegularLine(const std::string& dataPath, const std::string& kind) {
@@ -99,7 +99,7 @@ std::string NotRegularLine(const std::string& dataPath, const std::string& kind)
 }
 
 void ReportNotRegular(Run& run, const std::string& listedName, const std::string& kind) {
-  run.closingLines.push_back(NotRegularLine(run.env.pass.Get(6) + listedName, kind));
+  run.closingLines.push_back(NotRegularLine(run.env.pass.DataDirectory() + listedName, kind));
 }
 
 std::string BlankedNameLine(const std::string& dataPath, const std::string& listedName) {
@@ -108,7 +108,8 @@ std::string BlankedNameLine(const std::string& dataPath, const std::string& list
 }
 
 void ReportBlankedName(Run& run, const std::string& listedName) {
-  run.closingLines.push_back(BlankedNameLine(run.env.pass.Get(6) + listedName, listedName));
+  run.closingLines.push_back(
+      BlankedNameLine(run.env.pass.DataDirectory() + listedName, listedName));
 }
 
 std::string MissingDictionaryLine(const std::string& dictionaryPath) {
@@ -143,7 +144,7 @@ void ReportPassedOver(Run& run, const std::string& listedName) {
     }
   }
   if (!run.env.os.headless) return;
-  run.env.os.diagnostics.WriteLine(PassedOverLine(run.env.pass.Get(6) + listedName));
+  run.env.os.diagnostics.WriteLine(PassedOverLine(run.env.pass.DataDirectory() + listedName));
 }
 
 std::string NoUsableDefinitionLine(const std::string& dictionaryPath,
@@ -160,7 +161,8 @@ void ReportIfNothingExported(Run& run) {
   // messages for each; the run says it in one line and fails.
   if (run.exportedFiles > 0 || run.passedOverFiles == 0 || run.missingDictionarySaid) return;
   ++run.failedFiles;
-  const std::string line = NoUsableDefinitionLine(DictionaryPath(run), run.env.pass.Get(6));
+  const std::string line =
+      NoUsableDefinitionLine(DictionaryPath(run), run.env.pass.DataDirectory());
   if (run.env.os.headless) {
     run.env.os.diagnostics.WriteLine(line);
   } else {

@@ -87,8 +87,8 @@ void ExportOpenFile(Run& run, const std::string& baseName, FileExportResult& res
   run.env.values.quitAnswer.clear();
   ShowFileLabels(run, baseName);
 
-  result.textPath = run.env.pass.Get(6) + baseName + ".TXT";
-  const std::string dataPath = run.env.pass.Get(6) + baseName + ".DAT";
+  result.textPath = run.env.pass.DataDirectory() + baseName + ".TXT";
+  const std::string dataPath = run.env.pass.DataDirectory() + baseName + ".DAT";
   run.exportingText = result.textPath;
   const output::ExportLoopResult loop = WriteTextFile(run, dataPath, result.textPath);
   run.exportingText.clear();

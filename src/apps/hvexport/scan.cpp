@@ -23,7 +23,7 @@ bool IsKnownOnlyWithoutBlanks(const std::string& name) {
 int ScanDataDirectory(Run& run, const DataFileExport& exportFile) {
   // The directory part of the prefix ("DATA/" of "DATA/" or "DATA/HV"); a
   // prefix without one names files of the current directory.
-  const std::string& prefix = run.env.pass.Get(6);
+  const std::string& prefix = run.env.pass.DataDirectory();
   const std::string dir = prefix.substr(0, prefix.find_last_of('/') + 1);
   if (!dir.empty()) {
     const std::string fault = run.env.os.files.DirectoryFault(dir);

@@ -130,7 +130,7 @@ std::string DemoDataDirectory(const std::string& dir, std::string& error) {
     error = dir + kPassthruFileName + " is unusable";
     return {};
   }
-  const std::string data = t.run.env.pass.Has(6) ? t.run.env.pass.Get(6) : std::string();
+  const std::string data = t.run.env.pass.TextOrEmpty(PassParams::kDataDirectory);
   return !data.empty() && data.front() == '/' ? data : dir + data;
 }
 
