@@ -43,17 +43,23 @@ ThreadPool::ThreadPool(size_t threads) {
     for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
     // No more threads to be had: the pool works with those it has.
+  } catch (...) {
+    Join();  // no memory for a thread's start: the started ones end first
+    throw;
   }
 }
 
-ThreadPool::~ThreadPool() {
+void ThreadPool::Join() {
   {
     const std::lock_guard<std::mutex> hold(lock_);
     stopping_ = true;
   }
   work_.notify_all();
   for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
 }
+
+ThreadPool::~ThreadPool() { Join(); }
 
 bool ThreadPool::Schedule(std::function<void()> task) {
   if (threads_.empty()) return false;

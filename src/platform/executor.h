@@ -68,6 +68,8 @@ class ThreadPool {
 
  private:
   void Work();
+  // Runs what is queued, then ends and joins every worker.
+  void Join();
 
   std::mutex lock_;
   std::condition_variable work_;  // a task queued, or the end
