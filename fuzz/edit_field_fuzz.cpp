@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto position = static_cast<int16_t>(static_cast<int8_t>(in.Byte()));
   const auto row = static_cast<int16_t>(in.Byte() % 27);
   const auto column = static_cast<int16_t>(in.Byte() % 82);
-  auto insertMode = static_cast<int16_t>(in.Byte() % 3);
+  bool insertMode = in.Byte() % 3 != 0;
   auto cursorMode = static_cast<int16_t>(in.Byte() % 3);
   const std::string text = in.TextUntil('\n');
   std::string formatFlags = in.TextUntil('\n');

@@ -64,25 +64,23 @@ std::string TrimText(Trim mode, const std::string& text) {
   return {};
 }
 
-std::string PadText(int16_t mode, std::string& text, int16_t width) {
+std::string PadText(Pad mode, std::string& text, int16_t width) {
   text = Strip(text);
   const size_t w = width < 0 ? 0 : static_cast<size_t>(width);
   if (text.size() >= w) return text.substr(0, w);
   const size_t fill = w - text.size();
   switch (mode) {
-    case 0:
+    case Pad::kZerosAfter:
       text.append(fill, '0');
       break;
-    case 1:
+    case Pad::kZerosBefore:
       text.insert(0, fill, '0');
       break;
-    case 2:
+    case Pad::kBlanksAfter:
       text.append(fill, ' ');
       break;
-    case 3:
+    case Pad::kBlanksBefore:
       text.insert(0, fill, ' ');
-      break;
-    default:
       break;
   }
   return text;

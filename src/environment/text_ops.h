@@ -34,12 +34,20 @@ enum class Trim : int16_t {
 // of these gives "".
 std::string TrimText(Trim mode, const std::string& text);
 
+// How PadText fills a text to its width; the numbers are the modes the
+// system's callers pass.
+enum class Pad : int16_t {
+  kZerosAfter = 0,
+  kZerosBefore = 1,
+  kBlanksAfter = 2,
+  kBlanksBefore = 3,
+};
+
 // Trims the text on both sides; when it is at least width long, returns its
 // first width characters (the argument keeps the trimmed text). Otherwise
-// fills it to width, changing the argument too: mode 0 appends "0", 1
-// prefixes "0", 2 appends blanks, 3 prefixes blanks; other modes leave it
-// trimmed and unfilled.
-std::string PadText(int16_t mode, std::string& text, int16_t width);
+// fills it to width as the mode says, changing the argument too; a mode that
+// is none of these leaves it trimmed and unfilled.
+std::string PadText(Pad mode, std::string& text, int16_t width);
 
 // Decimal text of a number with a leading blank when it is not negative,
 // as numbers are printed into messages (" 15", "-1").

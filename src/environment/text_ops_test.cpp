@@ -57,20 +57,24 @@ TEST(TextBetween, Cases) {
 
 TEST(PadText, Modes) {
   struct Case {
-    int16_t mode;
+    Pad mode;
     std::string in;
     int16_t width;
     std::string result, argAfter;
   };
   const Case cases[] = {
-      {0, "1", 4, "1000", "1000"},          {3, " 12 ", 5, "   12", "   12"},
-      {2, "ABCDEFG", 4, "ABCD", "ABCDEFG"}, {1, "7", 3, "007", "007"},
-      {2, " ab", 4, "ab  ", "ab  "},        {9, " ab ", 4, "ab", "ab"},
+      {Pad::kZerosAfter, "1", 4, "1000", "1000"},
+      {Pad::kBlanksBefore, " 12 ", 5, "   12", "   12"},
+      {Pad::kBlanksAfter, "ABCDEFG", 4, "ABCD", "ABCDEFG"},
+      {Pad::kZerosBefore, "7", 3, "007", "007"},
+      {Pad::kBlanksAfter, " ab", 4, "ab  ", "ab  "},
+      {static_cast<Pad>(9), " ab ", 4, "ab", "ab"},
   };
   for (const auto& c : cases) {
     std::string arg = c.in;
-    EXPECT_EQ(PadText(c.mode, arg, c.width), c.result) << c.mode << " " << c.in;
-    EXPECT_EQ(arg, c.argAfter) << c.mode << " " << c.in;
+    const int mode = static_cast<int>(c.mode);
+    EXPECT_EQ(PadText(c.mode, arg, c.width), c.result) << mode << " " << c.in;
+    EXPECT_EQ(arg, c.argAfter) << mode << " " << c.in;
   }
 }
 

@@ -81,16 +81,18 @@ bool EnterPath(ScreenRun& run, const std::string& device, int16_t boxRow, std::s
   SaveScreenArea(grid, boxRow, 18, static_cast<int16_t>(boxRow + 3), 73, under);
   int16_t fg = run.env.colours.normalFg;
   int16_t bg = run.env.colours.normalBg;
-  DrawBox(grid, boxRow, 18, static_cast<int16_t>(boxRow + 2), 62, fg, bg, kDefaultFrame, 1);
+  DrawBox(grid, boxRow, 18, static_cast<int16_t>(boxRow + 2), 62, fg, bg, kDefaultFrame,
+          BoxInterior::kFilled);
   const int16_t titleCol = static_cast<int16_t>(40 - static_cast<int>(kDevicePathTitle.size()) / 2);
   PrintMarked(run.env, boxRow, titleCol, kDevicePathTitle);
 
   std::string formatFlags, cursorFlags, picture, exitKey, escaped, spare, tabbed, beepFlags;
-  int16_t position = 1, insertMode = 0, cursorMode = 0, exitCode = 0;
+  int16_t position = 1, cursorMode = 0, exitCode = 0;
+  bool inserting = false;
   path = TrimText(
       Trim::kTrailing,
       EditField(run, InParentheses(device), "U", formatFlags, cursorFlags, picture, "", kPathWidth,
-                position, static_cast<int16_t>(boxRow + 1), 20, insertMode, cursorMode,
+                position, static_cast<int16_t>(boxRow + 1), 20, inserting, cursorMode,
                 kDevicePathHelpMessage, exitCode, exitKey, escaped, spare, tabbed, beepFlags));
   grid.cursorVisible = false;
   RestoreScreenArea(grid, boxRow, 18, under);

@@ -24,7 +24,7 @@ struct Edit {
   int16_t row;
   int16_t column;
   int16_t& position;
-  int16_t& insertMode;
+  bool& inserting;
   int16_t& cursorMode;
   int16_t& exitCode;
   std::string& exitKey;
@@ -38,7 +38,7 @@ struct Edit {
   int overtypeEnd = 7;
 
   int Length() const { return static_cast<int>(text.size()); }
-  bool Inserting() const { return insertMode != 0; }
+  bool Inserting() const { return inserting; }
 };
 
 std::string StartingText(const Edit& e) {
@@ -107,7 +107,7 @@ bool EditText(Edit& e, const std::string& k) {
 bool MoveInField(Edit& e, const std::string& k) {
   if (k == key::kEnd) {
     e.position = static_cast<int16_t>(e.Length() + 1);
-    e.insertMode = 0;
+    e.inserting = false;
     ShapeCursor(e);
   } else if (k == key::kEnter) {
     e.position = 1;
@@ -120,7 +120,7 @@ bool MoveInField(Edit& e, const std::string& k) {
   } else if (k == key::kHome) {
     e.position = 1;
   } else if (k == key::kIns) {
-    e.insertMode = e.Inserting() ? 0 : 1;
+    e.inserting = !e.inserting;
     ShapeCursor(e);
   } else if (k == key::kLeft) {
     if (--e.position == 0) SetExit(e, edit_exit::kLeftOut);
@@ -287,7 +287,7 @@ std::string FinishEdit(Edit& e, const std::string& picture, const std::string& f
 
   if (e.cursorMode == 0) {
     e.position = 0;
-    e.insertMode = 0;
+    e.inserting = false;
   }
   std::string result = e.text;
   result.resize(static_cast<size_t>(e.width), ' ');
@@ -299,13 +299,13 @@ std::string FinishEdit(Edit& e, const std::string& picture, const std::string& f
 std::string EditField(ScreenRun& run, const std::string& text, const std::string& fieldType,
                       std::string& formatFlags, std::string& cursorFlags, std::string& picture,
                       const std::string& exitKeyTable, int16_t width, int16_t& position,
-                      int16_t row, int16_t column, int16_t& insertMode, int16_t& cursorMode,
+                      int16_t row, int16_t column, bool& inserting, int16_t& cursorMode,
                       int16_t helpMessage, int16_t& exitCode, std::string& exitKey,
                       std::string& escaped, std::string& spare, std::string& tabbed,
                       std::string& beepFlags) {
   if (width < 0) width = 0;
-  Edit e{run,        fieldType,  width,    row,     column,  position,
-         insertMode, cursorMode, exitCode, exitKey, escaped, tabbed};
+  Edit e{run,       fieldType,  width,    row,     column,  position,
+         inserting, cursorMode, exitCode, exitKey, escaped, tabbed};
   e.fill.assign(static_cast<size_t>(width), run.env.values.fieldFillChar);
   exitCode = 0;
   escaped.clear();

@@ -51,9 +51,9 @@ std::string ExitKeyEntry(const std::string& key);
 //                removed from it; blank means no formatting
 //  exitKeyTable  further keys that end the edit (ExitKeyEntry entries)
 //  position      cursor position in the field, 1 = first column
-//  insertMode    0 overtype, 1 insert
-//  cursorMode    0: the cursor stays within the text, position and insert
-//                mode are 0 after the edit; 1: the cursor moves over the
+//  inserting     false overtype, true insert
+//  cursorMode    0: the cursor stays within the text, position is 0 and
+//                inserting false after the edit; 1: the cursor moves over the
 //                whole width and both survive for the next call
 //  helpMessage   the message F1 shows
 //  exitCode      why the edit ended (edit_exit)
@@ -75,7 +75,7 @@ std::string ExitKeyEntry(const std::string& key);
 std::string EditField(ScreenRun& run, const std::string& text, const std::string& fieldType,
                       std::string& formatFlags, std::string& cursorFlags, std::string& picture,
                       const std::string& exitKeyTable, int16_t width, int16_t& position,
-                      int16_t row, int16_t column, int16_t& insertMode, int16_t& cursorMode,
+                      int16_t row, int16_t column, bool& inserting, int16_t& cursorMode,
                       int16_t helpMessage, int16_t& exitCode, std::string& exitKey,
                       std::string& escaped, std::string& spare, std::string& tabbed,
                       std::string& beepFlags);

@@ -19,7 +19,8 @@ struct Field {
   std::string type = "U";
   std::string formatFlags, cursorFlags, picture, exitTable;
   int16_t width = 10, position = 1, row = 10, column = 5;
-  int16_t insertMode = 0, cursorMode = 0, help = 77;
+  bool insertMode = false;
+  int16_t cursorMode = 0, help = 77;
   int16_t exitCode = -99;
   std::string exitKey = "old", escaped = "x", spare = "x", tabbed = "x", beepFlags;
   std::string result;
@@ -72,7 +73,7 @@ TEST_F(EditorTest, UpperCaseFieldKeepsTheStartingTextAndShowsFill) {
   EXPECT_EQ(field.tabbed, "");
   EXPECT_EQ(field.exitKey, "old") << "Enter leaves exitKey alone";
   EXPECT_EQ(field.position, 0);
-  EXPECT_EQ(field.insertMode, 0);
+  EXPECT_FALSE(field.insertMode);
   EXPECT_EQ(field.formatFlags, std::string(10, ' '));
   EXPECT_EQ(field.cursorFlags, std::string(10, ' '));
   EXPECT_EQ(field.beepFlags, std::string(10, ' '));
@@ -149,14 +150,14 @@ TEST_F(EditorTest, CursorModeOneMovesOverTheWholeWidthAndKeepsItsState) {
   field.width = 5;
   field.cursorMode = 1;
   field.position = 3;
-  field.insertMode = 0;
+  field.insertMode = false;
   Keys({key::kRight});
   Type("Z");
   Keys({key::kIns, key::kRight});
   EXPECT_EQ(field.Edit(f.run), "AB Z ");
   EXPECT_EQ(field.exitCode, edit_exit::kRightOut) << "past the width";
   EXPECT_EQ(field.position, 0);
-  EXPECT_EQ(field.insertMode, 1) << "insert mode survives in cursor mode 1";
+  EXPECT_TRUE(field.insertMode) << "insert mode survives in cursor mode 1";
   EXPECT_EQ(field.cursorMode, 1);
 }
 
@@ -203,7 +204,7 @@ TEST_F(EditorTest, FullFieldInInsertModeRefusesWithABeep) {
   field.text = "ABCDE";
   field.width = 5;
   field.position = 3;
-  field.insertMode = 1;
+  field.insertMode = true;
   Type("X");
   Keys({key::kEnter});
   EXPECT_EQ(field.Edit(f.run), "ABCDE");
@@ -212,7 +213,7 @@ TEST_F(EditorTest, FullFieldInInsertModeRefusesWithABeep) {
 
 TEST_F(EditorTest, InsertModeFillsTheWholeWidthFromEmpty) {
   field.width = 5;
-  field.insertMode = 1;
+  field.insertMode = true;
   Type("ABCDE");
   Keys({key::kF9, key::kEnter});
   EXPECT_EQ(field.Edit(f.run), "ABCDE");
@@ -226,7 +227,7 @@ TEST_F(EditorTest, InsertInTheMiddleAndPastTheWidthInCursorModeOne) {
   field.text = "ABCDE";
   field.width = 5;
   field.position = 3;
-  field.insertMode = 1;
+  field.insertMode = true;
   field.cursorMode = 1;
   Type("X");
   Keys({key::kEnter});
@@ -275,11 +276,11 @@ TEST_F(EditorTest, EditingKeys) {
 
 TEST_F(EditorTest, EndTurnsInsertModeOff) {
   field.text = "AB";
-  field.insertMode = 1;
+  field.insertMode = true;
   field.cursorMode = 1;
   Keys({key::kEnd, key::kEnter});
   field.Edit(f.run);
-  EXPECT_EQ(field.insertMode, 0);
+  EXPECT_FALSE(field.insertMode);
 }
 
 TEST_F(EditorTest, EscReturnsTheTextAsEditedSoFar) {

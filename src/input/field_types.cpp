@@ -40,9 +40,9 @@ bool FilterTypedChar(const std::string& fieldType, char& c) {
 void FinishFieldText(ScreenRun& run, const std::string& fieldType, const std::string& picture,
                      bool blankZero, int16_t width, std::string& text) {
   if (fieldType == "Z") {
-    if (LeadingNumber(text) != 0) text = PadText(1, text, width);
+    if (LeadingNumber(text) != 0) text = PadText(Pad::kZerosBefore, text, width);
   } else if (fieldType == "B" || fieldType == "R" || fieldType == "X") {
-    text = PadText(3, text, width);
+    text = PadText(Pad::kBlanksBefore, text, width);
   } else if (IsNumericFieldType(fieldType) && !TrimText(Trim::kBoth, picture).empty()) {
     double d = 0;
     float s = 0;

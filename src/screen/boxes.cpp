@@ -17,7 +17,7 @@ void Edge(ScreenGrid& grid, int row, int col, char first, char middle, char last
 }  // namespace
 
 void DrawBox(ScreenGrid& grid, int16_t top, int16_t left, int16_t bottom, int16_t right,
-             int16_t& fg, int16_t& bg, const std::string& frame, int16_t filled) {
+             int16_t& fg, int16_t& bg, const std::string& frame, BoxInterior interior) {
   const std::string f = frame.size() < 9 ? kDefaultFrame : frame.substr(0, 9);
   if (fg == bg) {
     fg = 7;
@@ -28,7 +28,7 @@ void DrawBox(ScreenGrid& grid, int16_t top, int16_t left, int16_t bottom, int16_
   Edge(grid, top, left, f[0], f[1], f[2], inner);
   Edge(grid, bottom, left, f[6], f[7], f[8], inner);
   for (int row = top + 1; row <= bottom - 1; ++row) {
-    if (filled != 0) {
+    if (interior == BoxInterior::kFilled) {
       Edge(grid, row, left, f[3], f[4], f[5], inner);
     } else {
       MoveCursor(grid, row, left);

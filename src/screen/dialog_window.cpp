@@ -35,7 +35,7 @@ void RestoreUnderWindow(RunEnv& run, const DialogState& d, const ScreenBuffer& b
 
 void DrawWindow(RunEnv& run, const DialogState& d) {
   DrawBox(run.grid, I16(d.top), I16(d.left), I16(d.bottom), I16(d.right), run.colours.normalFg,
-          run.colours.normalBg, kDefaultFrame, 1);
+          run.colours.normalBg, kDefaultFrame, BoxInterior::kFilled);
   PaintAttribute(run.grid, I16(d.top + 1), I16(d.right + 1), I16(d.bottom), I16(d.right + 2),
                  kShadow);
   PaintAttribute(run.grid, I16(d.bottom + 1), I16(d.left + 2), I16(d.bottom + 1), I16(d.right + 2),

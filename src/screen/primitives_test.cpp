@@ -17,7 +17,7 @@ TEST(DrawBox, InvisiblePairBecomesGreyOnBlackInTheCallersVariables) {
   ScreenFixture f;
   f.Fill('X');
   int16_t fg = 1, bg = 1;
-  DrawBox(f.run.env.grid, 2, 3, 5, 8, fg, bg, "", 0);
+  DrawBox(f.run.env.grid, 2, 3, 5, 8, fg, bg, "", BoxInterior::kKept);
   EXPECT_EQ(fg, 7);
   EXPECT_EQ(bg, 0);
   EXPECT_EQ(f.Text(2, 3, 8), "\xD5\xCD\xCD\xCD\xCD\xB8");
@@ -33,7 +33,7 @@ TEST(DrawBox, FilledWithTheGivenFrameSet) {
   ScreenFixture f;
   f.Fill('X');
   int16_t fg = 14, bg = 1;
-  DrawBox(f.run.env.grid, 1, 1, 3, 4, fg, bg, "123456789extra", 1);
+  DrawBox(f.run.env.grid, 1, 1, 3, 4, fg, bg, "123456789extra", BoxInterior::kFilled);
   EXPECT_EQ(f.Text(1, 1, 5), "1223X");
   EXPECT_EQ(f.Text(2, 1, 5), "4556X");
   EXPECT_EQ(f.Text(3, 1, 5), "7889X");

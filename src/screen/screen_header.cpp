@@ -20,7 +20,8 @@ int16_t RightAligned(size_t length) { return static_cast<int16_t>(79 - static_ca
 
 void DrawScreenHeader(RunEnv& run) {
   run.grid.Clear();
-  DrawBox(run.grid, 1, 1, 4, 80, run.colours.normalFg, run.colours.normalBg, kDefaultFrame, 1);
+  DrawBox(run.grid, 1, 1, 4, 80, run.colours.normalFg, run.colours.normalBg, kDefaultFrame,
+          BoxInterior::kFilled);
 
   const std::string& heading = run.pass.HeadingTitle();
   PrintMarked(run, 1, static_cast<int16_t>(40 - static_cast<int>((heading.size() + 2) / 2)),
@@ -41,7 +42,7 @@ void DrawScreenHeader(RunEnv& run) {
 
 void ApplyScreenFlags(RunEnv& run, const std::string& flags, int16_t row, int16_t col) {
   std::string f = flags;
-  PadText(0, f, 4);
+  PadText(Pad::kZerosAfter, f, 4);
   if (f[0] == '1') DrawScreenHeader(run);
   if (f[1] == '1') ClearWorkArea(run.grid, row, col);
   if (f[2] == '1') ClearToLineEnd(run.grid, row, col);
