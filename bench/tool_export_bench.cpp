@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "apps/hvtool/data/definition.h"
-#include "apps/hvtool/data/record_source.h"
-#include "apps/hvtool/export/field_values.h"
-#include "apps/hvtool/export/sql_schema.h"
-#include "apps/hvtool/export/table_format.h"
+#include "apps/hvtool/export/output_names.h"
+#include "output/field_values.h"
+#include "output/record_source.h"
+#include "output/sql_schema.h"
+#include "output/table_format.h"
 #include "testing/allocation_count.h"
 
 namespace hv::tool {

@@ -10,10 +10,11 @@
 #include "apps/hvtool/commands.h"
 #include "apps/hvtool/data/definition.h"
 #include "apps/hvtool/data/info_commands.h"
-#include "apps/hvtool/export/field_values.h"
-#include "apps/hvtool/export/sql_keys.h"
-#include "apps/hvtool/export/table_format.h"
+#include "apps/hvtool/export/output_names.h"
 #include "engine/key_codec.h"
+#include "output/field_values.h"
+#include "output/sql_keys.h"
+#include "output/table_format.h"
 #include "platform/ascii.h"
 
 namespace hv::tool {

@@ -6,7 +6,8 @@
 
 #include "apps/hvtool/commands.h"
 #include "apps/hvtool/data/definition.h"
-#include "apps/hvtool/export/field_values.h"
+#include "apps/hvtool/export/output_names.h"
+#include "output/field_values.h"
 #include "platform/ascii.h"
 #include "platform/channels.h"
 #include "platform/little_endian.h"

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/hvtool/export/sql_schema.h"
+#include "apps/hvtool/export/output_names.h"
+#include "output/sql_schema.h"
 
 namespace hv::tool {
 

@@ -10,9 +10,10 @@
 
 #include <vector>
 
-#include "apps/hvtool/export/sql_schema.h"
-#include "apps/hvtool/export/table_format.h"
+#include "apps/hvtool/export/output_names.h"
 #include "output/record_sink.h"
+#include "output/sql_schema.h"
+#include "output/table_format.h"
 
 namespace hv::tool {
 

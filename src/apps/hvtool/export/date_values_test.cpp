@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "apps/hvtool/data/definition.h"
-#include "apps/hvtool/export/field_values.h"
-#include "apps/hvtool/export/sql_schema.h"
+#include "apps/hvtool/export/output_names.h"
+#include "output/field_values.h"
+#include "output/sql_schema.h"
 #include "testing/fakes.h"
 
 namespace hv::tool {

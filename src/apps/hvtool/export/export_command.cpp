@@ -12,11 +12,12 @@
 
 #include "apps/hvtool/commands.h"
 #include "apps/hvtool/data/definition.h"
-#include "apps/hvtool/export/export_sinks.h"
 #include "apps/hvtool/export/export_walk.h"
+#include "apps/hvtool/export/output_names.h"
 #include "apps/hvtool/progress_bar.h"
 #include "apps/hvtool/stopping.h"
 #include "dictionary/data_file.h"
+#include "output/table_sinks.h"
 #include "platform/ascii.h"
 #include "platform/executor.h"
 #include "platform/file_system.h"

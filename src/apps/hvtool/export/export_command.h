@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "apps/hvtool/export/database_target.h"
-#include "apps/hvtool/export/table_format.h"
+#include "apps/hvtool/export/output_names.h"
+#include "output/table_format.h"
 
 namespace hv::tool {
 

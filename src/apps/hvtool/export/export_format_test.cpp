@@ -4,9 +4,10 @@
 
 #include <cstring>
 
-#include "apps/hvtool/export/field_values.h"
-#include "apps/hvtool/export/sql_schema.h"
-#include "apps/hvtool/export/table_format.h"
+#include "apps/hvtool/export/output_names.h"
+#include "output/field_values.h"
+#include "output/sql_schema.h"
+#include "output/table_format.h"
 
 namespace hv::tool {
 namespace {

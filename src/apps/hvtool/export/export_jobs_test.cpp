@@ -12,7 +12,8 @@
 
 #include "apps/hvtool/demo/demo_suite.h"
 #include "apps/hvtool/export/export_command.h"
-#include "apps/hvtool/export/table_pieces.h"
+#include "apps/hvtool/export/output_names.h"
+#include "output/table_pieces.h"
 #include "testing/fakes.h"
 
 namespace hv::tool {

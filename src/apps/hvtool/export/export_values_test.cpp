@@ -8,8 +8,9 @@
 #include <limits>
 
 #include "apps/hvtool/data/definition.h"
-#include "apps/hvtool/export/field_values.h"
-#include "apps/hvtool/export/table_format.h"
+#include "apps/hvtool/export/output_names.h"
+#include "output/field_values.h"
+#include "output/table_format.h"
 #include "testing/allocation_count.h"
 #include "testing/fakes.h"
 

@@ -3,10 +3,11 @@
 #include <span>
 
 #include "apps/hvtool/data/definition.h"
-#include "apps/hvtool/data/reject_file.h"
+#include "apps/hvtool/export/output_names.h"
 #include "dictionary/data_file.h"
 #include "dictionary/record_call.h"
 #include "output/export_loop.h"
+#include "output/reject_file.h"
 #include "platform/errors.h"
 #include "platform/record_codes.h"
 #include "records/key_range.h"

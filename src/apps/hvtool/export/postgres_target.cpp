@@ -1,7 +1,8 @@
 #include "apps/hvtool/export/postgres_target.h"
 
+#include "apps/hvtool/export/output_names.h"
 #include "apps/hvtool/export/postgres_connection.h"
-#include "apps/hvtool/export/sql_schema.h"
+#include "output/sql_schema.h"
 
 namespace hv::tool {
 namespace {

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "apps/hvtool/data/definition.h"
-#include "apps/hvtool/export/field_values.h"
-#include "apps/hvtool/export/sql_keys.h"
-#include "apps/hvtool/export/sql_schema.h"
+#include "apps/hvtool/export/output_names.h"
+#include "output/field_values.h"
+#include "output/sql_keys.h"
+#include "output/sql_schema.h"
 #include "platform/little_endian.h"
 #include "testing/fakes.h"
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/hvtool/export/field_values.h"
 #include "dictionary/model.h"
+#include "output/field_values.h"
 #include "records/record_formatter.h"
 
-namespace hv::tool {
+namespace hv::output {
 
 class RecordSource {
  public:
@@ -69,4 +69,4 @@ class RecordSource {
   std::vector<int16_t> tooLongInRecord_;
 };
 
-}  // namespace hv::tool
+}  // namespace hv::output

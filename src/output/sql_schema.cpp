@@ -1,9 +1,9 @@
-#include "apps/hvtool/export/sql_schema.h"
+#include "output/sql_schema.h"
 
-#include "apps/hvtool/export/sql_keys.h"
+#include "output/sql_keys.h"
 #include "platform/ascii.h"
 
-namespace hv::tool {
+namespace hv::output {
 namespace {
 
 bool IsAlnum(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
@@ -214,4 +214,4 @@ void AppendSqlString(std::string_view text, SqlDialect dialect, std::string& out
   out.push_back('\'');
 }
 
-}  // namespace hv::tool
+}  // namespace hv::output

@@ -1,6 +1,6 @@
-#include "apps/hvtool/export/table_format.h"
+#include "output/table_format.h"
 
-namespace hv::tool {
+namespace hv::output {
 
 void AppendCsvField(std::string_view text, std::string& out, bool quote) {
   // One pass over the text: find_first_of looks for each character in turn.
@@ -235,4 +235,4 @@ void TableFormat::AppendEnd(std::string& out) {
   if (options_.format == Format::kSql) AppendSqlEnd(out);
 }
 
-}  // namespace hv::tool
+}  // namespace hv::output

@@ -23,12 +23,12 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/hvtool/export/sql_schema.h"
-#include "apps/hvtool/export/table_format.h"
 #include "dictionary/model.h"
 #include "output/record_sink.h"
+#include "output/sql_schema.h"
+#include "output/table_format.h"
 
-namespace hv::tool {
+namespace hv::output {
 
 void AppendFrame(std::string_view text, std::string& out);
 // Takes the next frame off the front of `pieces`; false at their end.
@@ -39,7 +39,7 @@ enum class PieceKind : uint8_t { kText, kSqlValues, kCells };
 // The pieces the format's sink takes.
 PieceKind PieceKindOf(const FormatOptions& options);
 
-class TablePieceFormat : public output::RecordFormat {
+class TablePieceFormat : public RecordFormat {
  public:
   // The records of the slot's definition in `model` by `columns` in the
   // format of `options`; everything is kept by reference.
@@ -47,7 +47,7 @@ class TablePieceFormat : public output::RecordFormat {
                    const FormatOptions& options, const SqlTable& table)
       : model_(model), slot_(slot), columns_(columns), options_(options), table_(table) {}
 
-  std::unique_ptr<output::RecordEncoder> NewEncoder() const override;
+  std::unique_ptr<RecordEncoder> NewEncoder() const override;
   size_t PieceSizeGuess() const override;
 
  private:
@@ -58,4 +58,4 @@ class TablePieceFormat : public output::RecordFormat {
   const SqlTable& table_;
 };
 
-}  // namespace hv::tool
+}  // namespace hv::output

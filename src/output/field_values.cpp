@@ -1,8 +1,8 @@
-#include "apps/hvtool/export/field_values.h"
+#include "output/field_values.h"
 
 #include "platform/cp437.h"
 
-namespace hv::tool {
+namespace hv::output {
 
 void AppendCp437AsUtf8(std::string_view text, std::string& out) {
   for (char ch : text) {
@@ -21,4 +21,4 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-}  // namespace hv::tool
+}  // namespace hv::output

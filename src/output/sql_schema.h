@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/hvtool/export/field_values.h"
 #include "dictionary/model.h"
+#include "output/field_values.h"
 
-namespace hv::tool {
+namespace hv::output {
 
 enum class SqlDialect : uint8_t { kSqlite, kPostgres };
 
@@ -75,4 +75,4 @@ std::string CreateIndexesSql(const SqlTable& table, bool ifNotExists = false);
 // text ends the statement for SQLite's reader): 'a' || char(0) || 'b'.
 void AppendSqlString(std::string_view text, SqlDialect dialect, std::string& out);
 
-}  // namespace hv::tool
+}  // namespace hv::output

@@ -1,4 +1,4 @@
-#include "apps/hvtool/export/export_sinks.h"
+#include "output/table_sinks.h"
 
 #include <sqlite3.h>
 
@@ -9,12 +9,12 @@
 #include "platform/errors.h"
 #include "platform/file_system.h"
 
-namespace hv::tool {
+namespace hv::output {
 namespace {
 
 constexpr int kOutputChannel = 1;
 
-output::OutputFault Fault(std::string line) { return output::OutputFault{1, std::move(line)}; }
+OutputFault Fault(std::string line) { return OutputFault{1, std::move(line)}; }
 
 // The bytes of a text output: the records' pieces as they are, or SQLite's
 // INSERT rows put into their statements.
@@ -45,20 +45,20 @@ class TextPieces {
 };
 
 // A file, through the one temporary-file-and-rename of output/text_sink.h.
-class FileSink : public output::RecordSink {
+class FileSink : public RecordSink {
  public:
   explicit FileSink(TextOutput output)
       : output_(std::move(output)),
         pieces_(output_),
         file_(channels_, files_,
-              output::TextSinkSetup{output_.path, output_.header, kOutputChannel, true}) {}
+              TextSinkSetup{output_.path, output_.header, kOutputChannel, true}) {}
 
-  output::OutputFault Open() override { return Said(file_.Open()); }
-  output::OutputFault Write(std::string_view pieces, int64_t records) override {
+  OutputFault Open() override { return Said(file_.Open()); }
+  OutputFault Write(std::string_view pieces, int64_t records) override {
     return Said(file_.Write(pieces_.Of(pieces), records));
   }
-  output::OutputFault Commit() override {
-    const output::OutputFault written = file_.Write(pieces_.End(output_.trailer), 0);
+  OutputFault Commit() override {
+    const OutputFault written = file_.Write(pieces_.End(output_.trailer), 0);
     if (!written.ok()) return Said(written);
     return Said(file_.Commit());
   }
@@ -67,7 +67,7 @@ class FileSink : public output::RecordSink {
  private:
   // The text sink's fault as hvtool says it: the file the user named, and
   // what stands in the way of making it.
-  output::OutputFault Said(const output::OutputFault& fault) const {
+  OutputFault Said(const OutputFault& fault) const {
     if (fault.ok()) return fault;
     const std::string made = "creating " + output_.path + " (";
     if (fault.context.starts_with(made) && fault.context.ends_with(")"))
@@ -80,20 +80,18 @@ class FileSink : public output::RecordSink {
   TextPieces pieces_;
   PosixFileSystem files_;
   Channels channels_{files_};
-  output::TextSink file_;
+  TextSink file_;
 };
 
 // Standard output, written as it comes: nothing can be taken back.
-class StandardOutputSink : public output::RecordSink {
+class StandardOutputSink : public RecordSink {
  public:
   explicit StandardOutputSink(TextOutput output) : output_(std::move(output)), pieces_(output_) {}
 
-  output::OutputFault Open() override { return Put(output_.header); }
-  output::OutputFault Write(std::string_view pieces, int64_t) override {
-    return Put(pieces_.Of(pieces));
-  }
-  output::OutputFault Commit() override {
-    const output::OutputFault put = Put(pieces_.End(output_.trailer));
+  OutputFault Open() override { return Put(output_.header); }
+  OutputFault Write(std::string_view pieces, int64_t) override { return Put(pieces_.Of(pieces)); }
+  OutputFault Commit() override {
+    const OutputFault put = Put(pieces_.End(output_.trailer));
     if (!put.ok()) return put;
     if (std::fflush(stdout) != 0) return Fault("cannot write standard output");
     return {};
@@ -101,7 +99,7 @@ class StandardOutputSink : public output::RecordSink {
   void Discard() noexcept override {}
 
  private:
-  output::OutputFault Put(std::string_view bytes) {
+  OutputFault Put(std::string_view bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
       return Fault("cannot write standard output");
     return {};
@@ -121,7 +119,7 @@ bool Exec(sqlite3* db, const std::string& sql, std::string& error) {
   return false;
 }
 
-class SqliteSink : public output::RecordSink {
+class SqliteSink : public RecordSink {
  public:
   SqliteSink(SqliteDatabase& database, const SqlTable& table,
              const std::vector<ExportColumn>& columns)
@@ -131,7 +129,7 @@ class SqliteSink : public output::RecordSink {
     sqlite3_finalize(insert_);
   }
 
-  output::OutputFault Open() override {
+  OutputFault Open() override {
     std::string error;
     if (!Exec(db_, "SAVEPOINT hv_table", error)) return Fault(error);
     open_ = true;
@@ -148,7 +146,7 @@ class SqliteSink : public output::RecordSink {
 
   // Each record's columns bound as text: the column's affinity makes
   // numbers of the numeric texts.
-  output::OutputFault Write(std::string_view pieces, int64_t records) override {
+  OutputFault Write(std::string_view pieces, int64_t records) override {
     for (int64_t r = 0; r < records; ++r) {
       for (size_t k = 0; k < columns_.size(); ++k) {
         const bool null = !pieces.empty() && pieces.front() != '\0';
@@ -171,7 +169,7 @@ class SqliteSink : public output::RecordSink {
     return {};
   }
 
-  output::OutputFault Commit() override {
+  OutputFault Commit() override {
     std::string error;
     if (!Exec(db_, CreateIndexesSql(table_), error)) return Fault(error);
     if (!Exec(db_, "RELEASE hv_table", error)) return Fault(error);
@@ -214,7 +212,7 @@ std::string CannotWrite(const std::string& path, int error) {
   return text + ")";
 }
 
-std::unique_ptr<output::RecordSink> TextFileSink(TextOutput output) {
+std::unique_ptr<RecordSink> TextFileSink(TextOutput output) {
   if (output.path == "-") return std::make_unique<StandardOutputSink>(std::move(output));
   return std::make_unique<FileSink>(std::move(output));
 }
@@ -259,9 +257,9 @@ bool SqliteDatabase::Commit(std::string& error) {
   return failed == 0;
 }
 
-std::unique_ptr<output::RecordSink> SqliteTableSink(SqliteDatabase& database, const SqlTable& table,
-                                                    const std::vector<ExportColumn>& columns) {
+std::unique_ptr<RecordSink> SqliteTableSink(SqliteDatabase& database, const SqlTable& table,
+                                            const std::vector<ExportColumn>& columns) {
   return std::make_unique<SqliteSink>(database, table, columns);
 }
 
-}  // namespace hv::tool
+}  // namespace hv::output

@@ -1,11 +1,11 @@
-#include "apps/hvtool/export/sql_keys.h"
+#include "output/sql_keys.h"
 
 #include <utility>
 
 #include "engine/key_codec.h"
 #include "platform/little_endian.h"
 
-namespace hv::tool {
+namespace hv::output {
 
 std::vector<KeySegments> DefinitionKeys(const Model& model, int16_t slot) {
   const FileDef& file = model.fileDefs.at(slot);
@@ -77,4 +77,4 @@ std::vector<std::pair<int32_t, int32_t>> Ranges(const KeySegments& key) {
 
 bool SameBytes(const KeySegments& a, const KeySegments& b) { return Ranges(a) == Ranges(b); }
 
-}  // namespace hv::tool
+}  // namespace hv::output

@@ -1,6 +1,6 @@
-#include "apps/hvtool/data/record_source.h"
+#include "output/record_source.h"
 
-namespace hv::tool {
+namespace hv::output {
 namespace {
 
 // The text file's column separator.
@@ -58,4 +58,4 @@ const std::vector<Cell>& RecordSource::Cells() {
   return cells_;
 }
 
-}  // namespace hv::tool
+}  // namespace hv::output

@@ -17,7 +17,7 @@
 
 #include "dictionary/model.h"
 
-namespace hv::tool {
+namespace hv::output {
 
 // One segment: bytes position..position+length-1 of the record (counted
 // from 1) and its key flags.
@@ -47,4 +47,4 @@ bool HoldsEveryRecordOnce(const KeySegments& key);
 // (one segment over two fields is the same as a segment for each).
 bool SameBytes(const KeySegments& a, const KeySegments& b);
 
-}  // namespace hv::tool
+}  // namespace hv::output

@@ -3,9 +3,9 @@
 // its text form (pg_dump's way, many times faster to load than a statement
 // a row); SQLite as INSERTs of kRowsPerInsert rows each. --schema-only
 // leaves out the data, --data-only the creation and the indexes.
-#include "apps/hvtool/export/table_format.h"
+#include "output/table_format.h"
 
-namespace hv::tool {
+namespace hv::output {
 namespace {
 
 std::string ColumnList(const SqlTable& table) {
@@ -89,4 +89,4 @@ void SqlRows::AppendEnd(std::string& out) {
   rows_ = 0;
 }
 
-}  // namespace hv::tool
+}  // namespace hv::output

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "apps/hvtool/export/table_format.h"
-#include "apps/hvtool/export/table_pieces.h"
 #include "output/record_sink.h"
+#include "output/table_format.h"
+#include "output/table_pieces.h"
 #include "platform/replacement_file.h"
 
 struct sqlite3;
 
-namespace hv::tool {
+namespace hv::output {
 
 // What a text sink writes besides the records: the bytes before them and
 // after them (TableFormat's start and end), and for SQLite's INSERTs the
@@ -34,7 +34,7 @@ struct TextOutput {
   std::string insertStart;
 };
 
-std::unique_ptr<output::RecordSink> TextFileSink(TextOutput output);
+std::unique_ptr<RecordSink> TextFileSink(TextOutput output);
 
 // "cannot write out/METERS.CSV (error 70: permission denied)": the file the
 // user asked for (not its temporary name) and what the error number means.
@@ -63,7 +63,7 @@ class SqliteDatabase {
 
 // A table of the database, of kCells pieces; an existing table of the same
 // name is replaced. The table and the columns are kept by reference.
-std::unique_ptr<output::RecordSink> SqliteTableSink(SqliteDatabase& database, const SqlTable& table,
-                                                    const std::vector<ExportColumn>& columns);
+std::unique_ptr<RecordSink> SqliteTableSink(SqliteDatabase& database, const SqlTable& table,
+                                            const std::vector<ExportColumn>& columns);
 
-}  // namespace hv::tool
+}  // namespace hv::output

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/hvtool/data/record_source.h"
-#include "apps/hvtool/export/sql_schema.h"
+#include "output/record_source.h"
+#include "output/sql_schema.h"
 
-namespace hv::tool {
+namespace hv::output {
 
 class RejectFile {
  public:
@@ -31,7 +31,7 @@ class RejectFile {
   // its columns); empty: by the record's number.
   static std::vector<size_t> KeyColumns(const SqlTable& table);
   // Appends the lines of the rejected cells of the source's record (the
-  // cells it last gave), each framed (export/table_pieces.h) and without
+  // cells it last gave), each framed (table_pieces.h) and without
   // the record's number: what a format job hands on for Add.
   static void AppendEntries(const RecordSource& source, const SqlTable& table,
                             const std::vector<size_t>& key, std::string& out);
@@ -58,4 +58,4 @@ class RejectFile {
   std::string line_;
 };
 
-}  // namespace hv::tool
+}  // namespace hv::output

@@ -1,4 +1,4 @@
-#include "apps/hvtool/data/reject_file.h"
+#include "output/reject_file.h"
 
 #include <unistd.h>
 
@@ -6,11 +6,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "apps/hvtool/export/table_format.h"
-#include "apps/hvtool/export/table_pieces.h"
+#include "output/table_format.h"
+#include "output/table_pieces.h"
 #include "platform/replacement_file.h"
 
-namespace hv::tool {
+namespace hv::output {
 
 bool RejectFile::Open(const SqlTable& table, std::string& error) {
   ReplacementFile made;
@@ -122,4 +122,4 @@ void RejectFile::Abandon() {
   temporary_.clear();
 }
 
-}  // namespace hv::tool
+}  // namespace hv::output

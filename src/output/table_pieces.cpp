@@ -1,16 +1,16 @@
-#include "apps/hvtool/export/table_pieces.h"
+#include "output/table_pieces.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "apps/hvtool/data/record_source.h"
-#include "apps/hvtool/data/reject_file.h"
+#include "output/record_source.h"
+#include "output/reject_file.h"
 #include "platform/little_endian.h"
 
-namespace hv::tool {
+namespace hv::output {
 namespace {
 
-class TablePieceFormatter : public output::RecordEncoder {
+class TablePieceFormatter : public RecordEncoder {
  public:
   TablePieceFormatter(const Model& model, int16_t slot, const std::vector<ExportColumn>& columns,
                       const FormatOptions& options, const SqlTable& table)
@@ -23,7 +23,7 @@ class TablePieceFormatter : public output::RecordEncoder {
     if (kind_ == PieceKind::kSqlValues) format_.RowsAlone();
   }
 
-  void Format(std::string_view record, std::string& piece, std::vector<output::RecordEvent>& events,
+  void Format(std::string_view record, std::string& piece, std::vector<RecordEvent>& events,
               std::string& caption) override {
     source_.Decode(record);
     switch (kind_) {
@@ -42,7 +42,7 @@ class TablePieceFormatter : public output::RecordEncoder {
     for (const int16_t column : source_.tooLongInRecord()) {
       NumberReport report;
       report.problem = NumberProblem::kTooShort;
-      events.push_back(output::RecordEvent{column, report, 0});
+      events.push_back(RecordEvent{column, report, 0});
     }
     if (source_.rejectedInRecord() > 0) RejectFile::AppendEntries(source_, table_, key_, caption);
   }
@@ -99,7 +99,7 @@ PieceKind PieceKindOf(const FormatOptions& options) {
   return PieceKind::kText;
 }
 
-std::unique_ptr<output::RecordEncoder> TablePieceFormat::NewEncoder() const {
+std::unique_ptr<RecordEncoder> TablePieceFormat::NewEncoder() const {
   return std::make_unique<TablePieceFormatter>(model_, slot_, columns_, options_, table_);
 }
 
@@ -117,4 +117,4 @@ size_t TablePieceFormat::PieceSizeGuess() const {
   return size;
 }
 
-}  // namespace hv::tool
+}  // namespace hv::output

@@ -9,7 +9,7 @@
 
 #include "records/record_formatter.h"
 
-namespace hv::tool {
+namespace hv::output {
 
 // A value of a record, as hvtool's formats take it.
 using Cell = RecordCell;
@@ -22,4 +22,4 @@ void AppendCp437AsUtf8(std::string_view text, std::string& out);
 // Text trimmed of blanks (code 32) at both ends.
 std::string_view TrimBlanks(std::string_view text);
 
-}  // namespace hv::tool
+}  // namespace hv::output

@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/hvtool/data/record_source.h"
-#include "apps/hvtool/export/field_values.h"
-#include "apps/hvtool/export/sql_schema.h"
+#include "output/field_values.h"
+#include "output/record_source.h"
+#include "output/sql_schema.h"
 
-namespace hv::tool {
+namespace hv::output {
 
 // kPostgres: straight into a PostgreSQL server (database_target.h).
 enum class Format : uint8_t { kTxt, kCsv, kTsv, kJsonl, kSql, kSqlite, kPostgres };
@@ -136,4 +136,4 @@ class SqlRows {
   size_t rows_ = 0;
 };
 
-}  // namespace hv::tool
+}  // namespace hv::output
