@@ -5,6 +5,8 @@
 // in the sink.
 #include "output/export_loop.h"
 
+#include "output/batch_fill.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "dictionary/record_call.h"
 #include "engine/record_engine.h"
 #include "platform/record_codes.h"
+#include "testing/allocation_count.h"
 #include "testing/data_test_run.h"
 #include "testing/dictionary_events.h"
 
@@ -158,6 +161,12 @@ struct Outcome {
   ExportLoopResult result;
   std::string cursorKey;
 };
+
+// Code i of 36 * 36 * 36: three of 0-9 A-Z.
+std::string Code36(int i) {
+  const char* const digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  return {digits[i / 1296 % 36], digits[i / 36 % 36], digits[i % 36]};
+}
 
 std::string Code(int i) {
   char code[8];
@@ -315,6 +324,72 @@ TEST(ExportLoop, TheCursorStandsOnTheLastRecordTheObserverSaw) {
                .written = 39,
                .endStatus = -1};
   for (int jobs : {1, 3}) EXPECT_EQ(Export(c, jobs).cursorKey, "C39") << jobs << " jobs";
+}
+
+// A piece a record that allocates nothing: the code and a line end.
+struct QuietFormat : RecordFormat {
+  struct Encoder : RecordEncoder {
+    void Format(std::string_view record, std::string& piece, std::vector<RecordEvent>&,
+                std::string& caption) override {
+      caption.append(record.substr(0, 3));
+      piece.append(record.substr(0, 3));
+      piece.push_back('\n');
+    }
+  };
+  std::unique_ptr<RecordEncoder> NewEncoder() const override { return std::make_unique<Encoder>(); }
+};
+
+struct CountingSink : RecordSink {
+  uint64_t bytes = 0;
+  OutputFault Open() override { return {}; }
+  OutputFault Write(std::string_view pieces, int64_t) override {
+    bytes += pieces.size();
+    return {};
+  }
+  OutputFault Commit() override { return {}; }
+  void Discard() noexcept override {}
+};
+
+struct QuietObserver : ExportObserver {
+  Verdict BeforeRecord(int64_t) override { return Verdict::kWrite; }
+  void Seen(int64_t, std::string_view) override {}
+  void Events(int64_t, std::span<const RecordEvent>, std::string_view) override {}
+  void Progress(int64_t, int64_t, bool) override {}
+};
+
+TEST(ExportLoop, ARecordCostsNoAllocationBatchAfterBatch) {
+  // One job: the loop's one batch is used again and again. Two files of two
+  // and three batches cost the same allocations.
+  FailingEngine rm;
+  testing::TestDataRun t{&rm};
+  testing::DictionaryEvents events;
+  testing::TempDir dir;
+  ASSERT_TRUE(ReadDictionary(t.run, events, 1, dir.Write("HV6CRET.FYL", kDictionary), "CODES",
+                             ReadOptions{}));
+  OpenOptions creating;
+  creating.createMissing = true;
+  ASSERT_EQ(OpenDataFile(t.run, events, 1, dir.path(), creating), 0);
+  const QuietFormat format;
+  uint64_t cost[3] = {0, 0, 0};
+  int inserted = 0;
+  int n = 0;
+  for (int records : {300, 2 * BatchFill::kBatchRecords + 100, 3 * BatchFill::kBatchRecords + 7}) {
+    for (; inserted < records; ++inserted) {
+      t.run.model.recordBuffers.at(1) = Code36(inserted) + "..";
+      int16_t length = 5;
+      std::string key(3, ' ');
+      ASSERT_EQ(RecordCall(t.run, op::kInsert, 1, length, key, 0), 0);
+    }
+    CountingSink sink;
+    QuietObserver observer;
+    RangeCursor cursor(t.run, events, 1);
+    const uint64_t before = testing::AllocationCount();
+    const ExportLoopResult result = ExportRecords(cursor, format, sink, observer, {1});
+    cost[n++] = testing::AllocationCount() - before;
+    ASSERT_EQ(result.written, records);
+    EXPECT_EQ(sink.bytes, 4u * static_cast<uint64_t>(records));
+  }
+  EXPECT_EQ(cost[2], cost[1]) << "two batches " << cost[1] << ", three " << cost[2];
 }
 
 }  // namespace
