@@ -38,11 +38,11 @@ std::string InParentheses(const std::string& text) {
 
 // The non-empty entries of the device lists, in order. A list that the
 // passthru file does not reach counts as empty.
-std::vector<DeviceEntry> ListedDevices(const RunEnv& run) {
+std::vector<DeviceEntry> ListedDevices(const PassParams& pass) {
   std::vector<DeviceEntry> entries;
   for (int n = PassParams::kDefaultDeviceList; n <= PassParams::kLastDeviceList; ++n) {
-    if (!run.pass.HasDeviceList(n)) continue;
-    const std::string& text = run.pass.DeviceList(n);
+    if (!pass.HasDeviceList(n)) continue;
+    const std::string& text = pass.DeviceList(n);
     if (TrimText(Trim::kBoth, text).empty()) continue;
     std::vector<std::string> fields(4);
     int16_t count = 0;
@@ -162,7 +162,7 @@ bool TakeDevice(ScreenRun& run, const DeviceEntry& entry, size_t k, int16_t boxR
 void SelectOutputDevice(ScreenRun& run) {
   DeviceState& dev = run.env.device;
   if (dev.selectionOpen) return;
-  const std::vector<DeviceEntry> entries = ListedDevices(run.env);
+  const std::vector<DeviceEntry> entries = ListedDevices(run.env.pass);
   if (entries.empty()) return;
 
   // The flag is held while the selection is open, however it ends.

@@ -25,12 +25,12 @@ int16_t I16(int v) { return static_cast<int16_t>(v); }
 
 }  // namespace
 
-void SaveUnderWindow(const RunEnv& run, const DialogState& d, ScreenBuffer& buffer) {
-  SaveScreenArea(run.grid, I16(d.top), 1, I16(d.bottom + 1), ScreenGrid::kCols, buffer);
+void SaveUnderWindow(const ScreenGrid& grid, const DialogState& d, ScreenBuffer& buffer) {
+  SaveScreenArea(grid, I16(d.top), 1, I16(d.bottom + 1), ScreenGrid::kCols, buffer);
 }
 
-void RestoreUnderWindow(RunEnv& run, const DialogState& d, const ScreenBuffer& buffer) {
-  RestoreScreenArea(run.grid, I16(d.top), 1, buffer);
+void RestoreUnderWindow(ScreenGrid& grid, const DialogState& d, const ScreenBuffer& buffer) {
+  RestoreScreenArea(grid, I16(d.top), 1, buffer);
 }
 
 void DrawWindow(RunEnv& run, const DialogState& d) {

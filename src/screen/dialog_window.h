@@ -11,8 +11,8 @@ namespace hv {
 // The rows the window and its shadow cover, across the whole screen width:
 // a title or bottom line wider than a narrow window reaches past its frame,
 // and the screen must still come back exactly.
-void SaveUnderWindow(const RunEnv& run, const DialogState& d, ScreenBuffer& buffer);
-void RestoreUnderWindow(RunEnv& run, const DialogState& d, const ScreenBuffer& buffer);
+void SaveUnderWindow(const ScreenGrid& grid, const DialogState& d, ScreenBuffer& buffer);
+void RestoreUnderWindow(ScreenGrid& grid, const DialogState& d, const ScreenBuffer& buffer);
 
 // Frame in NormalFg on NormalBg filled with blanks, the shadow (attribute 8
 // right of and below the frame), the title centred on the top row and the

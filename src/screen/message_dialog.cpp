@@ -60,14 +60,14 @@ void WriteToLog(Diagnostics& diagnostics, const DialogState& d) {
 // seconds pass, then puts the window back.
 void Peek(RunEnv& run, const DialogState& d, const ScreenBuffer& under) {
   ScreenBuffer window;
-  SaveUnderWindow(run, d, window);
-  RestoreUnderWindow(run, d, under);
+  SaveUnderWindow(run.grid, d, window);
+  RestoreUnderWindow(run.grid, d, under);
   run.os.presenter.Present(run.grid, true);
   const double start = run.os.clock.SecondsOfDay();
   while (Elapsed(run.os.clock, start) <= kPeekSeconds) {
     if (run.os.keys.ReadKey(kKeySliceMs) == " ") break;
   }
-  RestoreUnderWindow(run, d, window);
+  RestoreUnderWindow(run.grid, d, window);
 }
 
 // The key loop; returns when a key or the time-out closes the dialog.
@@ -133,10 +133,10 @@ void ShowMessage(ScreenRun& run, int16_t& messageNumber, std::string& reply, int
   } else {
     PlaceWindow(d, run.env.grid.cursorRow, run.env.grid.cursorCol);
     ScreenBuffer under;
-    SaveUnderWindow(run.env, d, under);
+    SaveUnderWindow(run.env.grid, d, under);
     DrawWindow(run.env, d);
     RunKeyLoop(run, d, under, reply);
-    RestoreUnderWindow(run.env, d, under);
+    RestoreUnderWindow(run.env.grid, d, under);
   }
 
   SelectColourSet(run.env, restoreSet);
