@@ -14,6 +14,22 @@ tool="$1"
 source "$(dirname "$0")/pg_cluster.sh"
 pg_find_server
 pg_scratch pgload
+# Waits (at most about a minute) until a COPY into database $1 has passed
+# 1000 rows (more than the test's small tables hold) while process $2
+# runs; false when it never did. The table is
+# made in the load's transaction, so no other session sees its name: the
+# server's progress of the COPY is what shows it under way.
+copy_under_way() {
+  local copying
+  for _ in $(seq 1 1200); do
+    copying=$(q -d postgres -c "select tuples_processed from pg_stat_progress_copy
+      where datname = '$1' and tuples_processed > 1000" 2>/dev/null)
+    [[ -n $copying ]] && return 0
+    kill -0 "$2" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
 q -d postgres -c "create database fromsql" -c "create database direct" || { echo "FAIL: createdb"; exit 1; }
 
 # The suite straight into the server, against the COPY SQL of the same
@@ -129,15 +145,8 @@ q -d postgres -c "create database interrupted" || fail "createdb interrupted"
 python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' \
   "$tool" export int/DATA --format postgres --database "$(pg_url interrupted)" --jobs 1 >int.out 2>int.err &
 loader=$!
-copying=""
-for _ in $(seq 1 1200); do
-  copying=$(q -d postgres -c "select tuples_processed from pg_stat_progress_copy
-    where datname = 'interrupted' and tuples_processed > 1000" 2>/dev/null)
-  [[ -n $copying ]] && break
-  kill -0 $loader 2>/dev/null || break
-  sleep 0.05
-done
-[[ -n $copying ]] || fail "the load of hvdetail was not seen under way before Ctrl-C: $(cat int.out int.err)"
+copy_under_way interrupted $loader ||
+  fail "the load of hvdetail was not seen under way before Ctrl-C: $(cat int.out int.err)"
 kill -INT $loader
 wait $loader
 status=$?
@@ -161,17 +170,7 @@ cp big/DATA/HVDETAIL.DAT crash/DATA/
 q -d postgres -c "create database crash" || fail "createdb crash"
 "$tool" export crash/DATA --format postgres --database "$(pg_url crash)" --jobs 1 >crash.out 2>crash.err &
 loader=$!
-copying=""
-for _ in $(seq 1 600); do
-  # The table is made in the load's transaction: no other session sees its
-  # name; accounts' 50 rows are the only others of the database.
-  copying=$(q -d postgres -c "select tuples_processed from pg_stat_progress_copy
-    where datname = 'crash' and tuples_processed > 1000" 2>/dev/null)
-  [[ -n $copying ]] && break
-  kill -0 $loader 2>/dev/null || break
-  sleep 0.05
-done
-[[ -n $copying ]] || fail "the load of hvdetail was not seen under way: $(cat crash.out crash.err)"
+copy_under_way crash $loader || fail "the load of hvdetail was not seen under way: $(cat crash.out crash.err)"
 pg_stop_now
 wait $loader
 status=$?
