@@ -51,8 +51,7 @@ struct BenchRun {
   StandardErrorDiagnostics diagnostics;
   Platform platform{presenter, keys, clock, speaker, files, shell, engine, diagnostics, true, true};
   RunEnv env{platform};
-  ScreenRun screen{env};
-  DataRun run{env, screen};
+  DataRun run{env};
   testing::DictionaryEvents events;
   bool ready = false;
 

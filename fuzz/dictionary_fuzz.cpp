@@ -30,21 +30,19 @@ bool UnlistedBeyondTable(const hv::Model& m) {
   return false;
 }
 
-void UseRecord(hv::DataRun& run, std::string_view record) {
+void UseRecord(hv::DataRun& run, hv::ScreenRun& screen, std::string_view record) {
   hv::Model& m = run.model;
   hv::FileDef& file = m.fileDefs.at(1);
   const size_t length = std::min<size_t>(record.size(), 32767);
   file.recLen = static_cast<int16_t>(length);
   m.recordBuffers.at(1).assign(record.substr(0, length));
-  int16_t status = -1;
-  hv::UnpackRecord(run, status, 1);
-  if (status != 0) hv::fuzz::Fault("record decoding gave status " + std::to_string(status));
+  hv::UnpackRecord(run, 1);
   hv::KeyToText(run, m.recordBuffers.at(1).substr(0, static_cast<size_t>(file.keyLength)), 1);
   std::string header;
   hv::BuildHeaderLine(run, 1, header);
   hv::LineBuilder builder;
   try {
-    hv::BuildDataLine(run, 1, builder);
+    hv::BuildDataLine(run, screen, 1, builder);
   } catch (const hv::FatalError& e) {
     if (e.number() == hv::err::kSubscriptRange && UnlistedBeyondTable(m)) return;
     hv::fuzz::ExpectError(e, hv::err::kInvalidArgument);
@@ -67,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hv::fuzz::FuzzPlatform fp;
   hv::RunEnv env(fp.platform);
   hv::ScreenRun screen(env);
-  hv::DataRun run(env, screen);
-  run.screen.msg.helpFileName = "HVHELP.DAT";
+  hv::DataRun run(env);
+  screen.msg.helpFileName = "HVHELP.DAT";
   // Parameters for the lengths that name one (PT$(p)[d]).
   run.env.pass.first = 0;
   run.env.pass.last = 9;
@@ -79,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.model.fileDefs.at(1).keyNumber = static_cast<int16_t>(flags & 3);
   hv::ReadOptions options;
   options.reportFailure = (flags & 4) == 0;
-  hv::DictionaryMessages messages(run);
-  if (hv::ReadDictionary(run, messages, 1, path, name, options)) UseRecord(run, record);
+  hv::DictionaryMessages messages(screen);
+  if (hv::ReadDictionary(run, messages, 1, path, name, options)) UseRecord(run, screen, record);
   return 0;
 }

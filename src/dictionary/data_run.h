@@ -1,20 +1,20 @@
 // The run state of the data layers: the file definition model and its value
-// tables, beside the run environment and the screen toolkit's state of the
-// run they belong to.
+// tables, beside the run environment they read the run-wide values from. The
+// data layers draw nothing: what they have to tell goes to a report of their
+// own (dictionary_report.h) or back as a status.
 #pragma once
 
 #include "dictionary/model.h"
-#include "screen/screen_run.h"
+#include "environment/run_env.h"
 
 namespace hv {
 
 struct DataRun {
-  DataRun(RunEnv& runEnv, ScreenRun& screenRun) : env(runEnv), screen(screenRun) {}
+  explicit DataRun(RunEnv& runEnv) : env(runEnv) {}
   DataRun(const DataRun&) = delete;
   DataRun& operator=(const DataRun&) = delete;
 
   RunEnv& env;
-  ScreenRun& screen;
   Model model;
 };
 

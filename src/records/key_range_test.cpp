@@ -135,7 +135,7 @@ TEST_F(WalkTest, AnEmptyFileGivesMinus1AndStatus9Silently) {
   EXPECT_EQ(last.managerStatus(), 9);
   EXPECT_EQ(last.operation(), op::kGetFirst + 100);
   EXPECT_TRUE(t.log.shown.empty());
-  EXPECT_EQ(t.run.screen.msg.lastStatus, 0);  // the caller's to set
+  EXPECT_EQ(t.parts.Screen().msg.lastStatus, 0);  // the caller's to set
 }
 
 TEST_F(WalkTest, OneRecordEndsWithoutAnotherRead) {
@@ -311,7 +311,7 @@ TEST_F(WalkTest, AFailedReadSaysWhatWasAskedAndDrawsNothing) {
   EXPECT_EQ(s.operation(), op::kGetGreaterOrEqual);
   EXPECT_EQ(KeyToText(t.run, key, 1), "ZZZ");  // the key sought is kept
   EXPECT_TRUE(t.log.shown.empty());
-  EXPECT_EQ(t.run.screen.msg.lastStatus, 0);
+  EXPECT_EQ(t.parts.Screen().msg.lastStatus, 0);
 }
 
 // What a walk of Next calls (bytes only) leaves: every record's

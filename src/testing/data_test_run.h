@@ -28,7 +28,7 @@ struct RunParts {
 // to.
 template <>
 struct RunParts<DataRun> {
-  explicit RunParts(Platform& platform) : env(platform), screen(env), data(env, screen) {}
+  explicit RunParts(Platform& platform) : env(platform), screen(env), data(env) {}
   DataRun& Run() { return data; }
   ScreenRun& Screen() { return screen; }
   DataRun& Data() { return data; }

@@ -86,8 +86,7 @@ void TestSuite::MakeDataFile(const std::string& name, const std::vector<std::str
   TestPlatform tp(&engine);
   tp.platform.headless = true;
   RunEnv env(tp.platform);
-  ScreenRun screen(env);
-  DataRun run(env, screen);
+  DataRun run(env);
   DictionaryEvents events;  // failures are checked by their status
   CreateModel(run.model, 1);
   run.env.pass.first = 0;

@@ -72,29 +72,29 @@ TEST(DictionaryMessages, EveryReportIsItsNumberedMessageWithItsArguments) {
   for (const Case& c : cases) {
     testing::TestDataRun t;
     t.run.env.values.errorContext = "doing it";
-    t.run.screen.msg.lastStatus = -1;
-    DictionaryMessages messages(t.run.screen);
+    t.parts.Screen().msg.lastStatus = -1;
+    DictionaryMessages messages(t.parts.Screen());
     c.report(messages);
     ASSERT_EQ(t.Shown(), std::vector<int>{c.number}) << c.event;
     for (size_t a = 0; a < t.log.shown[0].args.size(); ++a) {
       const std::string expected = a < c.args.size() ? c.args[a] : "";
       EXPECT_EQ(t.log.shown[0].args[a], expected) << c.event << ", argument " << a;
     }
-    EXPECT_EQ(t.run.screen.msg.lastStatus, c.lastStatus) << c.event;
+    EXPECT_EQ(t.parts.Screen().msg.lastStatus, c.lastStatus) << c.event;
   }
 }
 
 TEST(DictionaryMessages, TheMessageFilterKeeps111Back) {
   testing::TestDataRun t;
   t.run.env.values.messageFilter = "NO-111";
-  DictionaryMessages messages(t.run.screen);
+  DictionaryMessages messages(t.parts.Screen());
   messages.DefinitionMissing("CUSTOMER");
   EXPECT_TRUE(t.Shown().empty());
 }
 
 TEST(DictionaryMessages, ProgressGoesToLine24) {
   testing::TestDataRun t;
-  DictionaryMessages messages(t.run.screen);
+  DictionaryMessages messages(t.parts.Screen());
   messages.ReadBegins("METERS", ReadOptions{});
   EXPECT_EQ(t.run.env.grid.RowText(24).find("Reading"), std::string::npos);
   ReadOptions progress;

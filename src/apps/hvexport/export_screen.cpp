@@ -57,7 +57,7 @@ void ExportScreen::Seen(int64_t /*number*/, std::string_view caption) {
 void ExportScreen::Events(int64_t number, std::span<const output::RecordEvent> events,
                           std::string_view piece) {
   DrawRow8();
-  ShowLineEvents(run_.data, slot_, dataPath_, number, events, piece);
+  ShowLineEvents(run_.data, run_.screen, slot_, dataPath_, number, events, piece);
 }
 
 void ExportScreen::Progress(int64_t done, int64_t total, bool whole) {

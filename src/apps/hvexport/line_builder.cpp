@@ -12,7 +12,7 @@ void BuildHeaderLine(const DataRun& run, int16_t slot, std::string& line) {
   AppendHeaderLine(run.model, slot, run.env.values.exportSeparator, line);
 }
 
-void BuildDataLine(DataRun& run, int16_t slot, LineBuilder& builder) {
+void BuildDataLine(DataRun& run, ScreenRun& screen, int16_t slot, LineBuilder& builder) {
   std::string& line = builder.line;
   line.clear();
   builder.events.clear();
@@ -25,17 +25,17 @@ void BuildDataLine(DataRun& run, int16_t slot, LineBuilder& builder) {
     // formatted.
     failure = std::current_exception();
   }
-  ShowLineEvents(run, slot, builder.dataPath, builder.record, builder.events, line);
+  ShowLineEvents(run, screen, slot, builder.dataPath, builder.record, builder.events, line);
   if (failure) std::rethrow_exception(failure);
 }
 
-void ShowLineEvents(DataRun& run, int16_t slot, const std::string& dataPath, int64_t record,
-                    std::span<const LineEvent> events, std::string_view line) {
+void ShowLineEvents(DataRun& run, ScreenRun& screen, int16_t slot, const std::string& dataPath,
+                    int64_t record, std::span<const LineEvent> events, std::string_view line) {
   const Model& model = run.model;
   for (const LineEvent& event : events) {
     const FieldDef& field = model.fieldDefs.at(slot, event.field);
     const std::string_view letter(&field.dataType, 1);
-    ShowNumberReport(run.screen, event.report, letter, field.picture, line.substr(0, event.end));
+    ShowNumberReport(screen, event.report, letter, field.picture, line.substr(0, event.end));
     if (event.report.problem == NumberProblem::kTooShort)
       ReportTooShortPlace(run, slot, dataPath, record, event.field);
   }

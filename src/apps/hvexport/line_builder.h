@@ -49,13 +49,13 @@ void BuildHeaderLine(const DataRun& run, int16_t slot, std::string& line);
 // message 126, followed in a headless run by the line that says where it is
 // (file, record and field), and its text is still written; a picture the formatter cannot
 // use raises error 5 (the line is left unfinished).
-void BuildDataLine(DataRun& run, int16_t slot, LineBuilder& builder);
+void BuildDataLine(DataRun& run, ScreenRun& screen, int16_t slot, LineBuilder& builder);
 
 // Shows what the events of `line` (the line of record `record` of
 // dataPath) say, in their order: message 126 for a number too long for its
 // picture, followed in a headless run by the line that says where it is;
 // message 108 for an unknown type letter.
-void ShowLineEvents(DataRun& run, int16_t slot, const std::string& dataPath, int64_t record,
-                    std::span<const LineEvent> events, std::string_view line);
+void ShowLineEvents(DataRun& run, ScreenRun& screen, int16_t slot, const std::string& dataPath,
+                    int64_t record, std::span<const LineEvent> events, std::string_view line);
 
 }  // namespace hv

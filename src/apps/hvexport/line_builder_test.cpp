@@ -43,14 +43,14 @@ class LineBuilderTest : public ::testing::Test {
     return line;
   }
   std::string Data() {
-    BuildDataLine(t.run, 1, builder);
+    BuildDataLine(t.run, t.parts.Screen(), 1, builder);
     return builder.line;
   }
   // What Convert#toStr returns for the export's arguments.
   std::string Formatted(char type, const std::string& picture, double d, float s, int16_t i,
                         int32_t l, int64_t c) {
-    return ConvertNumToStr(t.run.screen, 1, 0, std::string(1, type), Pad(picture, 25), d, s, i, l,
-                           c);
+    return ConvertNumToStr(t.parts.Screen(), 1, 0, std::string(1, type), Pad(picture, 25), d, s, i,
+                           l, c);
   }
 
   testing::TestDataRun t;
@@ -189,7 +189,7 @@ TEST_F(LineBuilderTest, SteadyStateAllocatesNothing) {
   Data();
   m.currencyValues.at(1, 1) = 12345678;
   const uint64_t before = testing::AllocationCount();
-  for (int i = 0; i < 100; ++i) BuildDataLine(t.run, 1, builder);
+  for (int i = 0; i < 100; ++i) BuildDataLine(t.run, t.parts.Screen(), 1, builder);
   EXPECT_EQ(testing::AllocationCount() - before, 0u);
   EXPECT_EQ(builder.line, first);
 }

@@ -11,6 +11,7 @@
 #include "dictionary/data_run.h"
 #include "platform/file_system.h"
 #include "platform/record_manager.h"
+#include "screen/screen_run.h"
 
 namespace hv {
 
@@ -18,7 +19,7 @@ namespace hv {
 inline constexpr int16_t kMaxFileSlot = 1;
 
 struct Run {
-  explicit Run(Platform& platform) : env(platform), screen(env), data(env, screen) {}
+  explicit Run(Platform& platform) : env(platform), screen(env), data(env) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 

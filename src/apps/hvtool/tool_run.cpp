@@ -10,8 +10,7 @@ ToolRun::ToolRun()
                /*headless=*/true,
                /*monochrome=*/true},
       env(platform),
-      screen(env),
-      run(env, screen) {
+      run(env) {
   CreateModel(run.model, kToolSlot);
 }
 

@@ -41,7 +41,6 @@ struct ToolRun {
   StandardErrorDiagnostics diagnostics;
   Platform platform;
   RunEnv env;
-  ScreenRun screen;
   DataRun run;
   ToolReport report;
 };
