@@ -26,7 +26,7 @@ namespace hv::engine {
 // small object on the heap can share a line with another that is written as
 // often (the side-by-side export was a tenth slower when this lost a large
 // member and came to lie beside one).
-struct alignas(64) SqliteBackend::State : TransactionJoin {
+struct alignas(64) SqliteBackend::State final : TransactionJoin {
   bool Active() const override { return active; }
   void Join(const std::shared_ptr<Store>& store) override { joined.push_back(store); }
 
