@@ -27,31 +27,54 @@ class PosixLock : public HeldLock {
   int fd_;
 };
 
+// The lines of /proc/locks. The kernel makes the list anew for every
+// page read, so a list read while other processes lock and unlock can skip
+// a line that stood there the whole time: a caller that misses a line it
+// knows to be there reads the list again.
+std::string ReadLockList() {
+  std::string text;
+  std::FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return text;
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, locks)) > 0) text.append(chunk, got);
+  std::fclose(locks);
+  return text;
+}
+
+// The process named by the FLOCK line of /proc/locks for the file, or 0.
+long FlockHolderIn(const std::string& list, const struct stat& info) {
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find('\n', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string line = list.substr(at, end - at);
+    at = end + 1;
+    char kind[16] = {}, arrow[4] = {};
+    long pid = 0;
+    unsigned major = 0, minor = 0;
+    unsigned long inode = 0;
+    // Waiting locks are listed with "->" before their kind.
+    if (std::sscanf(line.c_str(), "%*d: %3s", arrow) == 1 && std::string(arrow) == "->") continue;
+    if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &major, &minor,
+                    &inode) == 5 &&
+        std::string(kind) == "FLOCK" && major == ::major(info.st_dev) &&
+        minor == ::minor(info.st_dev) && inode == info.st_ino)
+      return pid;
+  }
+  return 0;
+}
+
 // The process holding the flock of the open file, as the kernel lists it in
 // /proc/locks ("1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"); 0 when
 // it is not to be found there.
 long HolderOf(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return 0;
-  std::FILE* locks = std::fopen("/proc/locks", "r");
-  if (locks == nullptr) return 0;
-  long holder = 0;
-  char line[256];
-  while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
-    char kind[16] = {}, arrow[4] = {};
-    long pid = 0;
-    unsigned major = 0, minor = 0;
-    unsigned long inode = 0;
-    // Waiting locks are listed with "->" before their kind.
-    if (std::sscanf(line, "%*d: %3s", arrow) == 1 && std::string(arrow) == "->") continue;
-    if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &major, &minor, &inode) ==
-            5 &&
-        std::string(kind) == "FLOCK" && major == ::major(info.st_dev) &&
-        minor == ::minor(info.st_dev) && inode == info.st_ino)
-      holder = pid;
-  }
-  std::fclose(locks);
-  return holder;
+  constexpr int kReadings = 8;
+  for (int reading = 0; reading < kReadings; ++reading)
+    if (const long holder = FlockHolderIn(ReadLockList(), info); holder != 0) return holder;
+  return 0;
 }
 
 }  // namespace
