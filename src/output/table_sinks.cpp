@@ -91,7 +91,7 @@ class StandardOutputSink : public RecordSink {
   OutputFault Open() override { return Put(output_.header); }
   OutputFault Write(std::string_view pieces, int64_t) override { return Put(pieces_.Of(pieces)); }
   OutputFault Commit() override {
-    const OutputFault put = Put(pieces_.End(output_.trailer));
+    OutputFault put = Put(pieces_.End(output_.trailer));
     if (!put.ok()) return put;
     if (std::fflush(stdout) != 0) return Fault("cannot write standard output");
     return {};

@@ -302,6 +302,41 @@ int ExportToSqlite(const ExportOptions& o, std::vector<Job>& jobs, FileLines& li
   return 0;
 }
 
+// The line of every file not exported or loaded completely, and the exit
+// status of the whole command.
+int ReportOutcomes(const ExportOptions& o, const std::vector<Job>& jobs, std::ostream& err) {
+  int failed = 0;
+  for (const Job& job : jobs) {
+    if (job.outcome.complete && o.strict && job.outcome.rejects > 0) {
+      ++failed;
+      err << "hvtool: export: " << job.dataFile << ": " << job.outcome.rejects
+          << " impossible dates (--strict)\n";
+    }
+    if (job.outcome.complete) continue;
+    ++failed;
+    if (job.outcome.stopped) {
+      const bool begun = job.outcome.expected > 0 || job.outcome.records > 0;
+      err << "hvtool: export: " << job.dataFile << " not loaded: " << job.outcome.problem << " by "
+          << SignalName(CaughtStopSignal())
+          << (begun ? ", table " + job.output + " rolled back" : std::string()) << "\n";
+      continue;
+    }
+    err << "hvtool: export: " << job.dataFile << " not exported completely: " << job.outcome.problem
+        << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")")
+        << (job.outcome.damaged ? "; " + SalvageAdvice(job.dataFile) : "") << "\n";
+  }
+  const int signal = o.database ? CaughtStopSignal() : 0;
+  // A signal after the last look of every walk stopped nothing: said too,
+  // so that it is never lost.
+  if (signal != 0 && failed == 0)
+    err << "hvtool: export: " << SignalName(signal) << " came when every table was loaded\n";
+  if (o.database && (failed > 0 || signal != 0))
+    err << "hvtool: export: " << LoadedTables(jobs) << "\n";
+  // Stopped: 128 + the signal, as a process the signal ended.
+  if (signal != 0) return 128 + signal;
+  return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
@@ -344,36 +379,7 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   bar.Clear();
   if (const int signal = StopSignal(); signal != 0 && !o.database)
     return ReportStop(o, jobs, signal, err);
-  int failed = 0;
-  for (const Job& job : jobs) {
-    if (job.outcome.complete && o.strict && job.outcome.rejects > 0) {
-      ++failed;
-      err << "hvtool: export: " << job.dataFile << ": " << job.outcome.rejects
-          << " impossible dates (--strict)\n";
-    }
-    if (job.outcome.complete) continue;
-    ++failed;
-    if (job.outcome.stopped) {
-      const bool begun = job.outcome.expected > 0 || job.outcome.records > 0;
-      err << "hvtool: export: " << job.dataFile << " not loaded: " << job.outcome.problem << " by "
-          << SignalName(CaughtStopSignal())
-          << (begun ? ", table " + job.output + " rolled back" : std::string()) << "\n";
-      continue;
-    }
-    err << "hvtool: export: " << job.dataFile << " not exported completely: " << job.outcome.problem
-        << (job.outcome.fit.empty() ? "" : " (" + job.outcome.fit + ")")
-        << (job.outcome.damaged ? "; " + SalvageAdvice(job.dataFile) : "") << "\n";
-  }
-  const int signal = o.database ? CaughtStopSignal() : 0;
-  // A signal after the last look of every walk stopped nothing: said too,
-  // so that it is never lost.
-  if (signal != 0 && failed == 0)
-    err << "hvtool: export: " << SignalName(signal) << " came when every table was loaded\n";
-  if (o.database && (failed > 0 || signal != 0))
-    err << "hvtool: export: " << LoadedTables(jobs) << "\n";
-  // Stopped: 128 + the signal, as a process the signal ended.
-  if (signal != 0) return 128 + signal;
-  return failed == 0 ? 0 : 1;
+  return ReportOutcomes(o, jobs, err);
 }
 
 namespace {
