@@ -4,8 +4,18 @@
 
 namespace hv::tool {
 
-ToolRun::ToolRun()
-    : engine(genuine::WithGenuineFiles()),
+namespace {
+
+engine::EngineOptions ToolEngineOptions(int readThreads) {
+  engine::EngineOptions options = genuine::WithGenuineFiles();
+  options.readThreads = readThreads;
+  return options;
+}
+
+}  // namespace
+
+ToolRun::ToolRun(int readThreads)
+    : engine(ToolEngineOptions(readThreads)),
       platform{presenter,          keys, clock, speaker, files, shell, engine, diagnostics,
                /*headless=*/true,
                /*monochrome=*/true},

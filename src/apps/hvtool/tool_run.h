@@ -24,7 +24,9 @@ class SilentSpeaker : public Speaker {
 };
 
 struct ToolRun {
-  ToolRun();
+  // readThreads: the threads that read a long walk ahead (the engine's
+  // read-ahead), 0 for none.
+  explicit ToolRun(int readThreads = 0);
   ToolRun(const ToolRun&) = delete;
   ToolRun& operator=(const ToolRun&) = delete;
 

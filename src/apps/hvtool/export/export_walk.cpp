@@ -196,7 +196,9 @@ std::string DataFileBase(const std::string& path) {
 WalkOutcome WalkDataFile(const WalkRequest& request, const SinkMaker& makeSink,
                          const WalkProgress& progress) {
   WalkOutcome outcome;
-  ToolRun t;
+  // Long walks are read ahead on as many threads as format the records, as
+  // hvexport reads them; one job is a walk without threads.
+  ToolRun t(request.jobs > 1 ? request.jobs : 0);
   try {
     if (!OpenForExport(t, request, outcome)) return outcome;
     ExportOpened(t, request, makeSink, progress, outcome);
