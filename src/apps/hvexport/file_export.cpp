@@ -1,7 +1,6 @@
 #include "apps/hvexport/file_export.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "apps/hvexport/dictionary_lookup.h"
 #include "apps/hvexport/dictionary_messages.h"
@@ -13,6 +12,7 @@
 #include "output/text_format.h"
 #include "output/text_sink.h"
 #include "platform/errors.h"
+#include "platform/executor.h"
 #include "platform/record_codes.h"
 #include "records/key_range.h"
 #include "screen/primitives.h"
@@ -68,7 +68,7 @@ output::ExportLoopResult WriteTextFile(Run& run, const std::string& dataPath,
 }  // namespace
 
 int ExportJobsOf(Run& run) {
-  return ExportJobs(run.env.os.shell.GetEnv("HV_EXPORT_JOBS"), std::thread::hardware_concurrency());
+  return ExportJobs(run.env.os.shell.GetEnv("HV_EXPORT_JOBS"), platform::HardwareThreads());
 }
 
 int ExportJobs(const std::string& setting, unsigned cores) {

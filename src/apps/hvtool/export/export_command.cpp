@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "platform/ascii.h"
 #include "platform/executor.h"
 #include "platform/file_system.h"
+#include "platform/shell.h"
 #include "platform/stop_signals.h"
 
 namespace hv::tool {
@@ -181,19 +181,6 @@ void ExportOne(const ExportOptions& o, Job& job, SqliteDatabase* database,
 
 // The tables a failed load did commit: "tables loaded and committed:
 // public.meters, public.rates", or that none was.
-const char* SignalName(int signal) {
-  switch (signal) {
-    case SIGINT:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGHUP:
-      return "SIGHUP";
-    default:
-      return "SIGQUIT";
-  }
-}
-
 std::string LoadedTables(const std::vector<Job>& jobs) {
   std::string names;
   for (const Job& job : jobs)
